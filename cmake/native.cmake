@@ -1,0 +1,6 @@
+# Native build: the authoring tool, unit tests and benchmarks.
+enable_testing()
+find_package(GTest REQUIRED)
+
+add_subdirectory(tools/pack)
+add_subdirectory(tests)

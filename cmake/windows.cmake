@@ -1,0 +1,69 @@
+# Windows build: the player marquee.exe and the capture tool.
+#
+# MARQUEE_PACK      the native authoring tool, which builds the shipped
+#                   template block from content/ at build time
+# MARQUEE_MODPLUG   folder of the mingw libmodplug build (lib/, include/)
+
+set(MARQUEE_PACK "" CACHE FILEPATH "native marquee-pack that builds the template block")
+set(MARQUEE_MODPLUG "" CACHE PATH "mingw build of libmodplug (lib/libmodplug.a, include/modplug.h)")
+if(NOT MARQUEE_PACK)
+  message(FATAL_ERROR "set MARQUEE_PACK to the native marquee-pack (build the native tree first)")
+endif()
+if(NOT EXISTS "${MARQUEE_MODPLUG}/lib/libmodplug.a")
+  message(FATAL_ERROR "set MARQUEE_MODPLUG to the mingw libmodplug build (tools/setup.sh makes it)")
+endif()
+
+add_compile_definitions(_WIN32_WINNT=0x0601 WINVER=0x0601 NOMINMAX MODPLUG_STATIC)
+add_compile_options(-fno-strict-aliasing)
+
+add_library(modplug STATIC IMPORTED)
+set_target_properties(modplug PROPERTIES
+  IMPORTED_LOCATION "${MARQUEE_MODPLUG}/lib/libmodplug.a"
+  INTERFACE_INCLUDE_DIRECTORIES "${MARQUEE_MODPLUG}/include")
+
+# The shipped template block, built from content/ by the authoring tool.
+file(GLOB_RECURSE MARQUEE_CONTENT CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/content/*)
+set(MARQUEE_TEMPLATE_BIN ${CMAKE_BINARY_DIR}/template.bin)
+add_custom_command(
+  OUTPUT ${MARQUEE_TEMPLATE_BIN}
+  COMMAND ${MARQUEE_PACK} build ${CMAKE_SOURCE_DIR}/content/manifest.toml -o ${MARQUEE_TEMPLATE_BIN}
+  DEPENDS ${MARQUEE_CONTENT} ${MARQUEE_PACK}
+  COMMENT "Building the template block from content/")
+add_custom_target(template_block DEPENDS ${MARQUEE_TEMPLATE_BIN})
+
+add_library(marquee_template STATIC app/template_embedded.cpp)
+target_include_directories(marquee_template PUBLIC ${CMAKE_SOURCE_DIR})
+target_compile_definitions(marquee_template PRIVATE MARQUEE_TEMPLATE_BIN=${MARQUEE_TEMPLATE_BIN})
+set_source_files_properties(app/template_embedded.cpp PROPERTIES OBJECT_DEPENDS ${MARQUEE_TEMPLATE_BIN})
+add_dependencies(marquee_template template_block)
+
+# The program: start-up, main loop, engine and effects. The host layer is
+# linked separately: the player's or the capture tool's.
+add_library(marquee_program STATIC
+  app/startup.cpp
+  app/main_loop.cpp
+  engine/core.cpp
+  engine/core_reset.cpp
+  engine/core_window.cpp
+  engine/frame_timing.cpp
+  engine/input.cpp
+  engine/input_devices.cpp
+  engine/render_pipeline.cpp
+  engine/text.cpp
+  engine/textures_sprites.cpp
+)
+target_link_libraries(marquee_program PUBLIC marquee_logic modplug
+  d3dx9_43 d3d9 dinput8 dxguid dsound winmm gdi32 ole32 uuid shell32 user32)
+
+set(MARQUEE_STATIC_RUNTIME -static -static-libgcc -static-libstdc++)
+
+add_executable(marquee WIN32 app/main.cpp engine/host_player.cpp)
+target_link_libraries(marquee PRIVATE marquee_program marquee_template)
+target_link_options(marquee PRIVATE ${MARQUEE_STATIC_RUNTIME})
+
+add_executable(marquee-capture
+  tools/capture/capture_main.cpp
+  tools/capture/capture_script.cpp
+  tools/capture/host_capture.cpp)
+target_link_libraries(marquee-capture PRIVATE marquee_program marquee_template)
+target_link_options(marquee-capture PRIVATE ${MARQUEE_STATIC_RUNTIME})

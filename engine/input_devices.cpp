@@ -1,0 +1,79 @@
+#include "engine/input_devices.h"
+
+#include <dinput.h>
+
+#include <cstring>
+
+#include "engine/core.h"
+
+namespace {
+
+IDirectInputDevice8A* keyboard_device = nullptr;
+IDirectInputDevice8A* mouse_device = nullptr;
+IDirectInputDevice8A* controller_device = nullptr;
+DIJOYSTATE controller_state;
+
+int OpenDevice(REFGUID guid, LPCDIDATAFORMAT format, HWND window, DWORD level, IDirectInputDevice8A** device) {
+  *device = nullptr;
+  if (!engine.dinput || FAILED(engine.dinput->CreateDevice(guid, device, nullptr))) {
+    *device = nullptr;
+    return 5;
+  }
+  int result = 1;
+  if (FAILED((*device)->SetDataFormat(format)))
+    result = 4;
+  else if (FAILED((*device)->SetCooperativeLevel(window, level)))
+    result = 3;
+  else if (FAILED((*device)->Acquire()))
+    result = 2;
+  if (result != 1) {
+    (*device)->Release();
+    *device = nullptr;
+  }
+  return result;
+}
+
+BOOL CALLBACK TakeFirstController(LPCDIDEVICEINSTANCEA instance, LPVOID guid) {
+  *static_cast<GUID*>(guid) = instance->guidInstance;
+  return DIENUM_STOP;
+}
+
+}  // namespace
+
+int OpenKeyboard(HWND window) {
+  return OpenDevice(GUID_SysKeyboard, &c_dfDIKeyboard, window, DISCL_NONEXCLUSIVE | DISCL_BACKGROUND,
+                    &keyboard_device);
+}
+
+int OpenMouse(HWND window) {
+  return OpenDevice(GUID_SysMouse, &c_dfDIMouse, window, DISCL_NONEXCLUSIVE | DISCL_BACKGROUND, &mouse_device);
+}
+
+int OpenGameController(HWND window) {
+  if (!engine.dinput) return 5;
+  GUID guid{};
+  bool found = false;
+  if (FAILED(engine.dinput->EnumDevices(DI8DEVCLASS_GAMECTRL, TakeFirstController, &guid, DIEDFL_ATTACHEDONLY)))
+    return 5;
+  found = guid != GUID{};
+  if (!found) return 5;
+  return OpenDevice(guid, &c_dfDIJoystick, window, DISCL_EXCLUSIVE | DISCL_BACKGROUND, &controller_device);
+}
+
+bool ReadKeyboardDevice(uint8_t key_state[256]) {
+  if (!keyboard_device) return false;
+  return SUCCEEDED(keyboard_device->GetDeviceState(256, key_state));
+}
+
+bool PollMouseDevice(uint8_t buttons[4]) {
+  if (!mouse_device) return false;
+  DIMOUSESTATE state;
+  if (SUCCEEDED(mouse_device->GetDeviceState(sizeof state, &state))) std::memcpy(buttons, state.rgbButtons, 4);
+  return true;
+}
+
+void PollControllerDevice() {
+  if (!controller_device) return;
+  controller_device->Poll();
+  controller_device->GetDeviceState(sizeof controller_state, &controller_state);
+}

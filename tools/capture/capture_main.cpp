@@ -1,0 +1,97 @@
+// marquee-capture: runs the player's own program code on a template with a
+// virtual clock and scripted input, and writes chosen frames as PNG files.
+//
+//   marquee-capture.exe [--template FILE] [--script FILE] [-e LINE]...
+//                       [--out DIR] [--fps N] [--capture FRAMES]
+//                       [--answer yes|no] [--stop FRAME]
+//
+// FILE is a raw template block or an executable that carries one; without
+// --template the shipped block is used. Each -e is one script line (see
+// capture_script.h); --fps, --capture, --answer and --stop are shorthands
+// for the script commands of those names. Unix paths (/tmp/x) are taken as
+// paths on Wine's Z: drive.
+#include <windows.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/startup.h"
+#include "app/template_embedded.h"
+#include "app/template_find.h"
+#include "app/template_slots.h"
+#include "tools/capture/capture_script.h"
+#include "tools/capture/host_capture.h"
+
+namespace {
+
+std::string WindowsPath(std::string path) {
+  if (path.empty() || path[0] != '/') return path;
+  for (char& c : path)
+    if (c == '/') c = '\\';
+  return "Z:" + path;
+}
+
+bool ReadFile(const std::string& path, std::string& bytes) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return false;
+  std::ostringstream content;
+  content << file.rdbuf();
+  bytes = content.str();
+  return true;
+}
+
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "marquee-capture: %s\n", message.c_str());
+  return 2;
+}
+
+std::vector<uint8_t> template_bytes;
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CaptureScript script;
+  std::string template_path, out_dir = ".", error;
+  std::vector<std::string> lines;
+  for (int i = 1; i < argc; ++i) {
+    const std::string option = argv[i];
+    if (i + 1 >= argc) return Fail("option " + option + " needs a value");
+    const std::string value = argv[++i];
+    if (option == "--template") {
+      template_path = WindowsPath(value);
+    } else if (option == "--out") {
+      out_dir = WindowsPath(value);
+    } else if (option == "--script") {
+      std::string text;
+      if (!ReadFile(WindowsPath(value), text)) return Fail("cannot read script " + value);
+      if (!ParseScriptText(text, script, error)) return Fail(value + ": " + error);
+    } else if (option == "-e") {
+      lines.push_back(value);
+    } else if (option == "--fps" || option == "--capture" || option == "--answer" || option == "--stop") {
+      lines.push_back(option.substr(2) + " " + value);
+    } else {
+      return Fail("unknown option " + option);
+    }
+  }
+  for (const std::string& line : lines)
+    if (!ParseScriptLine(line, script, error)) return Fail("'" + line + "': " + error);
+
+  if (template_path.empty()) {
+    TemplateBlock::Use(EmbeddedTemplateBlock());
+  } else {
+    std::string bytes;
+    if (!ReadFile(template_path, bytes)) return Fail("cannot read template " + template_path);
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+    const auto at = FindTemplateBlock(data, bytes.size());
+    if (!at) return Fail(template_path + " holds no template block");
+    template_bytes.assign(data + *at, data + *at + kTemplateBlockSize);
+    TemplateBlock::Use(template_bytes.data());
+  }
+
+  CreateDirectoryA(out_dir.c_str(), nullptr);
+  ConfigureCapture(script, out_dir);
+  StartUp();
+}

@@ -1,0 +1,181 @@
+#include "tools/capture/capture_script.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <map>
+#include <sstream>
+
+namespace {
+
+bool ParseNumber(const std::string& word, int& value) {
+  if (word.empty()) return false;
+  char* end = nullptr;
+  const long parsed = std::strtol(word.c_str(), &end, 10);
+  if (*end != '\0') return false;
+  value = static_cast<int>(parsed);
+  return true;
+}
+
+std::string Upper(std::string word) {
+  for (char& c : word) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return word;
+}
+
+bool ParseFrame(const std::string& word, int& frame, std::string& error) {
+  if (!ParseNumber(word, frame) || frame < 1) {
+    error = "frame must be a number from 1 on, not '" + word + "'";
+    return false;
+  }
+  return true;
+}
+
+bool ParseFrameList(std::istringstream& words, std::set<int>& frames, std::string& error) {
+  std::string word;
+  bool any = false;
+  while (words >> word) {
+    const size_t dash = word.find('-');
+    int first = 0, last = 0;
+    if (dash == std::string::npos) {
+      if (!ParseFrame(word, first, error)) return false;
+      last = first;
+    } else if (!ParseFrame(word.substr(0, dash), first, error) || !ParseFrame(word.substr(dash + 1), last, error)) {
+      return false;
+    }
+    if (last < first) {
+      error = "frame range '" + word + "' runs backwards";
+      return false;
+    }
+    for (int f = first; f <= last; ++f) frames.insert(f);
+    any = true;
+  }
+  if (!any) error = "capture needs at least one frame";
+  return any;
+}
+
+bool ParseUpDown(const std::string& word, bool& down, std::string& error) {
+  if (word == "down" || word == "up") {
+    down = word == "down";
+    return true;
+  }
+  error = "expected down or up, not '" + word + "'";
+  return false;
+}
+
+}  // namespace
+
+int KeyCodeByName(const std::string& name) {
+  static const std::map<std::string, int> names = {
+      {"ESC", 1},    {"ESCAPE", 1}, {"ENTER", 28}, {"RETURN", 28}, {"LCTRL", 29}, {"SPACE", 57},
+      {"F1", 59},    {"F2", 60},    {"F3", 61},    {"F4", 62},     {"F5", 63},    {"F6", 64},
+      {"F7", 65},    {"F8", 66},    {"F9", 67},    {"F10", 68},    {"F11", 87},   {"F12", 88},
+      {"UP", 200},   {"DOWN", 208},
+  };
+  int code = 0;
+  if (ParseNumber(name, code)) return code >= 0 && code <= 255 ? code : -1;
+  const auto it = names.find(Upper(name));
+  return it == names.end() ? -1 : it->second;
+}
+
+bool ParseScriptLine(const std::string& line, CaptureScript& script, std::string& error) {
+  std::istringstream words(line.substr(0, line.find('#')));
+  std::string command;
+  if (!(words >> command)) return true;  // blank or comment
+
+  std::string w1, w2, w3;
+  ScriptEvent event;
+  if (command == "fps") {
+    if (!(words >> w1) || !ParseNumber(w1, script.fps) || script.fps < 1 || script.fps > 1000) {
+      error = "fps must be a number from 1 to 1000";
+      return false;
+    }
+  } else if (command == "answer") {
+    words >> w1;
+    if (w1 != "yes" && w1 != "no") {
+      error = "answer must be yes or no";
+      return false;
+    }
+    script.answer_yes = w1 == "yes";
+  } else if (command == "capture") {
+    return ParseFrameList(words, script.capture_frames, error);
+  } else if (command == "stop") {
+    words >> w1;
+    return ParseFrame(w1, script.stop_frame, error);
+  } else if (command == "key" || command == "tap") {
+    bool down = true;
+    const bool tap = command == "tap";
+    words >> w1 >> w2;
+    if (!tap) words >> w3;
+    if (!ParseFrame(w1, event.frame, error)) return false;
+    if (!tap && !ParseUpDown(w2, down, error)) return false;
+    const std::string key = tap ? w2 : w3;
+    event.a = KeyCodeByName(key);
+    if (event.a < 0) {
+      error = "unknown key '" + key + "'";
+      return false;
+    }
+    event.kind = down ? ScriptEventKind::KeyDown : ScriptEventKind::KeyUp;
+    script.events.push_back(event);
+    if (tap) {
+      event.frame += 1;
+      event.kind = ScriptEventKind::KeyUp;
+      script.events.push_back(event);
+    }
+  } else if (command == "mouse") {
+    bool down = true;
+    words >> w1 >> w2 >> w3;
+    if (!ParseFrame(w1, event.frame, error) || !ParseUpDown(w2, down, error)) return false;
+    if (!ParseNumber(w3, event.a) || event.a < 0 || event.a > 3) {
+      error = "mouse button must be 0 to 3";
+      return false;
+    }
+    event.kind = down ? ScriptEventKind::MouseDown : ScriptEventKind::MouseUp;
+    script.events.push_back(event);
+  } else if (command == "pointer") {
+    words >> w1 >> w2 >> w3;
+    if (!ParseFrame(w1, event.frame, error)) return false;
+    if (!ParseNumber(w2, event.a) || !ParseNumber(w3, event.b)) {
+      error = "pointer needs x and y";
+      return false;
+    }
+    event.kind = ScriptEventKind::Pointer;
+    script.events.push_back(event);
+  } else if (command == "click" || command == "close") {
+    words >> w1;
+    if (!ParseFrame(w1, event.frame, error)) return false;
+    event.kind = command == "click" ? ScriptEventKind::Click : ScriptEventKind::Close;
+    script.events.push_back(event);
+  } else if (command == "focus") {
+    words >> w1 >> w2;
+    if (!ParseFrame(w1, event.frame, error)) return false;
+    if (w2 != "on" && w2 != "off") {
+      error = "focus must be on or off";
+      return false;
+    }
+    event.kind = ScriptEventKind::Focus;
+    event.a = w2 == "on" ? 1 : 0;
+    script.events.push_back(event);
+  } else {
+    error = "unknown command '" + command + "'";
+    return false;
+  }
+  return true;
+}
+
+bool ParseScriptText(const std::string& text, CaptureScript& script, std::string& error) {
+  std::istringstream lines(text);
+  std::string line;
+  for (int number = 1; std::getline(lines, line); ++number) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!ParseScriptLine(line, script, error)) {
+      error = "line " + std::to_string(number) + ": " + error;
+      return false;
+    }
+  }
+  return true;
+}
+
+int LastFrame(const CaptureScript& script) {
+  if (script.stop_frame > 0) return script.stop_frame;
+  if (!script.capture_frames.empty()) return *script.capture_frames.rbegin();
+  return 0;
+}

@@ -1,0 +1,58 @@
+// The capture tool's script: which frames to write, the frame rate of the
+// virtual clock, the answer to the Yes/No box and the input of each frame.
+// Platform-free, so that it is tested natively.
+//
+// One command per line; '#' starts a comment. Frames count from 1 (the
+// first frame the program presents); an event "at frame F" is seen from the
+// start of frame F's work on.
+//
+//   fps 60                     frames per second of the virtual clock
+//   answer yes|no              the answer to the Yes/No box (default no)
+//   capture 1 90 200-205       frames to write as frame-NNNNN.png
+//   stop 600                   end after this frame (default: the last
+//                              captured frame; without captures the run
+//                              lasts until the program ends)
+//   key F down|up KEY          KEY: a scan code or ESC ENTER LCTRL SPACE
+//                              F1..F12 UP DOWN
+//   tap F KEY                  down at frame F, up at frame F + 1
+//   mouse F down|up BUTTON     BUTTON: 0 left, 1 right, 2, 3
+//   pointer F X Y              desktop cursor position from frame F on
+//   click F                    a left-button press in the window at frame F
+//   close F                    the window's close request at frame F
+//   focus F on|off             whether the window has the keyboard focus
+#pragma once
+
+#include <set>
+#include <string>
+#include <vector>
+
+enum class ScriptEventKind { KeyDown, KeyUp, MouseDown, MouseUp, Pointer, Click, Close, Focus };
+
+struct ScriptEvent {
+  int frame = 0;
+  ScriptEventKind kind = ScriptEventKind::KeyDown;
+  int a = 0;  // key, button, x, or focus flag
+  int b = 0;  // y
+};
+
+struct CaptureScript {
+  int fps = 60;
+  bool answer_yes = false;
+  std::set<int> capture_frames;
+  int stop_frame = 0;
+  std::vector<ScriptEvent> events;  // in the order given
+};
+
+// Scan code of a key name or number; -1 when it is neither.
+int KeyCodeByName(const std::string& name);
+
+// Adds one script line to `script`. False with a message in `error` when
+// the line cannot be read.
+bool ParseScriptLine(const std::string& line, CaptureScript& script, std::string& error);
+
+// Adds every line of `text`; the message names the line number.
+bool ParseScriptText(const std::string& text, CaptureScript& script, std::string& error);
+
+// The frame after which the run ends: the stop frame, else the last
+// captured frame, else 0 (until the program ends).
+int LastFrame(const CaptureScript& script);

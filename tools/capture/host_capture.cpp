@@ -1,0 +1,186 @@
+#include "tools/capture/host_capture.h"
+
+#include <windows.h>
+#include <d3d9.h>
+#include <d3dx9.h>
+
+#include <cstdio>
+#include <random>
+
+#include "engine/core.h"
+#include "engine/core_window.h"
+#include "engine/host.h"
+
+namespace {
+
+// The virtual clock's origin; any fixed values keep runs repeatable.
+constexpr uint32_t kBaseMs = 1000000;
+constexpr uint64_t kBaseInterruptTime = 10000000000ull;
+
+struct CaptureState {
+  CaptureScript script;
+  std::string out_dir;
+  int frames_done = 0;  // frames presented so far; the program works on frame frames_done + 1
+  uint8_t keys[256] = {};
+  uint8_t buttons[4] = {};
+  int pointer_x = 0;
+  int pointer_y = 0;
+  bool focused = true;
+  bool click_due = false;
+  bool close_due = false;
+  bool asked = false;
+  std::string started;  // what the run-after-exit step would have started
+  std::mt19937 random{1};
+};
+
+CaptureState capture;
+
+// Applies the script's events of frame `frame`.
+void ApplyEvents(int frame) {
+  for (const ScriptEvent& event : capture.script.events) {
+    if (event.frame != frame) continue;
+    switch (event.kind) {
+      case ScriptEventKind::KeyDown: capture.keys[event.a] = 0x80; break;
+      case ScriptEventKind::KeyUp: capture.keys[event.a] = 0; break;
+      case ScriptEventKind::MouseDown: capture.buttons[event.a] = 0x80; break;
+      case ScriptEventKind::MouseUp: capture.buttons[event.a] = 0; break;
+      case ScriptEventKind::Pointer:
+        capture.pointer_x = event.a;
+        capture.pointer_y = event.b;
+        break;
+      case ScriptEventKind::Click: capture.click_due = true; break;
+      case ScriptEventKind::Close: capture.close_due = true; break;
+      case ScriptEventKind::Focus: capture.focused = event.a != 0; break;
+    }
+  }
+}
+
+uint64_t FrameTicks(uint64_t per_second) {
+  return static_cast<uint64_t>(capture.frames_done) * per_second / static_cast<uint64_t>(capture.script.fps);
+}
+
+void SaveFrame(IDirect3DDevice9* device, int frame) {
+  if (!device) return;
+  IDirect3DSurface9* back_buffer = nullptr;
+  if (FAILED(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back_buffer))) return;
+  char path[MAX_PATH];
+  std::snprintf(path, sizeof path, "%s\\frame-%05d.png", capture.out_dir.c_str(), frame);
+  D3DXSaveSurfaceToFileA(path, D3DXIFF_PNG, back_buffer, nullptr, nullptr);
+  back_buffer->Release();
+}
+
+void WriteReport(const char* how, int exit_code) {
+  std::string report;
+  char line[512];
+  std::snprintf(line, sizeof line, "end %s\nexit_code %d\nframes %d\n", how, exit_code, capture.frames_done);
+  report += line;
+  report += "asked " + std::string(capture.asked ? "yes" : "no") + "\n";
+  report += "run_after_exit " + (capture.started.empty() ? std::string("none") : capture.started) + "\n";
+  std::snprintf(line, sizeof line, "open_result %d\n", engine.last_result);
+  report += line;
+  if (engine.main_window) {
+    RECT outer;
+    GetWindowRect(engine.main_window, &outer);
+    char title[256] = {};
+    GetWindowTextA(engine.main_window, title, sizeof title);
+    std::snprintf(line, sizeof line, "window %ld %ld %ld %ld\ntitle %s\nwindowed %d\n", outer.left, outer.top,
+                  outer.right - outer.left, outer.bottom - outer.top, title, engine.present_params.Windowed ? 1 : 0);
+    report += line;
+  } else {
+    report += "window none\n";
+  }
+  std::fputs(report.c_str(), stdout);
+  std::fflush(stdout);
+  const std::string path = capture.out_dir + "\\report.txt";
+  if (FILE* file = std::fopen(path.c_str(), "wb")) {
+    std::fputs(report.c_str(), file);
+    std::fclose(file);
+  }
+}
+
+}  // namespace
+
+void ConfigureCapture(const CaptureScript& script, const std::string& out_dir) {
+  capture.script = script;
+  capture.out_dir = out_dir;
+  ApplyEvents(1);
+}
+
+void EndCapture(const char* how, int exit_code) {
+  WriteReport(how, exit_code);
+  ExitProcess(static_cast<UINT>(exit_code));
+}
+
+// ---- the host layer
+
+uint32_t HostTimeMs() { return kBaseMs + static_cast<uint32_t>(FrameTicks(1000)); }
+
+uint64_t HostInterruptTime() { return kBaseInterruptTime + FrameTicks(10000000); }
+
+void HostSleep(uint32_t ms) { Sleep(ms); }
+
+HostInputOpenResult HostOpenInput(HWND) { return HostInputOpenResult{1, 1, 5}; }
+
+bool HostReadKeyboard(uint8_t key_state[256]) {
+  for (int i = 0; i < 256; ++i) key_state[i] = capture.keys[i];
+  return true;
+}
+
+bool HostPollMouse(uint8_t buttons[4]) {
+  for (int i = 0; i < 4; ++i) buttons[i] = capture.buttons[i];
+  return true;
+}
+
+void HostPollController() {}
+
+void HostCursorPos(int* x, int* y) {
+  *x = capture.pointer_x;
+  *y = capture.pointer_y;
+}
+
+bool HostHasFocus(HWND window) { return window && capture.focused; }
+
+WindowEvent HostPollEvent() {
+  WindowEvent event = PumpWindowEvent();
+  if (event == WindowEvent::LeftButtonDown) event = WindowEvent::Other;  // only scripted clicks count
+  if (capture.close_due) {
+    capture.close_due = false;
+    return WindowEvent::CloseRequest;
+  }
+  if (capture.click_due) {
+    capture.click_due = false;
+    return WindowEvent::LeftButtonDown;
+  }
+  return event;
+}
+
+bool HostAskYesNo(const char*, const char*) {
+  capture.asked = true;
+  return capture.script.answer_yes;
+}
+
+void HostFrameDone(IDirect3DDevice9* device) {
+  const int frame = capture.frames_done + 1;
+  if (capture.script.capture_frames.count(frame)) SaveFrame(device, frame);
+  capture.frames_done = frame;
+  const int last = LastFrame(capture.script);
+  if (last > 0 && frame >= last) EndCapture("frames", 0);
+  ApplyEvents(frame + 1);
+}
+
+int HostRandom(int n) {
+  if (n <= 0) return 0;
+  return std::uniform_int_distribution<int>(0, n)(capture.random);
+}
+
+bool HostStartProgram(const char* command_line) {
+  capture.started = std::string("program ") + command_line;
+  return true;
+}
+
+bool HostOpenWithDefaultAction(const char* path, const char* folder) {
+  capture.started = std::string("default_action ") + path + " in " + folder;
+  return true;
+}
+
+void HostEndProcess(int exit_code) { EndCapture("program", exit_code); }

@@ -1,0 +1,14 @@
+// The capture tool's host layer: a virtual clock that advances one fixed
+// step per frame, the script's input and answer, PNG files of chosen frames
+// and a report of how the run ended.
+#pragma once
+
+#include <string>
+
+#include "tools/capture/capture_script.h"
+
+// Must be called before the program starts. `out_dir` is a Windows path.
+void ConfigureCapture(const CaptureScript& script, const std::string& out_dir);
+
+// Ends the run with the report, as the program's own end does.
+[[noreturn]] void EndCapture(const char* how, int exit_code);
