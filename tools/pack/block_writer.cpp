@@ -1,0 +1,55 @@
+#include "tools/pack/block_writer.h"
+
+#include <cstring>
+
+void WriteInt32LE(uint8_t* at, uint32_t word) {
+  at[0] = static_cast<uint8_t>(word);
+  at[1] = static_cast<uint8_t>(word >> 8);
+  at[2] = static_cast<uint8_t>(word >> 16);
+  at[3] = static_cast<uint8_t>(word >> 24);
+}
+
+std::vector<uint8_t> EmptyBlock() {
+  std::vector<uint8_t> block(kTemplateBlockSize, 0);
+  for (int i = 0; i < kSlotCount; ++i) {
+    const SlotLayout& layout = LayoutOf(SlotAt(i));
+    std::memcpy(block.data() + layout.block_offset, layout.tag, kSlotTagSize);
+  }
+  return block;
+}
+
+namespace {
+
+bool SetsField(const SlotValues& slot, const char* name) {
+  for (const FieldValue& value : slot.values) {
+    if (std::strcmp(value.field->name, name) == 0) return true;
+  }
+  return false;
+}
+
+void WriteSlot(uint8_t* slot_start, const SlotValues& slot) {
+  const SlotSchema& schema = SchemaOf(slot.id);
+  for (const FieldValue& value : slot.values) {
+    uint8_t* at = slot_start + value.field->offset;
+    for (size_t i = 0; i < value.words.size(); ++i) WriteInt32LE(at + 4 * i, value.words[i]);
+    if (!value.bytes.empty()) std::memcpy(at, value.bytes.data(), value.bytes.size());
+    if (value.field->kind == FieldKind::kPayload && !SetsField(slot, value.field->length_field)) {
+      const FieldSpec* length = FindField(schema, value.field->length_field);
+      WriteInt32LE(slot_start + length->offset, static_cast<uint32_t>(value.bytes.size()));
+    }
+  }
+}
+
+}  // namespace
+
+std::vector<uint8_t> WriteBlock(const ManifestValues& slots) {
+  std::vector<uint8_t> block = EmptyBlock();
+  for (const SlotValues& slot : slots) WriteSlot(block.data() + LayoutOf(slot.id).block_offset, slot);
+  return block;
+}
+
+Result<std::vector<uint8_t>> BuildBlockFromManifest(const std::filesystem::path& manifest) {
+  Result<ManifestValues> values = ReadManifest(manifest);
+  if (!values.ok()) return Result<std::vector<uint8_t>>::Fail(values.error);
+  return Result<std::vector<uint8_t>>::Ok(WriteBlock(*values.value));
+}

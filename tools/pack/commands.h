@@ -1,0 +1,25 @@
+// The four file-level operations of marquee-pack. Each checks everything
+// before it writes, and on failure leaves every file as it was.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tools/pack/result.h"
+
+// Writes the block that `manifest` describes to `output`.
+// Returns an empty string on success, otherwise the message.
+std::string BuildCommand(const std::filesystem::path& manifest, const std::filesystem::path& output);
+
+// Rewrites the whole template block inside `exe` (or a raw block file) from
+// `manifest`, keeping every other byte and the file's mode.
+std::string PatchCommand(const std::filesystem::path& exe, const std::filesystem::path& manifest);
+
+// The fields of the block in `file` (a raw block or an executable) as JSON text.
+Result<std::string> DumpCommand(const std::filesystem::path& file);
+
+// Writes the block in `file` out to `dir` (see ExtractBlock); the value
+// lists what the extracted manifest could not reproduce.
+Result<std::vector<std::string>> ExtractCommand(const std::filesystem::path& file,
+                                                const std::filesystem::path& dir);

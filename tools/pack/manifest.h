@@ -1,0 +1,28 @@
+// Reading a manifest: a TOML file with one table per slot, named by its tag,
+// whose keys are the slot's field names (see MANIFEST.md).
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+#include "tools/pack/result.h"
+#include "tools/pack/schema.h"
+
+// One field's value as the manifest gives it, checked against the field's
+// kind, range and room.
+struct FieldValue {
+  const FieldSpec* field;
+  std::vector<uint32_t> words;  // kInt entries (missing array entries are 0), or kFloat bits
+  std::vector<uint8_t> bytes;   // kText and kPayload contents
+};
+
+struct SlotValues {
+  SlotId id;
+  std::vector<FieldValue> values;
+};
+
+using ManifestValues = std::vector<SlotValues>;
+
+// Files named in the manifest are read relative to the manifest's folder.
+Result<ManifestValues> ReadManifest(const std::filesystem::path& path);

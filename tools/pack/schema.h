@@ -1,0 +1,44 @@
+// Field names, places and kinds of every template slot, on top of the slot
+// layout the player reads (app/template_slots.h). The authoring tool reads
+// and writes slots by these names.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "app/template_slots.h"
+
+enum class FieldKind {
+  kInt,      // 32-bit signed integer; `count` > 1 makes an array of adjacent words
+  kFloat,    // IEEE single stored as its raw bits
+  kText,     // free text in a fixed room, read up to its first NUL
+  kPayload,  // bytes in the slot's payload area, counted by a length field
+};
+
+struct FieldSpec {
+  const char* name;
+  uint32_t offset;  // from the first byte of the slot's tag
+  FieldKind kind;
+  int count = 1;               // kInt: number of entries
+  uint32_t room = 0;           // kText and kPayload: bytes
+  const char* length_field = nullptr;  // kPayload: the int field that counts it
+  bool textual = false;        // kPayload: a counted text (may be given inline)
+  bool needs_nul = true;       // kText: the room must hold the text's NUL
+};
+
+// Bytes a field covers in the slot.
+uint32_t FieldSize(const FieldSpec& field);
+
+struct SlotSchema {
+  SlotId id;
+  const char* tag;
+  std::vector<FieldSpec> fields;  // in offset order, covering the slot after its tag
+};
+
+const SlotSchema& SchemaOf(SlotId id);
+std::optional<SlotId> SlotByTag(std::string_view tag);
+const FieldSpec* FindField(const SlotSchema& slot, std::string_view name);
+// The payload field that a length field counts, if any.
+const FieldSpec* PayloadCountedBy(const SlotSchema& slot, std::string_view length_field);
