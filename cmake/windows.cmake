@@ -45,7 +45,6 @@ add_library(marquee_program STATIC
   engine/core.cpp
   engine/core_reset.cpp
   engine/core_window.cpp
-  engine/frame_timing.cpp
   engine/input.cpp
   engine/input_devices.cpp
   engine/render_pipeline.cpp
@@ -63,7 +62,6 @@ target_link_options(marquee PRIVATE ${MARQUEE_STATIC_RUNTIME})
 
 add_executable(marquee-capture
   tools/capture/capture_main.cpp
-  tools/capture/capture_script.cpp
   tools/capture/host_capture.cpp)
-target_link_libraries(marquee-capture PRIVATE marquee_program marquee_template)
+target_link_libraries(marquee-capture PRIVATE marquee_program marquee_template capture_script)
 target_link_options(marquee-capture PRIVATE ${MARQUEE_STATIC_RUNTIME})

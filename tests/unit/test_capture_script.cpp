@@ -1,0 +1,79 @@
+// The capture tool's script.
+#include <gtest/gtest.h>
+
+#include "tools/capture/capture_script.h"
+
+namespace {
+
+TEST(CaptureScript, ReadsEveryCommand) {
+  CaptureScript script;
+  std::string error;
+  ASSERT_TRUE(ParseScriptText("fps 50\n"
+                              "answer yes   # full screen\n"
+                              "capture 1 10-12\n"
+                              "key 5 down ESC\n"
+                              "tap 7 f12\n"
+                              "mouse 8 up 1\n"
+                              "pointer 9 -3 40\n"
+                              "click 10\nclose 11\nfocus 12 off\n"
+                              "\n# the end\nstop 20\n",
+                              script, error))
+      << error;
+  EXPECT_EQ(script.fps, 50);
+  EXPECT_TRUE(script.answer_yes);
+  EXPECT_EQ(script.capture_frames, (std::set<int>{1, 10, 11, 12}));
+  EXPECT_EQ(LastFrame(script), 20);
+  ASSERT_EQ(script.events.size(), 8u);
+  EXPECT_EQ(script.events[0].kind, ScriptEventKind::KeyDown);
+  EXPECT_EQ(script.events[0].a, 1);
+  EXPECT_EQ(script.events[1].frame, 7);
+  EXPECT_EQ(script.events[1].a, 88);
+  EXPECT_EQ(script.events[2].kind, ScriptEventKind::KeyUp);
+  EXPECT_EQ(script.events[2].frame, 8);
+  EXPECT_EQ(script.events[3].kind, ScriptEventKind::MouseUp);
+  EXPECT_EQ(script.events[4].a, -3);
+  EXPECT_EQ(script.events[4].b, 40);
+  EXPECT_EQ(script.events[7].kind, ScriptEventKind::Focus);
+  EXPECT_EQ(script.events[7].a, 0);
+}
+
+TEST(CaptureScript, LastFrameIsTheStopOrTheLastCapture) {
+  CaptureScript script;
+  EXPECT_EQ(LastFrame(script), 0);
+  script.capture_frames = {3, 90};
+  EXPECT_EQ(LastFrame(script), 90);
+  script.stop_frame = 40;
+  EXPECT_EQ(LastFrame(script), 40);
+}
+
+TEST(CaptureScript, RefusesWhatItCannotRead) {
+  struct Case {
+    const char* line;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"jump 3", "unknown command 'jump'"},
+      {"key 0 down ESC", "frame must be a number from 1 on"},
+      {"key 3 sideways ESC", "expected down or up"},
+      {"key 3 down NOKEY", "unknown key 'NOKEY'"},
+      {"key 3 down 300", "unknown key '300'"},
+      {"capture 9-4", "runs backwards"},
+      {"capture", "at least one frame"},
+      {"mouse 2 down 4", "mouse button must be 0 to 3"},
+      {"answer maybe", "answer must be yes or no"},
+      {"fps 0", "fps must be"},
+      {"focus 2 sideways", "focus must be on or off"},
+  };
+  for (const Case& c : cases) {
+    CaptureScript script;
+    std::string error;
+    EXPECT_FALSE(ParseScriptLine(c.line, script, error)) << c.line;
+    EXPECT_NE(error.find(c.message), std::string::npos) << c.line << " -> " << error;
+  }
+  CaptureScript script;
+  std::string error;
+  EXPECT_FALSE(ParseScriptText("fps 60\nbad\n", script, error));
+  EXPECT_NE(error.find("line 2"), std::string::npos) << error;
+}
+
+}  // namespace

@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Builds both trees: build/native (authoring tool, unit tests, benchmarks)
+# and build/win32 (marquee.exe, marquee-capture.exe and the Windows test
+# programs). Run tools/setup.sh first.
+set -euo pipefail
+
+top=$(cd "$(dirname "$0")/.." && pwd)
+jobs=$(nproc)
+
+cmake -S "$top" -B "$top/build/native" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$top/build/native" -j"$jobs"
+
+cmake -S "$top" -B "$top/build/win32" -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-i686.cmake" \
+  -DMARQUEE_PACK="$top/build/native/marquee-pack" \
+  -DMARQUEE_MODPLUG="$top/build/deps/modplug" >/dev/null
+cmake --build "$top/build/win32" -j"$jobs"

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Plays the shipped intro: installs what is missing, builds, and runs
+# marquee.exe under Wine. With no DISPLAY it starts Xvfb, plays a few
+# seconds and writes a preview picture of what was shown.
+set -euo pipefail
+
+top=$(cd "$(dirname "$0")/.." && pwd)
+"$top/tools/setup.sh"
+"$top/tools/build.sh" >/dev/null
+
+headless=0
+[ -z "${DISPLAY:-}" ] && headless=1
+source "$top/tools/wine-env.sh"
+
+exe="$top/build/win32/marquee.exe"
+if [ $headless = 0 ]; then
+  exec wine "$exe"
+fi
+
+seconds=${MARQUEE_PREVIEW_SECONDS:-6}
+preview="$top/build/preview.png"
+wine "$exe" &
+player=$!
+sleep "$seconds"
+import -window root "$preview"
+kill $player 2>/dev/null || true
+wineserver -k 2>/dev/null || true
+echo "play: no display, so the intro ran ${seconds} s on a virtual screen; what it showed is in $preview"

@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# Installs what building and testing Marquee needs on Debian 12, builds the
+# mingw libmodplug from Debian's source package and prepares the Wine prefix.
+# Run as root (or with sudo available). Safe to run again: it does only what
+# is missing.
+set -euo pipefail
+
+top=$(cd "$(dirname "$0")/.." && pwd)
+deps="$top/build/deps"
+
+packages=(
+  cmake g++ make pkg-config dpkg-dev ca-certificates
+  g++-mingw-w64-i686-posix mingw-w64-i686-dev
+  wine wine32:i386 libgl1-mesa-dri:i386 libglx-mesa0:i386 libgl1:i386
+  xvfb xauth imagemagick xdotool x11-utils
+  libgtest-dev libgmock-dev libbenchmark-dev valgrind
+  libtomlplusplus-dev nlohmann-json3-dev libcli11-dev libstb-dev libmodplug-dev
+)
+
+as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+
+need_update=0
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  as_root dpkg --add-architecture i386
+  need_update=1
+fi
+# libmodplug is built from Debian's own source package, which needs a
+# deb-src entry.
+src_list=/etc/apt/sources.list.d/marquee-deb-src.sources
+if ! grep -rqs '^Types:.*deb-src\|^deb-src' /etc/apt/sources.list /etc/apt/sources.list.d/; then
+  as_root tee "$src_list" >/dev/null <<'SOURCES'
+Types: deb-src
+URIs: http://deb.debian.org/debian
+Suites: bookworm
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+SOURCES
+  need_update=1
+fi
+if [ ${#missing[@]} -gt 0 ] || [ $need_update = 1 ]; then
+  as_root apt-get update
+fi
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "setup: installing ${missing[*]}"
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+# libmodplug for mingw, as a static library in the build tree.
+modplug="$deps/modplug"
+if [ ! -f "$modplug/lib/libmodplug.a" ]; then
+  echo "setup: building libmodplug for i686-w64-mingw32"
+  rm -rf "$deps/src" && mkdir -p "$deps/src"
+  log="$deps/modplug-build.log"
+  if ! (cd "$deps/src" &&
+        apt-get source --download-only libmodplug &&
+        dpkg-source -x libmodplug_*.dsc libmodplug &&
+        cd libmodplug &&
+        ./configure --host=i686-w64-mingw32 --enable-static --disable-shared \
+          CC=i686-w64-mingw32-gcc-posix CXX=i686-w64-mingw32-g++-posix --prefix="$modplug" &&
+        make -j"$(nproc)" && make install) >"$log" 2>&1; then
+    tail -n 30 "$log"
+    echo "setup: building libmodplug failed; the whole log is $log" >&2
+    exit 1
+  fi
+  ln -sf libmodplug/modplug.h "$modplug/include/modplug.h"
+fi
+
+# One Wine prefix for the build tree.
+export WINEPREFIX="$top/build/wineprefix" WINEARCH=win32 WINEDEBUG=-all
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  echo "setup: creating the Wine prefix $WINEPREFIX"
+  mkdir -p "$WINEPREFIX"
+  DISPLAY= wineboot -i >/dev/null 2>&1 || true
+  wineserver -w
+fi
+echo "setup: done"
