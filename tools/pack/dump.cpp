@@ -50,7 +50,7 @@ ordered_json PayloadJson(const uint8_t* slot_start, const SlotSchema& slot, cons
   // when data lies past the length field.
   out["stored_bytes"] = StoredLength(area, field.room);
   if (used > 0) {
-    out["format"] = GuessExtension(area, used);
+    if (const std::string format = GuessExtension(area, used); format != "bin") out["looks_like"] = format;
     out["first_bytes"] = HexBytes(area, used < 16 ? used : 16);
     out["fnv1a64"] = hash;
   }

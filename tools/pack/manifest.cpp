@@ -1,6 +1,7 @@
 #include "tools/pack/manifest.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -126,8 +127,11 @@ class SlotReader {
     } else {
       Fail(std::string("expected a number, got ") + TypeName(node));
     }
-    if (std::isfinite(v) && std::fabs(v) > std::numeric_limits<float>::max())
-      Fail(std::to_string(v) + " is out of the single-precision range");
+    if (std::isfinite(v) && std::fabs(v) > std::numeric_limits<float>::max()) {
+      char text[32];
+      std::snprintf(text, sizeof text, "%.9g", v);
+      Fail(std::string(text) + " is out of the single-precision range");
+    }
     const float f = static_cast<float>(v);
     uint32_t bits;
     std::memcpy(&bits, &f, sizeof bits);

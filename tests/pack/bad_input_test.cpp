@@ -1,0 +1,154 @@
+// Refused input: each class of mistake gets a message naming the slot and
+// field (and the file), a non-zero exit status, and no output file.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "tools/pack/block_writer.h"
+#include "tests/pack/test_files.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct BadManifest {
+  const char* what;
+  const char* manifest;
+  const char* message;  // a fragment of the message
+};
+
+const BadManifest kBadManifests[] = {
+    {"toml syntax", "[ZOMK_ST\nx = 1\n", "m.toml:1:"},
+    {"unknown slot", "[ZOMK_QQ]\nx = 1\n", "m.toml:1: unknown slot ZOMK_QQ"},
+    {"slot not a table", "ZOMK_ST = 5\n", "ZOMK_ST: expected a table of fields, got an integer"},
+    {"unknown field", "[ZOMK_L0]\ncolour = 1\n", "m.toml:2: ZOMK_L0.colour: unknown field"},
+    {"suffix of a field of another kind", "[ZOMK_L0]\nx_file = \"a\"\n", "ZOMK_L0.x_file: unknown field"},
+    {"string for an int", "[ZOMK_ST]\nscreen_width = \"800\"\n",
+     "ZOMK_ST.screen_width: expected an integer, got a string"},
+    {"float for an int", "[ZOMK_ST]\nscreen_width = 800.0\n",
+     "ZOMK_ST.screen_width: expected an integer, got a floating-point number"},
+    {"boolean for an int", "[ZOMK_AN]\nopening = true\n", "ZOMK_AN.opening: expected an integer, got a boolean"},
+    {"int above the range", "[ZOMK_L0]\nx = 2147483648\n",
+     "ZOMK_L0.x: 2147483648 is out of the 32-bit signed range"},
+    {"int below the range", "[ZOMK_L0]\nx = -2147483649\n",
+     "ZOMK_L0.x: -2147483649 is out of the 32-bit signed range"},
+    {"array too long", "[ZO_STTM]\nstart_delay_ms = [1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17]\n",
+     "ZO_STTM.start_delay_ms: has 17 entries, room for 16"},
+    {"array entry of the wrong type", "[ZOMK_SL]\nelement_id = [1, \"2\"]\n",
+     "ZOMK_SL.element_id: entry 1: expected an integer, got a string"},
+    {"array entry out of range", "[ZOMK_SL]\nelement_id = [0, 0, 4294967295]\n",
+     "ZOMK_SL.element_id: entry 2: 4294967295 is out of the 32-bit signed range"},
+    {"single value for an array", "[ZOMK_SL]\nelement_id = 3\n",
+     "ZOMK_SL.element_id: expected an array of up to 10 integers, got an integer"},
+    {"string for a float", "[ZOMK_3D]\nsize_x = \"big\"\n", "ZOMK_3D.size_x: expected a number, got a string"},
+    {"float out of single range", "[ZOMK_3D]\nsize_x = 1e39\n",
+     "ZOMK_3D.size_x: 1e+39 is out of the single-precision range"},
+    {"raw bits out of range", "[ZOMK_3D]\nsize_x_bits = 0x100000000\n",
+     "ZOMK_3D.size_x_bits: 4294967296 is not a 32-bit pattern"},
+    {"float and its bits", "[ZOMK_3D]\nsize_x = 1.0\nsize_x_bits = 0\n",
+     "ZOMK_3D.size_x: give either size_x or size_x_bits, not both"},
+    {"free text and its NUL too long", "[ZOMK_ST]\ntitle = \"12345678901234567890\"\n",
+     "m.toml:2: ZOMK_ST.title: text of 20 bytes and its NUL do not fit its room of 20 bytes"},
+    {"free text file too long", "[ZOMK_TX]\ntext3_file = \"t1024.txt\"\n",
+     "ZOMK_TX.text3_file: text of 1024 bytes in "},
+    {"path text too long", "[ZOMK_EX]\nrun_after_exit_file = \"t1024.txt\"\n",
+     "ZOMK_EX.run_after_exit_file: text of 1024 bytes in "},
+    {"raster shader too long", "[ZOMK_ND]\nsource_file = \"nd3201.txt\"\n",
+     "ZOMK_ND.source_file: text of 3201 bytes in "},
+    {"counted text too long", "[ZOMK_PG]\npager_text_file = \"big.txt\"\n",
+     "ZOMK_PG.pager_text_file: text of 12000 bytes in "},
+    {"payload too large", "[ZOMK_R1]\npicture_file = \"r1025.bin\"\n",
+     "ZOMK_R1.picture_file: payload of 1025 bytes in "},
+    {"missing payload file", "[ZOMK_L0]\npicture_file = \"gone.png\"\n", "ZOMK_L0.picture_file: "},
+    {"payload file is a folder", "[ZOMK_L0]\npicture_file = \".\"\n", "is a folder"},
+    {"payload given inline", "[ZOMK_L0]\npicture = \"logo.png\"\n",
+     "ZOMK_L0.picture: this payload comes from a file: give picture_file"},
+    {"text and its file", "[ZOMK_ST]\ntitle = \"a\"\ntitle_file = \"t1024.txt\"\n",
+     "ZOMK_ST.title: give either title or title_file, not both"},
+    {"int for a text", "[ZOMK_ST]\ntitle = 5\n", "ZOMK_ST.title: expected a string, got an integer"},
+    {"file path not a string", "[ZOMK_SH]\nsource_file = 1\n",
+     "ZOMK_SH.source_file: expected a file path (a string), got an integer"},
+};
+
+void PrintTo(const BadManifest& c, std::ostream* out) { *out << c.what; }
+
+class BadInputTest : public testing::TestWithParam<BadManifest> {
+ protected:
+  void SetUp() override {
+    WriteText(dir_ / "t1024.txt", std::string(1024, 't'));
+    WriteText(dir_ / "nd3201.txt", std::string(3201, 'n'));
+    WriteText(dir_ / "big.txt", std::string(12000, 'b'));
+    WriteBytes(dir_ / "r1025.bin", CountingBytes(1025));
+    fixture_files_ = dir_.Files();
+  }
+
+  std::vector<std::string> FilesAdded() const {
+    std::vector<std::string> added;
+    for (const std::string& name : dir_.Files())
+      if (std::find(fixture_files_.begin(), fixture_files_.end(), name) == fixture_files_.end()) added.push_back(name);
+    return added;
+  }
+
+  ScratchDir dir_;
+  std::vector<std::string> fixture_files_;
+};
+
+TEST_P(BadInputTest, IsRefusedByNameAndWritesNothing) {
+  const BadManifest& c = GetParam();
+  WriteText(dir_ / "m.toml", c.manifest);
+
+  const Result<std::vector<uint8_t>> block = BuildBlockFromManifest(dir_ / "m.toml");
+  ASSERT_FALSE(block.ok());
+  EXPECT_NE(block.error.find(c.message), std::string::npos) << block.error;
+
+  const RunOutput run = RunPack("build '" + (dir_ / "m.toml").string() + "' -o '" + (dir_ / "out.bin").string() + "'");
+  EXPECT_EQ(run.status, 1) << run.output;
+  EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+  EXPECT_EQ(FilesAdded(), std::vector<std::string>{"m.toml"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Manifests, BadInputTest, testing::ValuesIn(kBadManifests),
+                         [](const testing::TestParamInfo<BadManifest>& info) {
+                           std::string name = info.param.what;
+                           for (char& ch : name) ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+                           return name;
+                         });
+
+// Files that are not what a command needs: the message names the file.
+TEST(BadFiles, AreRefusedByName) {
+  ScratchDir dir;
+  std::vector<uint8_t> short_block = EmptyBlock();
+  short_block.pop_back();
+  WriteBytes(dir / "short.bin", short_block);
+  std::vector<uint8_t> long_block = EmptyBlock();
+  long_block.push_back(0);
+  WriteBytes(dir / "long.bin", long_block);
+  WriteBytes(dir / "plain.exe", CountingBytes(kTemplateBlockSize + 100));
+  WriteText(dir / "m.toml", "");
+  const std::string d = dir.path().string() + "/";
+  struct BadRun {
+    std::string arguments;
+    std::string message;
+  };
+  const BadRun cases[] = {
+      {"build '" + d + "none.toml' -o '" + d + "out.bin'", d + "none.toml: no such manifest"},
+      {"build '" + d + "m.toml' -o '" + d + "no/such/folder/out.bin'", d + "no/such/folder/out.bin: cannot create"},
+      {"dump '" + d + "short.bin'", d + "short.bin: a raw template block must be 6195352 bytes, this file has 6195351"},
+      {"dump '" + d + "long.bin'", d + "long.bin: a raw template block must be 6195352 bytes, this file has 6195353"},
+      {"dump '" + d + "plain.exe'", d + "plain.exe: no template block found"},
+      {"dump '" + d + "missing.exe'", d + "missing.exe: cannot read"},
+      {"extract '" + d + "plain.exe' '" + d + "out'", d + "plain.exe: no template block found"},
+      {"patch '" + d + "short.bin' '" + d + "m.toml'", d + "short.bin: a raw template block must be"},
+  };
+  const std::vector<std::string> files = dir.Files();
+  for (const BadRun& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const RunOutput run = RunPack(c.arguments);
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+    EXPECT_EQ(dir.Files(), files);
+  }
+  EXPECT_TRUE(ReadBytes(dir / "short.bin") == short_block);
+}
+
+}  // namespace

@@ -1,0 +1,35 @@
+// Scratch folders and small file helpers for the authoring-tool tests.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+// A fresh, empty folder for one test, removed when the test ends.
+class ScratchDir {
+ public:
+  ScratchDir();
+  ~ScratchDir();
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+  // Names of the files in the folder, sorted.
+  std::vector<std::string> Files() const;
+
+ private:
+  std::filesystem::path path_;
+};
+
+void WriteText(const std::filesystem::path& path, const std::string& text);
+void WriteBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
+std::vector<uint8_t> ReadBytes(const std::filesystem::path& path);
+
+// Bytes 0, 1, 2, ... (mod 251), so that any shift shows.
+std::vector<uint8_t> CountingBytes(size_t size, uint8_t first = 1);
+
+struct RunOutput {
+  int status;
+  std::string output;  // stdout and stderr together
+};
+// Runs the built marquee-pack with `arguments` (already quoted for the shell).
+RunOutput RunPack(const std::string& arguments);
