@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "tools/pack/block_writer.h"
 #include "tests/pack/test_files.h"
+#include "tools/pack/block_writer.h"
 
 namespace fs = std::filesystem;
 
@@ -27,7 +27,8 @@ const BadManifest kBadManifests[] = {
      "ZOMK_ST.screen_width: expected an integer, got a string"},
     {"float for an int", "[ZOMK_ST]\nscreen_width = 800.0\n",
      "ZOMK_ST.screen_width: expected an integer, got a floating-point number"},
-    {"boolean for an int", "[ZOMK_AN]\nopening = true\n", "ZOMK_AN.opening: expected an integer, got a boolean"},
+    {"boolean for an int", "[ZOMK_AN]\nopening = true\n",
+     "ZOMK_AN.opening: expected an integer, got a boolean"},
     {"int above the range", "[ZOMK_L0]\nx = 2147483648\n",
      "ZOMK_L0.x: 2147483648 is out of the 32-bit signed range"},
     {"int below the range", "[ZOMK_L0]\nx = -2147483649\n",
@@ -40,7 +41,8 @@ const BadManifest kBadManifests[] = {
      "ZOMK_SL.element_id: entry 2: 4294967295 is out of the 32-bit signed range"},
     {"single value for an array", "[ZOMK_SL]\nelement_id = 3\n",
      "ZOMK_SL.element_id: expected an array of up to 10 integers, got an integer"},
-    {"string for a float", "[ZOMK_3D]\nsize_x = \"big\"\n", "ZOMK_3D.size_x: expected a number, got a string"},
+    {"string for a float", "[ZOMK_3D]\nsize_x = \"big\"\n",
+     "ZOMK_3D.size_x: expected a number, got a string"},
     {"float out of single range", "[ZOMK_3D]\nsize_x = 1e39\n",
      "ZOMK_3D.size_x: 1e+39 is out of the single-precision range"},
     {"raw bits out of range", "[ZOMK_3D]\nsize_x_bits = 0x100000000\n",
@@ -85,7 +87,8 @@ class BadInputTest : public testing::TestWithParam<BadManifest> {
   std::vector<std::string> FilesAdded() const {
     std::vector<std::string> added;
     for (const std::string& name : dir_.Files())
-      if (std::find(fixture_files_.begin(), fixture_files_.end(), name) == fixture_files_.end()) added.push_back(name);
+      if (std::find(fixture_files_.begin(), fixture_files_.end(), name) == fixture_files_.end())
+        added.push_back(name);
     return added;
   }
 
@@ -101,7 +104,8 @@ TEST_P(BadInputTest, IsRefusedByNameAndWritesNothing) {
   ASSERT_FALSE(block.ok());
   EXPECT_NE(block.error.find(c.message), std::string::npos) << block.error;
 
-  const RunOutput run = RunPack("build '" + (dir_ / "m.toml").string() + "' -o '" + (dir_ / "out.bin").string() + "'");
+  const RunOutput run =
+      RunPack("build '" + (dir_ / "m.toml").string() + "' -o '" + (dir_ / "out.bin").string() + "'");
   EXPECT_EQ(run.status, 1) << run.output;
   EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
   EXPECT_EQ(FilesAdded(), std::vector<std::string>{"m.toml"});
@@ -132,9 +136,12 @@ TEST(BadFiles, AreRefusedByName) {
   };
   const BadRun cases[] = {
       {"build '" + d + "none.toml' -o '" + d + "out.bin'", d + "none.toml: no such manifest"},
-      {"build '" + d + "m.toml' -o '" + d + "no/such/folder/out.bin'", d + "no/such/folder/out.bin: cannot create"},
-      {"dump '" + d + "short.bin'", d + "short.bin: a raw template block must be 6195352 bytes, this file has 6195351"},
-      {"dump '" + d + "long.bin'", d + "long.bin: a raw template block must be 6195352 bytes, this file has 6195353"},
+      {"build '" + d + "m.toml' -o '" + d + "no/such/folder/out.bin'",
+       d + "no/such/folder/out.bin: cannot create"},
+      {"dump '" + d + "short.bin'",
+       d + "short.bin: a raw template block must be 6195352 bytes, this file has 6195351"},
+      {"dump '" + d + "long.bin'",
+       d + "long.bin: a raw template block must be 6195352 bytes, this file has 6195353"},
       {"dump '" + d + "plain.exe'", d + "plain.exe: no template block found"},
       {"dump '" + d + "missing.exe'", d + "missing.exe: cannot read"},
       {"extract '" + d + "plain.exe' '" + d + "out'", d + "plain.exe: no template block found"},

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "app/template_find.h"
-#include "tools/pack/block_writer.h"
 #include "tests/pack/test_files.h"
+#include "tools/pack/block_writer.h"
 
 namespace {
 
@@ -41,7 +41,7 @@ enum class Read { kInt, kFloat, kText, kCountedText };
 
 struct ReadBack {
   SlotId slot;
-  int skip;       // header fields before the one read
+  int skip;  // header fields before the one read
   Read read;
   int32_t int_value = 0;
   float float_value = 0;
@@ -252,7 +252,8 @@ TEST_F(BuildTest, CountedTextMayFillItsWholeRoom) {
         Build("[" + std::string(LayoutOf(c.slot).tag) + "]\n" + c.key + "_file = \"full.txt\"\n");
     ASSERT_FALSE(block.empty());
     const SlotLayout& layout = LayoutOf(c.slot);
-    EXPECT_EQ(std::memcmp(block.data() + layout.block_offset + layout.capacity - c.room, text.data(), c.room), 0);
+    EXPECT_EQ(std::memcmp(block.data() + layout.block_offset + layout.capacity - c.room, text.data(), c.room),
+              0);
     if (c.next != c.slot) {
       SlotCursor cursor(c.slot);
       cursor.Skip(static_cast<int>((layout.length_offset - kSlotTagSize) / 4));

@@ -3,9 +3,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tests/pack/test_files.h"
 #include "tools/pack/block_writer.h"
 #include "tools/pack/commands.h"
-#include "tests/pack/test_files.h"
 
 using nlohmann::json;
 

@@ -3,9 +3,9 @@
 
 #include <cstring>
 
+#include "tests/pack/test_files.h"
 #include "tools/pack/block_writer.h"
 #include "tools/pack/commands.h"
-#include "tests/pack/test_files.h"
 
 namespace fs = std::filesystem;
 
@@ -73,10 +73,12 @@ TEST_F(PatchTest, RefusalsLeaveTheFileAsItWas) {
   const std::vector<uint8_t> second = EmptyBlock();
   two_blocks.insert(two_blocks.end(), second.begin(), second.end());
   const Refusal cases[] = {
-      {"bad manifest", original_, "[ZOMK_ST]\nscreen_width = \"wide\"\n", "ZOMK_ST.screen_width: expected an integer"},
+      {"bad manifest", original_, "[ZOMK_ST]\nscreen_width = \"wide\"\n",
+       "ZOMK_ST.screen_width: expected an integer"},
       {"missing payload", original_, "[ZOMK_L0]\npicture_file = \"gone.png\"\n", "ZOMK_L0.picture_file:"},
       {"no block", CountingBytes(kTemplateBlockSize + 10), "", "no template block found"},
-      {"a tag missing", [&] {
+      {"a tag missing",
+       [&] {
          std::vector<uint8_t> exe = original_;
          exe[kBefore + LayoutOf(SlotId::ZOMK_TR).block_offset + 5] = 'X';
          return exe;

@@ -4,9 +4,9 @@
 
 #include <cstring>
 
+#include "tests/pack/test_files.h"
 #include "tools/pack/block_writer.h"
 #include "tools/pack/commands.h"
-#include "tests/pack/test_files.h"
 
 namespace {
 
@@ -134,7 +134,8 @@ TEST(RoundTrip, ExtractReportsWhatItCannotReproduce) {
   ASSERT_EQ(extracted.value->size(), 1u);
   EXPECT_NE(extracted.value->front().find("ZOMK_ST.title"), std::string::npos) << extracted.value->front();
 
-  const RunOutput run = RunPack("extract '" + (dir / "block.bin").string() + "' '" + (dir / "cli").string() + "'");
+  const RunOutput run =
+      RunPack("extract '" + (dir / "block.bin").string() + "' '" + (dir / "cli").string() + "'");
   EXPECT_EQ(run.status, 2) << run.output;
   EXPECT_NE(run.output.find("warning"), std::string::npos) << run.output;
 }

@@ -1,13 +1,13 @@
 // The schema against the slot table, written out here as plain numbers, and
 // the fields of every slot against its bytes.
+#include "tools/pack/schema.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <map>
 #include <set>
 #include <string>
-
-#include "tools/pack/schema.h"
 
 namespace {
 
@@ -80,7 +80,7 @@ TEST(Schema, FollowsTheSlotTable) {
 
     int header_words = 0;
     uint32_t payload_offset = 0, payload_room = 0, length_offset = 0;
-    for (const FieldSpec& field : slot.fields) {
+    for (const SlotField& field : slot.fields) {
       if (field.kind == FieldKind::kInt || field.kind == FieldKind::kFloat) {
         header_words += static_cast<int>(FieldSize(field) / 4);
         EXPECT_LT(field.offset, 8 + 4u * static_cast<uint32_t>(row.header_fields)) << field.name;
@@ -89,7 +89,7 @@ TEST(Schema, FollowsTheSlotTable) {
         payload_room += field.room;
       }
       if (field.kind == FieldKind::kPayload) {
-        const FieldSpec* length = FindField(slot, field.length_field);
+        const SlotField* length = FindField(slot, field.length_field);
         ASSERT_NE(length, nullptr) << field.name;
         EXPECT_EQ(length->kind, FieldKind::kInt);
         length_offset = length->offset;
@@ -107,11 +107,11 @@ TEST(Schema, FieldsCoverEachSlotWithoutGapsOrOverlaps) {
   for (int i = 0; i < kSlotCount; ++i) {
     const SlotSchema& slot = SchemaOf(SlotAt(i));
     SCOPED_TRACE(slot.tag);
-    std::vector<const FieldSpec*> fields;
-    for (const FieldSpec& field : slot.fields) fields.push_back(&field);
+    std::vector<const SlotField*> fields;
+    for (const SlotField& field : slot.fields) fields.push_back(&field);
     std::sort(fields.begin(), fields.end(), [](auto* a, auto* b) { return a->offset < b->offset; });
     uint32_t next = kSlotTagSize;
-    for (const FieldSpec* field : fields) {
+    for (const SlotField* field : fields) {
       EXPECT_EQ(field->offset, next) << field->name;
       EXPECT_GT(FieldSize(*field), 0u) << field->name;
       next = field->offset + FieldSize(*field);
@@ -129,13 +129,13 @@ TEST(Schema, FreeTextsHaveTheirRooms) {
     bool needs_nul;
   };
   const TextRow rows[] = {
-      {SlotId::ZOMK_ST, "title", 40, 20, true},       {SlotId::ZOMK_EX, "run_after_exit", 8, 256, true},
-      {SlotId::ZOMK_TX, "text1", 8, 1024, true},      {SlotId::ZOMK_TX, "text2", 1032, 1024, true},
-      {SlotId::ZOMK_TX, "text3", 2056, 1024, true},   {SlotId::ZOMK_TX, "text4", 3080, 1024, true},
+      {SlotId::ZOMK_ST, "title", 40, 20, true},     {SlotId::ZOMK_EX, "run_after_exit", 8, 256, true},
+      {SlotId::ZOMK_TX, "text1", 8, 1024, true},    {SlotId::ZOMK_TX, "text2", 1032, 1024, true},
+      {SlotId::ZOMK_TX, "text3", 2056, 1024, true}, {SlotId::ZOMK_TX, "text4", 3080, 1024, true},
       {SlotId::ZOMK_ND, "source", 8, 3200, false},
   };
   for (const TextRow& row : rows) {
-    const FieldSpec* field = FindField(SchemaOf(row.slot), row.name);
+    const SlotField* field = FindField(SchemaOf(row.slot), row.name);
     ASSERT_NE(field, nullptr) << row.name;
     EXPECT_EQ(field->kind, FieldKind::kText) << row.name;
     EXPECT_EQ(field->offset, row.offset) << row.name;
@@ -150,20 +150,21 @@ TEST(Schema, CountedTextsAreMarked) {
   std::set<std::string> seen;
   for (int i = 0; i < kSlotCount; ++i) {
     const SlotSchema& slot = SchemaOf(SlotAt(i));
-    for (const FieldSpec& field : slot.fields)
-      if (field.kind == FieldKind::kPayload && field.textual) seen.insert(std::string(slot.tag) + "." + field.name);
+    for (const SlotField& field : slot.fields)
+      if (field.kind == FieldKind::kPayload && field.textual)
+        seen.insert(std::string(slot.tag) + "." + field.name);
   }
   EXPECT_EQ(seen, expected);
 }
 
 TEST(Schema, FloatsAreTheFieldsStoredAsFloats) {
   const std::map<std::string, int> floats_per_slot = {
-      {"ZOMK_S1", 1}, {"ZOMK_S2", 1}, {"ZO_ANMP", 4}, {"ZOMK_G1", 2}, {"ZOMK_G2", 2}, {"ZOMK_G3", 2},
+      {"ZOMK_S1", 1}, {"ZOMK_S2", 1}, {"ZO_ANMP", 4},  {"ZOMK_G1", 2}, {"ZOMK_G2", 2}, {"ZOMK_G3", 2},
       {"ZOMK_G4", 2}, {"ZOMK_G5", 2}, {"ZOMK_3D", 17}, {"ZOMK_VS", 3}, {"ZOMK_RZ", 18}};
   for (int i = 0; i < kSlotCount; ++i) {
     const SlotSchema& slot = SchemaOf(SlotAt(i));
     int floats = 0;
-    for (const FieldSpec& field : slot.fields) floats += field.kind == FieldKind::kFloat;
+    for (const SlotField& field : slot.fields) floats += field.kind == FieldKind::kFloat;
     const auto expected = floats_per_slot.find(slot.tag);
     EXPECT_EQ(floats, expected == floats_per_slot.end() ? 0 : expected->second) << slot.tag;
   }
@@ -187,7 +188,7 @@ TEST(Schema, FloatsAreTheFieldsStoredAsFloats) {
       {SlotId::ZO_STTM, "fade_in_10", 104, FieldKind::kInt},
   };
   for (const Spot& spot : spots) {
-    const FieldSpec* field = FindField(SchemaOf(spot.slot), spot.name);
+    const SlotField* field = FindField(SchemaOf(spot.slot), spot.name);
     ASSERT_NE(field, nullptr) << spot.name;
     EXPECT_EQ(field->offset, spot.offset) << spot.name;
     EXPECT_EQ(field->kind, spot.kind) << spot.name;
@@ -200,7 +201,7 @@ TEST(Schema, NamesAreUniqueWithinASlot) {
   for (int i = 0; i < kSlotCount; ++i) {
     const SlotSchema& slot = SchemaOf(SlotAt(i));
     std::set<std::string> keys;
-    for (const FieldSpec& field : slot.fields) {
+    for (const SlotField& field : slot.fields) {
       EXPECT_TRUE(keys.insert(field.name).second) << slot.tag << "." << field.name;
       if (field.kind == FieldKind::kText || field.kind == FieldKind::kPayload) {
         EXPECT_TRUE(keys.insert(std::string(field.name) + "_file").second) << slot.tag << "." << field.name;

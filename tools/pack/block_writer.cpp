@@ -34,7 +34,7 @@ void WriteSlot(uint8_t* slot_start, const SlotValues& slot) {
     for (size_t i = 0; i < value.words.size(); ++i) WriteInt32LE(at + 4 * i, value.words[i]);
     if (!value.bytes.empty()) std::memcpy(at, value.bytes.data(), value.bytes.size());
     if (value.field->kind == FieldKind::kPayload && !SetsField(slot, value.field->length_field)) {
-      const FieldSpec* length = FindField(schema, value.field->length_field);
+      const SlotField* length = FindField(schema, value.field->length_field);
       WriteInt32LE(slot_start + length->offset, static_cast<uint32_t>(value.bytes.size()));
     }
   }

@@ -38,7 +38,7 @@ ordered_json FloatJson(uint32_t bits) {
   return shown;
 }
 
-ordered_json PayloadJson(const uint8_t* slot_start, const SlotSchema& slot, const FieldSpec& field) {
+ordered_json PayloadJson(const uint8_t* slot_start, const SlotSchema& slot, const SlotField& field) {
   const uint8_t* area = slot_start + field.offset;
   const uint32_t used = UsedLength(slot_start, slot, field);
   char hash[24];
@@ -60,14 +60,15 @@ ordered_json PayloadJson(const uint8_t* slot_start, const SlotSchema& slot, cons
 
 ordered_json SlotJson(const uint8_t* slot_start, const SlotSchema& slot) {
   ordered_json out = ordered_json::object();
-  for (const FieldSpec& field : slot.fields) {
+  for (const SlotField& field : slot.fields) {
     switch (field.kind) {
       case FieldKind::kInt:
         if (field.count == 1) {
           out[field.name] = ReadInt32LE(slot_start + field.offset);
         } else {
           ordered_json entries = ordered_json::array();
-          for (int i = 0; i < field.count; ++i) entries.push_back(ReadInt32LE(slot_start + field.offset + 4 * i));
+          for (int i = 0; i < field.count; ++i)
+            entries.push_back(ReadInt32LE(slot_start + field.offset + 4 * i));
           out[field.name] = entries;
         }
         break;

@@ -1,10 +1,11 @@
 #include "tools/pack/extract.h"
 
+#include <toml++/toml.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <sstream>
-#include <toml++/toml.h>
 
 #include "app/template_slots.h"
 #include "tools/pack/block_writer.h"
@@ -40,7 +41,7 @@ bool FitsInline(const uint8_t* bytes, size_t size) {
   return true;
 }
 
-std::string PayloadExtension(const FieldSpec& field, const uint8_t* bytes, size_t size) {
+std::string PayloadExtension(const SlotField& field, const uint8_t* bytes, size_t size) {
   const std::string guessed = GuessExtension(bytes, size);
   return field.textual && guessed == "bin" ? "txt" : guessed;
 }
@@ -53,22 +54,22 @@ struct SlotWriter {
 
   // Bytes of a payload written to its file: up to its length or to its last
   // non-zero byte, whichever lies further.
-  uint32_t PayloadFileSize(const FieldSpec& payload) const {
+  uint32_t PayloadFileSize(const SlotField& payload) const {
     const uint32_t used = UsedLength(slot_start, slot, payload);
     const uint32_t stored = StoredLength(slot_start + payload.offset, payload.room);
     return used > stored ? used : stored;
   }
 
-  std::string WriteContent(const FieldSpec& field, const uint8_t* bytes, uint32_t size,
+  std::string WriteContent(const SlotField& field, const uint8_t* bytes, uint32_t size,
                            const std::string& extension) const {
     const std::string name = std::string(slot.tag) + "." + field.name + "." + extension;
     WriteFileReplacing(dir / name, bytes, size);
     return name;
   }
 
-  void Int(const FieldSpec& field) const {
+  void Int(const SlotField& field) const {
     const int32_t value = ReadInt32LE(slot_start + field.offset);
-    if (const FieldSpec* payload = PayloadCountedBy(slot, field.name)) {
+    if (const SlotField* payload = PayloadCountedBy(slot, field.name)) {
       // A length field equal to its payload file's size is filled in by
       // itself; any other value has to be written out.
       const uint32_t file_size = PayloadFileSize(*payload);
@@ -79,7 +80,7 @@ struct SlotWriter {
     manifest << field.name << " = " << value << "\n";
   }
 
-  void IntArray(const FieldSpec& field) const {
+  void IntArray(const SlotField& field) const {
     bool any = false;
     std::string entries;
     for (int i = 0; i < field.count; ++i) {
@@ -90,7 +91,7 @@ struct SlotWriter {
     if (any) manifest << field.name << " = [" << entries << "]\n";
   }
 
-  void Float(const FieldSpec& field) const {
+  void Float(const SlotField& field) const {
     const uint32_t bits = WordAt(slot_start, field.offset);
     if (bits == 0) return;
     const float value = FloatOfBits(bits);
@@ -103,7 +104,7 @@ struct SlotWriter {
     }
   }
 
-  void Text(const FieldSpec& field) const {
+  void Text(const SlotField& field) const {
     const uint8_t* room = slot_start + field.offset;
     const uint32_t stored = StoredLength(room, field.room);
     if (stored == 0) return;
@@ -116,7 +117,7 @@ struct SlotWriter {
     }
   }
 
-  void Payload(const FieldSpec& field) const {
+  void Payload(const SlotField& field) const {
     const uint32_t size = PayloadFileSize(field);
     if (size == 0) return;
     const uint8_t* area = slot_start + field.offset;
@@ -125,7 +126,7 @@ struct SlotWriter {
   }
 
   void All() const {
-    for (const FieldSpec& field : slot.fields) {
+    for (const SlotField& field : slot.fields) {
       switch (field.kind) {
         case FieldKind::kInt:
           field.count == 1 ? Int(field) : IntArray(field);
@@ -150,7 +151,7 @@ std::string FirstDifference(const uint8_t* a, const uint8_t* b) {
     const SlotSchema& slot = SchemaOf(SlotAt(i));
     const uint32_t base = LayoutOf(slot.id).block_offset;
     if (std::memcmp(a + base, b + base, kSlotTagSize) != 0) return std::string(slot.tag) + ": tag";
-    for (const FieldSpec& field : slot.fields) {
+    for (const SlotField& field : slot.fields) {
       if (std::memcmp(a + base + field.offset, b + base + field.offset, FieldSize(field)) != 0)
         return std::string(slot.tag) + "." + field.name;
     }

@@ -26,8 +26,8 @@ uint32_t StoredLength(const uint8_t* room, uint32_t size) {
   return size;
 }
 
-uint32_t UsedLength(const uint8_t* slot_start, const SlotSchema& slot, const FieldSpec& payload) {
-  const FieldSpec* length = FindField(slot, payload.length_field);
+uint32_t UsedLength(const uint8_t* slot_start, const SlotSchema& slot, const SlotField& payload) {
+  const SlotField* length = FindField(slot, payload.length_field);
   return UsedPayloadLength(ReadInt32LE(slot_start + length->offset), payload.room);
 }
 
@@ -54,10 +54,18 @@ std::string GuessExtension(const uint8_t* bytes, size_t size) {
     const char* extension;
   };
   static const Magic kMagics[] = {
-      {0, "\x89PNG\r\n\x1a\n", 8, "png"}, {0, "\xff\xd8\xff", 3, "jpg"},  {0, "GIF8", 4, "gif"},
-      {0, "BM", 2, "bmp"},                {0, "DDS ", 4, "dds"},          {0, "xof ", 4, "x"},
-      {0, "BB3D", 4, "b3d"},              {0, "MM", 2, "3ds"},            {0, "Extended Module: ", 17, "xm"},
-      {0, "IMPM", 4, "it"},               {44, "SCRM", 4, "s3m"},         {1080, "M.K.", 4, "mod"},
+      {0, "\x89PNG\r\n\x1a\n", 8, "png"},
+      {0, "\xff\xd8\xff", 3, "jpg"},
+      {0, "GIF8", 4, "gif"},
+      {0, "BM", 2, "bmp"},
+      {0, "DDS ", 4, "dds"},
+      {0, "xof ", 4, "x"},
+      {0, "BB3D", 4, "b3d"},
+      {0, "MM", 2, "3ds"},
+      {0, "Extended Module: ", 17, "xm"},
+      {0, "IMPM", 4, "it"},
+      {44, "SCRM", 4, "s3m"},
+      {1080, "M.K.", 4, "mod"},
   };
   for (const Magic& magic : kMagics) {
     if (size >= magic.at + magic.length && std::memcmp(bytes + magic.at, magic.bytes, magic.length) == 0)

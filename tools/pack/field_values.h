@@ -17,7 +17,7 @@ std::string ShortestFloat(float value);
 uint32_t StoredLength(const uint8_t* room, uint32_t size);
 
 // The bytes of a payload that its length field stands for.
-uint32_t UsedLength(const uint8_t* slot_start, const SlotSchema& slot, const FieldSpec& payload);
+uint32_t UsedLength(const uint8_t* slot_start, const SlotSchema& slot, const SlotField& payload);
 
 // Each byte as the character of the same code (single-byte text shown as
 // Latin-1), so that every byte survives in UTF-8 output.

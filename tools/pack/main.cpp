@@ -49,6 +49,7 @@ int main(int argc, char** argv) {
   const Result<std::vector<std::string>> problems = ExtractCommand(file, dir);
   if (!problems.ok()) return Report(problems.error);
   // The files are written; status 2 says the manifest is not exact.
-  for (const std::string& problem : *problems.value) std::cerr << "marquee-pack: warning: " << problem << "\n";
+  for (const std::string& problem : *problems.value)
+    std::cerr << "marquee-pack: warning: " << problem << "\n";
   return problems.value->empty() ? 0 : 2;
 }

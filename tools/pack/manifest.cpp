@@ -1,11 +1,12 @@
 #include "tools/pack/manifest.h"
 
+#include <toml++/toml.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <limits>
 #include <string>
-#include <toml++/toml.h>
 
 #include "tools/pack/file_io.h"
 
@@ -15,16 +16,26 @@ namespace {
 
 const char* TypeName(const toml::node& node) {
   switch (node.type()) {
-    case toml::node_type::table: return "a table";
-    case toml::node_type::array: return "an array";
-    case toml::node_type::string: return "a string";
-    case toml::node_type::integer: return "an integer";
-    case toml::node_type::floating_point: return "a floating-point number";
-    case toml::node_type::boolean: return "a boolean";
-    case toml::node_type::date: return "a date";
-    case toml::node_type::time: return "a time";
-    case toml::node_type::date_time: return "a date-time";
-    default: return "nothing";
+    case toml::node_type::table:
+      return "a table";
+    case toml::node_type::array:
+      return "an array";
+    case toml::node_type::string:
+      return "a string";
+    case toml::node_type::integer:
+      return "an integer";
+    case toml::node_type::floating_point:
+      return "a floating-point number";
+    case toml::node_type::boolean:
+      return "a boolean";
+    case toml::node_type::date:
+      return "a date";
+    case toml::node_type::time:
+      return "a time";
+    case toml::node_type::date_time:
+      return "a date-time";
+    default:
+      return "nothing";
   }
 }
 
@@ -48,12 +59,12 @@ class SlotReader {
 
  private:
   [[noreturn]] void Fail(const std::string& message) const {
-    throw PackError(manifest_.string() + ":" + std::to_string(line_) + ": " + slot_.tag + "." + key_ +
-                    ": " + message);
+    throw PackError(manifest_.string() + ":" + std::to_string(line_) + ": " + slot_.tag + "." + key_ + ": " +
+                    message);
   }
 
   FieldValue ReadKey(const std::string& name, const toml::node& node, const toml::table& table) {
-    if (const FieldSpec* field = FindField(slot_, name)) {
+    if (const SlotField* field = FindField(slot_, name)) {
       switch (field->kind) {
         case FieldKind::kInt:
           return FieldValue{field, ReadInts(*field, node), {}};
@@ -68,7 +79,7 @@ class SlotReader {
           return FieldValue{field, {}, CheckedContent(*field, InlineText(node), "")};
       }
     }
-    if (const FieldSpec* field = SuffixedField(name, "_file");
+    if (const SlotField* field = SuffixedField(name, "_file");
         field && (field->kind == FieldKind::kText || field->kind == FieldKind::kPayload)) {
       const fs::path file = FilePath(node);
       std::vector<uint8_t> bytes;
@@ -79,7 +90,7 @@ class SlotReader {
       }
       return FieldValue{field, {}, CheckedContent(*field, std::move(bytes), " in " + file.string())};
     }
-    if (const FieldSpec* field = SuffixedField(name, "_bits"); field && field->kind == FieldKind::kFloat) {
+    if (const SlotField* field = SuffixedField(name, "_bits"); field && field->kind == FieldKind::kFloat) {
       const toml::value<int64_t>* bits = node.as_integer();
       if (!bits) Fail(std::string("expected the float's raw bits as an integer, got ") + TypeName(node));
       if (bits->get() < 0 || bits->get() > 0xFFFFFFFFll)
@@ -89,7 +100,7 @@ class SlotReader {
     Fail("unknown field");
   }
 
-  const FieldSpec* SuffixedField(const std::string& name, std::string_view suffix) const {
+  const SlotField* SuffixedField(const std::string& name, std::string_view suffix) const {
     if (name.size() <= suffix.size() || !name.ends_with(suffix)) return nullptr;
     return FindField(slot_, std::string_view(name).substr(0, name.size() - suffix.size()));
   }
@@ -106,7 +117,7 @@ class SlotReader {
     return static_cast<uint32_t>(static_cast<int32_t>(v));
   }
 
-  std::vector<uint32_t> ReadInts(const FieldSpec& field, const toml::node& node) {
+  std::vector<uint32_t> ReadInts(const SlotField& field, const toml::node& node) {
     if (field.count == 1) return {ReadInt(node, "")};
     const toml::array* array = node.as_array();
     if (!array)
@@ -114,7 +125,8 @@ class SlotReader {
     if (array->size() > static_cast<size_t>(field.count))
       Fail("has " + std::to_string(array->size()) + " entries, room for " + std::to_string(field.count));
     std::vector<uint32_t> words(static_cast<size_t>(field.count), 0);
-    for (size_t i = 0; i < array->size(); ++i) words[i] = ReadInt(*array->get(i), "entry " + std::to_string(i) + ": ");
+    for (size_t i = 0; i < array->size(); ++i)
+      words[i] = ReadInt(*array->get(i), "entry " + std::to_string(i) + ": ");
     return words;
   }
 
@@ -154,7 +166,7 @@ class SlotReader {
 
   // Checks that the content fits its room: a free text needs room for its
   // NUL as well, unless it already holds one or its field may fill the room.
-  std::vector<uint8_t> CheckedContent(const FieldSpec& field, std::vector<uint8_t> bytes,
+  std::vector<uint8_t> CheckedContent(const SlotField& field, std::vector<uint8_t> bytes,
                                       const std::string& source) {
     const char* what = field.kind == FieldKind::kPayload && !field.textual ? "payload" : "text";
     const std::string size = std::to_string(bytes.size());
@@ -193,7 +205,8 @@ Result<ManifestValues> ReadManifest(const fs::path& path) {
       const std::string tag(key.str());
       const std::string where = path.string() + ":" + std::to_string(node.source().begin.line) + ": ";
       const std::optional<SlotId> id = SlotByTag(tag);
-      if (!id) throw PackError(where + "unknown slot " + tag + " (slots are named by their tags, e.g. ZOMK_ST)");
+      if (!id)
+        throw PackError(where + "unknown slot " + tag + " (slots are named by their tags, e.g. ZOMK_ST)");
       const toml::table* table = node.as_table();
       if (!table) throw PackError(where + tag + ": expected a table of fields, got " + TypeName(node));
       slots.push_back(SlotReader(path, folder, SchemaOf(*id)).Read(*table));

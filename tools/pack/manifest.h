@@ -12,7 +12,7 @@
 // One field's value as the manifest gives it, checked against the field's
 // kind, range and room.
 struct FieldValue {
-  const FieldSpec* field;
+  const SlotField* field;
   std::vector<uint32_t> words;  // kInt entries (missing array entries are 0), or kFloat bits
   std::vector<uint8_t> bytes;   // kText and kPayload contents
 };

@@ -5,45 +5,44 @@
 
 namespace {
 
-FieldSpec Int(const char* name, uint32_t offset, int count = 1) {
-  return FieldSpec{.name = name, .offset = offset, .kind = FieldKind::kInt, .count = count};
+SlotField Int(const char* name, uint32_t offset, int count = 1) {
+  return SlotField{.name = name, .offset = offset, .kind = FieldKind::kInt, .count = count};
 }
 
-FieldSpec Float(const char* name, uint32_t offset) {
-  return FieldSpec{.name = name, .offset = offset, .kind = FieldKind::kFloat};
+SlotField Float(const char* name, uint32_t offset) {
+  return SlotField{.name = name, .offset = offset, .kind = FieldKind::kFloat};
 }
 
-FieldSpec Text(const char* name, uint32_t offset, uint32_t room, bool needs_nul = true) {
-  return FieldSpec{.name = name, .offset = offset, .kind = FieldKind::kText, .room = room,
-                   .needs_nul = needs_nul};
+SlotField Text(const char* name, uint32_t offset, uint32_t room, bool needs_nul = true) {
+  return SlotField{
+      .name = name, .offset = offset, .kind = FieldKind::kText, .room = room, .needs_nul = needs_nul};
 }
 
 // A payload runs from its offset to the end of the slot; its room is the
 // slot's payload room and is filled in by Slot().
-FieldSpec Payload(const char* name, uint32_t offset, const char* length_field) {
-  return FieldSpec{.name = name, .offset = offset, .kind = FieldKind::kPayload,
-                   .length_field = length_field};
+SlotField Payload(const char* name, uint32_t offset, const char* length_field) {
+  return SlotField{.name = name, .offset = offset, .kind = FieldKind::kPayload, .length_field = length_field};
 }
 
-FieldSpec CountedText(const char* name, uint32_t offset, const char* length_field) {
-  FieldSpec field = Payload(name, offset, length_field);
+SlotField CountedText(const char* name, uint32_t offset, const char* length_field) {
+  SlotField field = Payload(name, offset, length_field);
   field.textual = true;
   return field;
 }
 
-SlotSchema Slot(SlotId id, std::vector<FieldSpec> fields) {
+SlotSchema Slot(SlotId id, std::vector<SlotField> fields) {
   const SlotLayout& layout = LayoutOf(id);
-  for (FieldSpec& field : fields) {
+  for (SlotField& field : fields) {
     if (field.kind == FieldKind::kPayload) field.room = layout.payload_room;
   }
   return SlotSchema{id, layout.tag, std::move(fields)};
 }
 
-std::vector<FieldSpec> Picture(uint32_t offset) {
+std::vector<SlotField> Picture(uint32_t offset) {
   return {Int("picture_length", 8), Payload("picture", offset, "picture_length")};
 }
 
-std::vector<FieldSpec> ScrollerFields() {
+std::vector<SlotField> ScrollerFields() {
   return {Int("y", 8),
           Int("scale_x_percent", 12),
           Int("scale_y_percent", 16),
@@ -59,8 +58,8 @@ std::vector<FieldSpec> ScrollerFields() {
           Int("table_amplitude", 56)};
 }
 
-std::vector<FieldSpec> StartTimesFields() {
-  std::vector<FieldSpec> fields = {Int("start_delay_ms", 8, 16)};
+std::vector<SlotField> StartTimesFields() {
+  std::vector<SlotField> fields = {Int("start_delay_ms", 8, 16)};
   // One flag per timed element; elements 7, 9 and 15 have none, and the
   // flags follow one another without gaps.
   static const std::array<std::string, 13> names = [] {
@@ -73,7 +72,7 @@ std::vector<FieldSpec> StartTimesFields() {
   return fields;
 }
 
-std::vector<FieldSpec> LogoFields() {
+std::vector<SlotField> LogoFields() {
   return {Int("picture_length", 8),
           Int("x", 12),
           Int("y", 16),
@@ -87,7 +86,7 @@ std::vector<FieldSpec> LogoFields() {
           Payload("picture", 48, "picture_length")};
 }
 
-std::vector<FieldSpec> SignFields() {
+std::vector<SlotField> SignFields() {
   return {Int("picture_length", 8),
           Int("x", 12),
           Int("y", 16),
@@ -101,7 +100,7 @@ std::vector<FieldSpec> SignFields() {
 }
 
 // Offsets 8 to 64, shared by both animation slots.
-std::vector<FieldSpec> AnimationFields() {
+std::vector<SlotField> AnimationFields() {
   return {Int("picture_length", 8),
           Int("x", 12),
           Int("y", 16),
@@ -119,8 +118,8 @@ std::vector<FieldSpec> AnimationFields() {
           Int("direction", 64)};
 }
 
-std::vector<FieldSpec> Animation1Fields() {
-  std::vector<FieldSpec> fields = AnimationFields();
+std::vector<SlotField> Animation1Fields() {
+  std::vector<SlotField> fields = AnimationFields();
   fields.push_back(Int("opening", 68));
   fields.push_back(Int("reverse_on_exit", 72));
   fields.push_back(Int("fade_layers_on_exit", 76));
@@ -128,34 +127,23 @@ std::vector<FieldSpec> Animation1Fields() {
   return fields;
 }
 
-std::vector<FieldSpec> Animation2Fields() {
-  std::vector<FieldSpec> fields = AnimationFields();
+std::vector<SlotField> Animation2Fields() {
+  std::vector<SlotField> fields = AnimationFields();
   fields.push_back(Int("reserved", 68, 2));
   fields.push_back(Payload("picture", 76, "picture_length"));
   return fields;
 }
 
-std::vector<FieldSpec> BobFieldFields() {
-  return {Int("picture_off", 8),
-          Int("reserved_1", 12),
-          Int("motion", 16),
-          Int("frame_mode", 20),
-          Int("bob_count", 24),
-          Int("area_left", 28),
-          Int("area_top", 32),
-          Int("area_right", 36),
-          Int("area_bottom", 40),
-          Float("speed_x", 44),
-          Float("speed_y", 48),
-          Int("wobble_x", 52),
-          Int("wobble_y", 56),
-          Float("wobble_speed_x", 60),
-          Float("wobble_speed_y", 64),
-          Int("reserved_2", 68),
-          Int("enabled", 72)};
+std::vector<SlotField> BobFieldFields() {
+  return {Int("picture_off", 8), Int("reserved_1", 12),       Int("motion", 16),
+          Int("frame_mode", 20), Int("bob_count", 24),        Int("area_left", 28),
+          Int("area_top", 32),   Int("area_right", 36),       Int("area_bottom", 40),
+          Float("speed_x", 44),  Float("speed_y", 48),        Int("wobble_x", 52),
+          Int("wobble_y", 56),   Float("wobble_speed_x", 60), Float("wobble_speed_y", 64),
+          Int("reserved_2", 68), Int("enabled", 72)};
 }
 
-std::vector<FieldSpec> PictureSpriteFields() {
+std::vector<SlotField> PictureSpriteFields() {
   return {Int("picture_length", 8),
           Int("x", 12),
           Int("y", 16),
@@ -170,68 +158,42 @@ std::vector<FieldSpec> PictureSpriteFields() {
           Payload("picture", 52, "picture_length")};
 }
 
-std::vector<FieldSpec> FontFields() {
-  return {Int("font1_picture_length", 8),
-          Int("font1_blend_src", 12),
-          Int("font1_blend_dst", 16),
-          Int("font1_pass_select", 20),
-          Int("font2_blend_src", 24),
-          Int("font2_blend_dst", 28),
-          Int("font2_pass_select", 32),
-          Int("font1_glyph_width", 36),
-          Int("font1_glyph_height", 40),
-          Int("font1_columns", 44),
-          Int("font1_rows", 48),
-          Int("font2_glyph_width", 52),
-          Int("font2_glyph_height", 56),
-          Int("font2_columns", 60),
-          Int("font2_rows", 64),
-          Payload("font1_picture", 68, "font1_picture_length")};
+std::vector<SlotField> FontFields() {
+  return {Int("font1_picture_length", 8), Int("font1_blend_src", 12),
+          Int("font1_blend_dst", 16),     Int("font1_pass_select", 20),
+          Int("font2_blend_src", 24),     Int("font2_blend_dst", 28),
+          Int("font2_pass_select", 32),   Int("font1_glyph_width", 36),
+          Int("font1_glyph_height", 40),  Int("font1_columns", 44),
+          Int("font1_rows", 48),          Int("font2_glyph_width", 52),
+          Int("font2_glyph_height", 56),  Int("font2_columns", 60),
+          Int("font2_rows", 64),          Payload("font1_picture", 68, "font1_picture_length")};
 }
 
-std::vector<FieldSpec> ObjectFields() {
-  return {Int("model_length", 8),
-          Int("shadows", 12),
-          Int("primitive", 16),
-          Int("enabled", 20),
-          Float("size_x", 24),
-          Float("size_y", 28),
-          Float("size_z", 32),
-          Float("pos_x", 36),
-          Float("pos_y", 40),
-          Float("pos_z", 44),
-          Float("turn_x", 48),
-          Float("turn_y", 52),
-          Float("turn_z", 56),
-          Float("rot_x", 60),
-          Float("rot_y", 64),
-          Float("rot_z", 68),
-          Float("light_x", 72),
-          Float("light_y", 76),
-          Float("light_z", 80),
-          Float("fog_start", 84),
-          Float("fog_end", 88),
-          Payload("model", 92, "model_length")};
+std::vector<SlotField> ObjectFields() {
+  return {Int("model_length", 8), Int("shadows", 12),
+          Int("primitive", 16),   Int("enabled", 20),
+          Float("size_x", 24),    Float("size_y", 28),
+          Float("size_z", 32),    Float("pos_x", 36),
+          Float("pos_y", 40),     Float("pos_z", 44),
+          Float("turn_x", 48),    Float("turn_y", 52),
+          Float("turn_z", 56),    Float("rot_x", 60),
+          Float("rot_y", 64),     Float("rot_z", 68),
+          Float("light_x", 72),   Float("light_y", 76),
+          Float("light_z", 80),   Float("fog_start", 84),
+          Float("fog_end", 88),   Payload("model", 92, "model_length")};
 }
 
-std::vector<FieldSpec> BorderFields() {
-  return {Int("picture_length", 8),
-          Int("scale_x_percent", 12),
-          Int("scale_y_percent", 16),
-          Int("tile_step", 20),
-          Int("thickness", 24),
-          Int("blend_src", 28),
-          Int("blend_dst", 32),
-          Int("scroll_speed", 36),
-          Int("pass_select", 40),
-          Int("edge_top", 44),
-          Int("edge_bottom", 48),
-          Int("edge_right", 52),
-          Int("edge_left", 56),
-          Payload("picture", 60, "picture_length")};
+std::vector<SlotField> BorderFields() {
+  return {Int("picture_length", 8),   Int("scale_x_percent", 12),
+          Int("scale_y_percent", 16), Int("tile_step", 20),
+          Int("thickness", 24),       Int("blend_src", 28),
+          Int("blend_dst", 32),       Int("scroll_speed", 36),
+          Int("pass_select", 40),     Int("edge_top", 44),
+          Int("edge_bottom", 48),     Int("edge_right", 52),
+          Int("edge_left", 56),       Payload("picture", 60, "picture_length")};
 }
 
-std::vector<FieldSpec> PagerFields() {
+std::vector<SlotField> PagerFields() {
   return {Int("lines_per_page", 8),
           Int("line_length", 12),
           Int("reserved", 16, 2),
@@ -280,7 +242,7 @@ std::vector<FieldSpec> PagerFields() {
           CountedText("pager_text", 192, "pager_text_length")};
 }
 
-std::vector<FieldSpec> TrainerFields() {
+std::vector<SlotField> TrainerFields() {
   return {Int("entry_count", 8),
           Int("entry_length", 12),
           Int("menu_x", 16),
@@ -306,7 +268,7 @@ std::vector<FieldSpec> TrainerFields() {
 }
 
 // Three raster records of seven words; each field carries its raster's number.
-std::vector<FieldSpec> RasterFields() {
+std::vector<SlotField> RasterFields() {
   static const std::array<std::string, 21> names = [] {
     const char* record[7] = {"fx", "reserved", "enabled", "value", "key_r", "key_g", "key_b"};
     std::array<std::string, 21> out;
@@ -314,7 +276,7 @@ std::vector<FieldSpec> RasterFields() {
       for (int k = 0; k < 7; ++k) out[7 * n + k] = std::string(record[k]) + "_" + std::to_string(n + 1);
     return out;
   }();
-  std::vector<FieldSpec> fields;
+  std::vector<SlotField> fields;
   for (int n = 0; n < 3; ++n) {
     const uint32_t base = 8 + 28 * n;
     const std::string* f = &names[7 * n];
@@ -357,14 +319,13 @@ std::vector<SlotSchema> BuildSchema() {
       Slot(S::ZOMK_BG, {Int("picture_length", 8), Int("scroll_x", 12), Int("scroll_y", 16),
                         Payload("picture", 20, "picture_length")}),
       Slot(S::ZOMK_3D, ObjectFields()),
-      Slot(S::ZOMK_VS, {Int("source_length", 8), Float("var_1", 12), Float("var_2", 16),
-                        Float("var_3", 20), Int("mouse_mode", 24), Int("mouse_x", 28),
-                        Int("mouse_y", 32), CountedText("source", 36, "source_length")}),
+      Slot(S::ZOMK_VS, {Int("source_length", 8), Float("var_1", 12), Float("var_2", 16), Float("var_3", 20),
+                        Int("mouse_mode", 24), Int("mouse_x", 28), Int("mouse_y", 32),
+                        CountedText("source", 36, "source_length")}),
       Slot(S::ZOMK_V1, Picture(12)),
       Slot(S::ZOMK_V2, Picture(12)),
       Slot(S::ZOMK_V3, Picture(12)),
-      Slot(S::ZOMK_3T,
-           {Int("data_length", 8), Int("kind", 12), CountedText("data", 16, "data_length")}),
+      Slot(S::ZOMK_3T, {Int("data_length", 8), Int("kind", 12), CountedText("data", 16, "data_length")}),
       Slot(S::ZOMK_BO, BorderFields()),
       Slot(S::ZOMK_SL, {Int("element_id", 8, 10), Int("reserved", 48, 10)}),
       Slot(S::ZOMK_PG, PagerFields()),
@@ -388,7 +349,7 @@ const std::vector<SlotSchema>& Schema() {
 
 }  // namespace
 
-uint32_t FieldSize(const FieldSpec& field) {
+uint32_t FieldSize(const SlotField& field) {
   switch (field.kind) {
     case FieldKind::kInt:
       return 4u * static_cast<uint32_t>(field.count);
@@ -410,15 +371,15 @@ std::optional<SlotId> SlotByTag(std::string_view tag) {
   return std::nullopt;
 }
 
-const FieldSpec* FindField(const SlotSchema& slot, std::string_view name) {
-  for (const FieldSpec& field : slot.fields) {
+const SlotField* FindField(const SlotSchema& slot, std::string_view name) {
+  for (const SlotField& field : slot.fields) {
     if (name == field.name) return &field;
   }
   return nullptr;
 }
 
-const FieldSpec* PayloadCountedBy(const SlotSchema& slot, std::string_view length_field) {
-  for (const FieldSpec& field : slot.fields) {
+const SlotField* PayloadCountedBy(const SlotSchema& slot, std::string_view length_field) {
+  for (const SlotField& field : slot.fields) {
     if (field.kind == FieldKind::kPayload && length_field == field.length_field) return &field;
   }
   return nullptr;

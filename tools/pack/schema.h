@@ -17,28 +17,28 @@ enum class FieldKind {
   kPayload,  // bytes in the slot's payload area, counted by a length field
 };
 
-struct FieldSpec {
+struct SlotField {
   const char* name;
   uint32_t offset;  // from the first byte of the slot's tag
   FieldKind kind;
-  int count = 1;               // kInt: number of entries
-  uint32_t room = 0;           // kText and kPayload: bytes
+  int count = 1;                       // kInt: number of entries
+  uint32_t room = 0;                   // kText and kPayload: bytes
   const char* length_field = nullptr;  // kPayload: the int field that counts it
-  bool textual = false;        // kPayload: a counted text (may be given inline)
-  bool needs_nul = true;       // kText: the room must hold the text's NUL
+  bool textual = false;                // kPayload: a counted text (may be given inline)
+  bool needs_nul = true;               // kText: the room must hold the text's NUL
 };
 
 // Bytes a field covers in the slot.
-uint32_t FieldSize(const FieldSpec& field);
+uint32_t FieldSize(const SlotField& field);
 
 struct SlotSchema {
   SlotId id;
   const char* tag;
-  std::vector<FieldSpec> fields;  // in offset order, covering the slot after its tag
+  std::vector<SlotField> fields;  // in offset order, covering the slot after its tag
 };
 
 const SlotSchema& SchemaOf(SlotId id);
 std::optional<SlotId> SlotByTag(std::string_view tag);
-const FieldSpec* FindField(const SlotSchema& slot, std::string_view name);
+const SlotField* FindField(const SlotSchema& slot, std::string_view name);
 // The payload field that a length field counts, if any.
-const FieldSpec* PayloadCountedBy(const SlotSchema& slot, std::string_view length_field);
+const SlotField* PayloadCountedBy(const SlotSchema& slot, std::string_view length_field);
