@@ -85,6 +85,12 @@ std::string RunAfterExitCommandLine(const std::string& path) {
   return "\"" + path + "\"";
 }
 
+std::string RunAfterExitFile(const std::string& path) {
+  if (path.empty() || path[0] != '"') return path;
+  const size_t end = path.find('"', 1);
+  return path.substr(1, end == std::string::npos ? std::string::npos : end - 1);
+}
+
 std::string RunAfterExitFolder(const std::string& path) {
   const size_t slash = path.rfind('\\');
   return slash == std::string::npos ? std::string() : path.substr(0, slash);
@@ -92,9 +98,10 @@ std::string RunAfterExitFolder(const std::string& path) {
 
 void RunAfterExitAndEnd() {
   const std::string& path = exit_settings.run_after_exit;
-  if (exit_settings.run_after_exit_set == 1 && IsStartableFile(path)) {
+  const std::string file = RunAfterExitFile(path);
+  if (exit_settings.run_after_exit_set == 1 && IsStartableFile(file)) {
     if (!HostStartProgram(RunAfterExitCommandLine(path).c_str()))
-      HostOpenWithDefaultAction(path.c_str(), RunAfterExitFolder(path).c_str());
+      HostOpenWithDefaultAction(file.c_str(), RunAfterExitFolder(file).c_str());
   }
   EndProgram();
 }

@@ -46,5 +46,8 @@ void ReadExitSettings();
 // The command line for starting the run-after-exit file as a program: the
 // path in double quotes unless it already begins with one.
 std::string RunAfterExitCommandLine(const std::string& path);
+// The file a run-after-exit path names: the path itself, or what stands
+// between its quotes when it begins with one.
+std::string RunAfterExitFile(const std::string& path);
 // The file's own folder: the path up to its last backslash.
 std::string RunAfterExitFolder(const std::string& path);

@@ -65,3 +65,7 @@ add_executable(marquee-capture
   tools/capture/host_capture.cpp)
 target_link_libraries(marquee-capture PRIVATE marquee_program marquee_template capture_script)
 target_link_options(marquee-capture PRIVATE ${MARQUEE_STATIC_RUNTIME})
+
+# Programs the Wine tests run.
+add_executable(leave-mark WIN32 tests/wine/leave_mark.cpp)
+target_link_options(leave-mark PRIVATE ${MARQUEE_STATIC_RUNTIME})

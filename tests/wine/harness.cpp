@@ -1,0 +1,293 @@
+#include "tests/wine/harness.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <thread>
+
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#include <stb/stb_image.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Env(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
+std::string Quote(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+std::string WithDisplay(const std::string& display, const std::string& command) {
+  return display.empty() ? command : "DISPLAY=" + display + " " + command;
+}
+
+void SleepSeconds(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
+
+}  // namespace
+
+bool WineAvailable() {
+  return !Env("MARQUEE_WIN32_DIR").empty() && !Env("MARQUEE_PACK").empty() &&
+         fs::exists(Env("MARQUEE_WIN32_DIR") + "/marquee.exe");
+}
+
+std::string Win32Dir() { return Env("MARQUEE_WIN32_DIR"); }
+
+std::string Shell(const std::string& command, int* status) {
+  std::string output;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) {
+    if (status) *status = -1;
+    return output;
+  }
+  char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
+  const int result = pclose(pipe);
+  if (status) *status = WIFEXITED(result) ? WEXITSTATUS(result) : -1;
+  return output;
+}
+
+TempDir::TempDir() {
+  fs::create_directories("/tmp/marquee-tests");
+  char pattern[] = "/tmp/marquee-tests/run-XXXXXX";
+  path = mkdtemp(pattern);
+}
+
+TempDir::~TempDir() {
+  if (Env("MARQUEE_KEEP_TEST_FILES").empty()) {
+    std::error_code ignored;
+    fs::remove_all(path, ignored);
+  }
+}
+
+std::string WinePath(const std::string& unix_path) {
+  std::string path = "Z:" + unix_path;
+  for (char& c : path)
+    if (c == '/') c = '\\';
+  return path;
+}
+
+void WriteTextFile(const std::string& path, const std::string& text) {
+  std::ofstream file(path, std::ios::binary);
+  file << text;
+}
+
+bool FileExists(const std::string& path) { return fs::exists(path); }
+
+std::string BuildTemplate(const TempDir& dir, const std::string& manifest, const std::string& name) {
+  const std::string manifest_path = dir.File(name + ".toml");
+  const std::string block = dir.File(name + ".bin");
+  WriteTextFile(manifest_path, manifest);
+  int status = 0;
+  const std::string output =
+      Shell(Quote(Env("MARQUEE_PACK")) + " build " + Quote(manifest_path) + " -o " + Quote(block) + " 2>&1", &status);
+  EXPECT_EQ(status, 0) << output;
+  return block;
+}
+
+std::string PatchedPlayer(const TempDir& dir, const std::string& manifest, const std::string& name) {
+  const std::string manifest_path = dir.File(name + ".toml");
+  const std::string exe = dir.File(name + ".exe");
+  WriteTextFile(manifest_path, manifest);
+  fs::copy_file(Win32Dir() + "/marquee.exe", exe, fs::copy_options::overwrite_existing);
+  int status = 0;
+  const std::string output =
+      Shell(Quote(Env("MARQUEE_PACK")) + " patch " + Quote(exe) + " " + Quote(manifest_path) + " 2>&1", &status);
+  EXPECT_EQ(status, 0) << output;
+  return exe;
+}
+
+uint32_t Image::At(int x, int y) const {
+  const size_t i = (static_cast<size_t>(y) * width + x) * 3;
+  return static_cast<uint32_t>(rgb[i]) << 16 | static_cast<uint32_t>(rgb[i + 1]) << 8 | rgb[i + 2];
+}
+
+Image LoadPng(const std::string& path) {
+  Image image;
+  int channels = 0;
+  unsigned char* pixels = stbi_load(path.c_str(), &image.width, &image.height, &channels, 3);
+  if (!pixels) return Image{};
+  image.rgb.assign(pixels, pixels + static_cast<size_t>(image.width) * image.height * 3);
+  stbi_image_free(pixels);
+  return image;
+}
+
+std::string CaptureRun::Report(const std::string& key) const {
+  const auto it = report.find(key);
+  return it == report.end() ? std::string() : it->second;
+}
+
+std::string CaptureRun::FramePath(int frame) const {
+  char name[32];
+  std::snprintf(name, sizeof name, "/frame-%05d.png", frame);
+  return out_dir + name;
+}
+
+Image CaptureRun::Frame(int frame) const { return LoadPng(FramePath(frame)); }
+
+CaptureRun RunCapture(const TempDir& dir, const std::string& template_path, const std::vector<std::string>& script,
+                      const std::string& run_name) {
+  CaptureRun run;
+  run.out_dir = dir.File(run_name);
+  fs::create_directories(run.out_dir);
+  std::string command = "timeout 120 wine " + Quote(Win32Dir() + "/marquee-capture.exe") + " --template " +
+                        Quote(template_path) + " --out " + Quote(run.out_dir);
+  for (const std::string& line : script) command += " -e " + Quote(line);
+  const std::string output = Shell(WithDisplay(SharedScreen(), command) + " 2>/dev/null", &run.status);
+  std::ifstream report(run.out_dir + "/report.txt");
+  std::string line;
+  while (std::getline(report, line)) {
+    const size_t space = line.find(' ');
+    if (space != std::string::npos) run.report[line.substr(0, space)] = line.substr(space + 1);
+  }
+  EXPECT_FALSE(run.report.empty()) << "the capture tool wrote no report; it printed:\n" << output;
+  return run;
+}
+
+XServer::XServer() {
+  for (int n = 150; n < 250 && pid < 0; ++n) {
+    if (fs::exists("/tmp/.X11-unix/X" + std::to_string(n)) || fs::exists("/tmp/.X" + std::to_string(n) + "-lock"))
+      continue;
+    const std::string name = ":" + std::to_string(n);
+    const std::string screen = "1024x768x24";
+    const pid_t child = fork();
+    if (child == 0) {
+      const int null = open("/dev/null", O_WRONLY);
+      dup2(null, 1);
+      dup2(null, 2);
+      execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp", nullptr);
+      _exit(127);
+    }
+    for (int i = 0; i < 100; ++i) {
+      if (fs::exists("/tmp/.X11-unix/X" + std::to_string(n))) {
+        pid = child;
+        display = name;
+        break;
+      }
+      SleepSeconds(0.05);
+    }
+    if (pid < 0) kill(child, SIGKILL), waitpid(child, nullptr, 0);
+  }
+}
+
+const std::string& SharedScreen() {
+  static XServer screen;
+  return screen.display;
+}
+
+XServer::~XServer() {
+  if (pid > 0) {
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+  }
+}
+
+Player::Player(const std::string& exe, const std::string& display_name) : display(display_name) {
+  pid = fork();
+  if (pid == 0) {
+    if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    dup2(null, 2);
+    execlp("wine", "wine", exe.c_str(), nullptr);
+    _exit(127);
+  }
+  if (display.empty()) display = Env("DISPLAY");
+}
+
+bool Player::WaitExit(double seconds, int* code) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (!ended) {
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) == pid) {
+      ended = true;
+      exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      break;
+    }
+    if (std::chrono::steady_clock::now() > until) return false;
+    SleepSeconds(0.05);
+  }
+  if (code) *code = exit_code;
+  return true;
+}
+
+Player::~Player() {
+  if (!ended && pid > 0) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+  }
+}
+
+std::vector<WindowInfo> TopLevelWindows(const std::string& display) {
+  std::vector<WindowInfo> windows;
+  const std::string tree = Shell(WithDisplay(display, "xwininfo -root -children 2>/dev/null"));
+  static const std::regex line_pattern(
+      R"re(^\s+(0x[0-9a-f]+) (?:"(.*)"|\(has no name\)): \((?:"([^"]*)" "[^"]*")?\)\s+(\d+)x(\d+)\+(-?\d+)\+(-?\d+))re");
+  std::istringstream lines(tree);
+  std::string line;
+  std::smatch m;
+  while (std::getline(lines, line)) {
+    if (!std::regex_search(line, m, line_pattern)) continue;
+    WindowInfo info;
+    info.id = m[1];
+    info.name = m[2];
+    info.class_name = m[3];
+    info.width = std::stoi(m[4]);
+    info.height = std::stoi(m[5]);
+    info.x = std::stoi(m[6]);
+    info.y = std::stoi(m[7]);
+    if (info.width <= 1 || info.height <= 1 || info.name == "Default IME") continue;
+    const std::string state = Shell(WithDisplay(display, "xwininfo -id " + info.id + " 2>/dev/null"));
+    if (state.find("IsViewable") == std::string::npos) continue;
+    windows.push_back(info);
+  }
+  return windows;
+}
+
+WindowInfo WaitWindow(const std::string& display, double seconds,
+                      const std::function<bool(const WindowInfo&)>& matches) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  do {
+    for (const WindowInfo& window : TopLevelWindows(display))
+      if (matches(window)) return window;
+    SleepSeconds(0.1);
+  } while (std::chrono::steady_clock::now() < until);
+  return WindowInfo{};
+}
+
+WindowInfo WaitWindowNamed(const std::string& display, const std::string& name, double seconds) {
+  return WaitWindow(display, seconds, [&](const WindowInfo& w) { return w.name == name; });
+}
+
+bool HasWindowOf(const std::string& display, const std::string& exe_name) {
+  for (const WindowInfo& window : TopLevelWindows(display))
+    if (window.class_name == exe_name) return true;
+  return false;
+}
+
+void HoldKey(const std::string& display, const std::string& window, const std::string& key, double seconds) {
+  Shell(WithDisplay(display, "xdotool keydown --window " + window + " " + key + " 2>/dev/null"));
+  SleepSeconds(seconds);
+  Shell(WithDisplay(display, "xdotool keyup --window " + window + " " + key + " 2>/dev/null"));
+}
+
+void PressKeys(const std::string& display, const std::string& window, const std::string& keys) {
+  Shell(WithDisplay(display, "xdotool key --window " + window + " " + keys + " 2>/dev/null"));
+}

@@ -1,0 +1,127 @@
+// Running the Windows programs under Wine from native tests: templates
+// built with the authoring tool, the capture tool with a script, the real
+// player in the background, its window seen through the X tools, and the
+// captured frames as pixels.
+//
+// The tests need the Windows build and a display: tools/test.sh sets
+// MARQUEE_WIN32_DIR, MARQUEE_PACK and WINEPREFIX; each
+// test makes the X screens it needs. Without them the
+// tests skip themselves.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+bool WineAvailable();
+
+#define REQUIRE_WINE()                                                       \
+  do {                                                                       \
+    if (!WineAvailable()) GTEST_SKIP() << "needs the Windows build and Wine (tools/test.sh)"; \
+  } while (0)
+
+std::string Win32Dir();
+
+// A fresh folder under /tmp, removed again at the end.
+struct TempDir {
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  std::string File(const std::string& name) const { return path + "/" + name; }
+  std::string path;
+};
+
+// The Wine path of a Unix path (Z:\...).
+std::string WinePath(const std::string& unix_path);
+
+void WriteTextFile(const std::string& path, const std::string& text);
+bool FileExists(const std::string& path);
+
+// Builds a raw template block from manifest text; fails the test on error.
+std::string BuildTemplate(const TempDir& dir, const std::string& manifest, const std::string& name = "template");
+
+// A copy of marquee.exe in `dir` with the block patched from the manifest.
+std::string PatchedPlayer(const TempDir& dir, const std::string& manifest, const std::string& name = "player");
+
+struct Image {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> rgb;
+  uint32_t At(int x, int y) const;  // 0xRRGGBB
+  bool empty() const { return rgb.empty(); }
+};
+Image LoadPng(const std::string& path);
+
+struct CaptureRun {
+  int status = -1;
+  std::map<std::string, std::string> report;
+  std::string out_dir;
+  std::string Report(const std::string& key) const;
+  Image Frame(int frame) const;
+  std::string FramePath(int frame) const;
+};
+
+// Runs marquee-capture.exe on a template with script lines, on the shared
+// screen.
+CaptureRun RunCapture(const TempDir& dir, const std::string& template_path, const std::vector<std::string>& script,
+                      const std::string& run_name = "capture");
+
+// An X server of its own, 1024 x 768 like every test screen: the Wine
+// processes of one prefix share their idea of the screen, so every screen
+// they meet must have the same size.
+struct XServer {
+  XServer();
+  ~XServer();
+  XServer(const XServer&) = delete;
+  XServer& operator=(const XServer&) = delete;
+  std::string display;
+  pid_t pid = -1;
+};
+
+// A 1024 x 768 screen shared by the capture runs of one test process.
+const std::string& SharedScreen();
+
+// The real player, started in the background.
+struct Player {
+  Player(const std::string& exe, const std::string& display = "");
+  ~Player();
+  Player(const Player&) = delete;
+  Player& operator=(const Player&) = delete;
+  // Waits up to `seconds` for the process to end; true with its exit code.
+  bool WaitExit(double seconds, int* exit_code);
+  pid_t pid = -1;
+  std::string display;
+  bool ended = false;
+  int exit_code = -1;
+};
+
+struct WindowInfo {
+  std::string id;  // empty when not found
+  int x = 0, y = 0, width = 0, height = 0;
+  std::string name;
+  std::string class_name;  // the executable's file name for Wine's windows
+};
+
+// The viewable top-level windows of a display.
+std::vector<WindowInfo> TopLevelWindows(const std::string& display);
+
+// Waits up to `seconds` for a viewable top-level window that `matches`.
+WindowInfo WaitWindow(const std::string& display, double seconds,
+                      const std::function<bool(const WindowInfo&)>& matches);
+// ... whose name is `name`.
+WindowInfo WaitWindowNamed(const std::string& display, const std::string& name, double seconds);
+// Whether any top-level window of the executable is viewable now.
+bool HasWindowOf(const std::string& display, const std::string& exe_name);
+
+// Holds a key down in a window for a moment, so that a polling reader sees
+// it (xdotool key names: Escape, F12, alt+F4 ...).
+void HoldKey(const std::string& display, const std::string& window, const std::string& key, double seconds = 0.3);
+void PressKeys(const std::string& display, const std::string& window, const std::string& keys);
+
+// Runs a shell command; returns its output. `status` gets the exit status.
+std::string Shell(const std::string& command, int* status = nullptr);

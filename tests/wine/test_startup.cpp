@@ -1,0 +1,259 @@
+// Start-up and the ways the program ends, with the real player and with the
+// capture tool.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/wine/harness.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Settings {
+  int display_mode = 1;
+  int width = 640;
+  int height = 480;
+  int intro_mode = 1;
+  std::string title = "Marquee Test";
+  std::string run_after_exit;
+};
+
+std::string Manifest(const Settings& s) {
+  std::string text = "[ZOMK_ST]\ndisplay_mode = " + std::to_string(s.display_mode) +
+                     "\nscreen_width = " + std::to_string(s.width) + "\nscreen_height = " + std::to_string(s.height) +
+                     "\nversion_x100 = 67\nintro_mode = " + std::to_string(s.intro_mode) + "\ntitle = \"" + s.title +
+                     "\"\n";
+  if (!s.run_after_exit.empty()) {
+    std::string escaped;
+    for (char c : s.run_after_exit) {
+      if (c == '\\' || c == '"') escaped += '\\';
+      escaped += c;
+    }
+    text += "[ZOMK_EX]\nrun_after_exit = \"" + escaped + "\"\n";
+  }
+  return text;
+}
+
+// A copy of the mark-leaving program in `dir`.
+std::string MarkProgram(const TempDir& dir, const std::string& name = "mark.exe") {
+  const std::string path = dir.File(name);
+  fs::copy_file(Win32Dir() + "/leave-mark.exe", path);
+  return path;
+}
+
+// Whether the mark program left its mark, waiting a little for it.
+bool MarkLeft(const std::string& program) {
+  for (int i = 0; i < 50; ++i) {
+    if (FileExists(program + ".ran")) return true;
+    Shell("sleep 0.1");
+  }
+  return false;
+}
+
+// Long enough for the black pre-roll to be over, so that ESC reaches the
+// show itself.
+constexpr double kPastPreRoll = 2.5;
+
+TEST(PlayerWindow, OpensCentredWithTheConfiguredSizeAndTitle) {
+  REQUIRE_WINE();
+  TempDir dir;
+  XServer screen;
+  Settings s;
+  s.title = "Centred Window";
+  Player player(PatchedPlayer(dir, Manifest(s)), screen.display);
+  const WindowInfo window = WaitWindowNamed(screen.display, "Centred Window", 20);
+  ASSERT_FALSE(window.id.empty());
+  EXPECT_EQ(window.width, 640);
+  EXPECT_EQ(window.height, 480);
+  EXPECT_EQ(window.x, (1024 - 640) / 2);
+  EXPECT_EQ(window.y, (768 - 480) / 2);
+}
+
+TEST(PlayerWindow, AskingFullscreenAnsweredNoOpensTheWindow) {
+  REQUIRE_WINE();
+  TempDir dir;
+  XServer screen;
+  Settings s;
+  s.display_mode = 0;
+  s.title = "Asking No";
+  Player player(PatchedPlayer(dir, Manifest(s)), screen.display);
+  const WindowInfo box = WaitWindowNamed(screen.display, "Asking No", 20);
+  ASSERT_FALSE(box.id.empty());
+  EXPECT_LT(box.width, 640) << "the question comes before the window";
+  PressKeys(screen.display, box.id, "n");
+  const WindowInfo window =
+      WaitWindow(screen.display, 20, [](const WindowInfo& w) { return w.name == "Asking No" && w.width == 640; });
+  ASSERT_FALSE(window.id.empty());
+  EXPECT_EQ(window.height, 480);
+  EXPECT_EQ(window.x, (1024 - 640) / 2);
+  EXPECT_EQ(window.y, (768 - 480) / 2);
+}
+
+TEST(PlayerWindow, AskingFullscreenAnsweredYesFillsTheScreen) {
+  REQUIRE_WINE();
+  TempDir dir;
+  XServer screen;
+  Settings s;
+  s.display_mode = 0;
+  s.width = 1024;  // the test screen's own and only mode
+  s.height = 768;
+  s.title = "Asking Yes";
+  Player player(PatchedPlayer(dir, Manifest(s), "asking-yes"), screen.display);
+  const WindowInfo box = WaitWindowNamed(screen.display, "Asking Yes", 20);
+  ASSERT_FALSE(box.id.empty());
+  PressKeys(screen.display, box.id, "y");
+  // The full screen is a window without a name at 0,0 of the screen's size.
+  const WindowInfo full = WaitWindow(screen.display, 20, [](const WindowInfo& w) {
+    return w.class_name == "asking-yes.exe" && w.width == 1024;
+  });
+  ASSERT_FALSE(full.id.empty());
+  EXPECT_EQ(full.height, 768);
+  EXPECT_EQ(full.x, 0);
+  EXPECT_EQ(full.y, 0);
+  EXPECT_EQ(full.name, "");
+}
+
+TEST(PlayerWindow, FullScreenOfASizeTheScreenLacksOpensTheWindow) {
+  REQUIRE_WINE();
+  TempDir dir;
+  XServer screen;
+  Settings s;
+  s.display_mode = 2;
+  s.title = "No Such Mode";
+  Player player(PatchedPlayer(dir, Manifest(s)), screen.display);
+  const WindowInfo window = WaitWindowNamed(screen.display, "No Such Mode", 20);
+  ASSERT_FALSE(window.id.empty());
+  EXPECT_EQ(window.width, 640);
+  EXPECT_EQ(window.x, (1024 - 640) / 2);
+}
+
+TEST(PlayerEnd, BothSizesZeroEndAtOnceWithoutAWindow) {
+  REQUIRE_WINE();
+  TempDir dir;
+  XServer screen;
+  Settings s;
+  s.width = 0;
+  s.height = 0;
+  const std::string exe = PatchedPlayer(dir, Manifest(s), "no-size");
+  Player player(exe, screen.display);
+  int code = -1;
+  ASSERT_TRUE(player.WaitExit(20, &code));
+  EXPECT_EQ(code, 0);
+  EXPECT_FALSE(HasWindowOf(screen.display, "no-size.exe"));
+}
+
+TEST(PlayerEnd, EscapeEndsWithExitCodeZeroAndStartsTheFile) {
+  REQUIRE_WINE();
+  TempDir dir;
+  XServer screen;
+  const std::string mark = MarkProgram(dir);
+  Settings s;
+  s.title = "Escape Test";
+  s.run_after_exit = WinePath(mark);
+  Player player(PatchedPlayer(dir, Manifest(s)), screen.display);
+  const WindowInfo window = WaitWindowNamed(screen.display, "Escape Test", 20);
+  ASSERT_FALSE(window.id.empty());
+  Shell("sleep " + std::to_string(kPastPreRoll));
+  HoldKey(screen.display, window.id, "Escape");
+  int code = -1;
+  ASSERT_TRUE(player.WaitExit(20, &code));
+  EXPECT_EQ(code, 0);
+  EXPECT_TRUE(MarkLeft(mark));
+}
+
+TEST(PlayerEnd, ClosingTheWindowEndsWithoutStartingTheFile) {
+  REQUIRE_WINE();
+  TempDir dir;
+  XServer screen;
+  const std::string mark = MarkProgram(dir);
+  Settings s;
+  s.title = "Close Test";
+  s.run_after_exit = WinePath(mark);
+  Player player(PatchedPlayer(dir, Manifest(s)), screen.display);
+  const WindowInfo window = WaitWindowNamed(screen.display, "Close Test", 20);
+  ASSERT_FALSE(window.id.empty());
+  Shell("sleep " + std::to_string(kPastPreRoll));
+  PressKeys(screen.display, window.id, "alt+F4");
+  int code = -1;
+  ASSERT_TRUE(player.WaitExit(20, &code));
+  EXPECT_EQ(code, 0);
+  EXPECT_FALSE(MarkLeft(mark));
+}
+
+// The capture tool runs the same start-up; its report says what the
+// run-after-exit step would have started.
+TEST(CaptureEnd, RunAfterExitStartsOnlyAnExistingFileAboveZeroBytes) {
+  REQUIRE_WINE();
+  TempDir dir;
+  const std::string mark = MarkProgram(dir);
+  WriteTextFile(dir.File("empty.exe"), "");
+  fs::create_directories(dir.File("folder.exe"));
+  struct Case {
+    std::string path;
+    std::string started;
+  };
+  const Case cases[] = {
+      {"", "none"},
+      {WinePath(dir.File("missing.exe")), "none"},
+      {WinePath(dir.File("empty.exe")), "none"},
+      {WinePath(dir.File("folder.exe")), "none"},
+      {WinePath(mark), "program \"" + WinePath(mark) + "\""},
+      {"\"" + WinePath(mark) + "\"", "program \"" + WinePath(mark) + "\""},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    Settings s;
+    s.run_after_exit = c.path;
+    const std::string name = "case" + std::to_string(n++);
+    const std::string block = BuildTemplate(dir, Manifest(s), name);
+    const CaptureRun run = RunCapture(dir, block, {"key 120 down ESC", "stop 400"}, name);
+    EXPECT_EQ(run.Report("end"), "program") << c.path;
+    EXPECT_EQ(run.Report("exit_code"), "0") << c.path;
+    EXPECT_EQ(run.Report("run_after_exit"), c.started) << c.path;
+  }
+}
+
+TEST(CaptureEnd, OpensTheWindowForEveryDisplayModeThatIsNotAFullScreen) {
+  REQUIRE_WINE();
+  TempDir dir;
+  struct Case {
+    int display_mode;
+    const char* answer;
+    const char* asked;
+  };
+  // Mode 2 asks for a full screen of 640 x 480, which the 1024 x 768 test
+  // screen does not have: the window opens instead of nothing.
+  const Case cases[] = {{0, "no", "yes"}, {0, "yes", "yes"}, {1, "no", "no"}, {2, "no", "no"}, {7, "no", "no"}};
+  int n = 0;
+  for (const Case& c : cases) {
+    Settings s;
+    s.display_mode = c.display_mode;
+    const std::string name = "mode" + std::to_string(n++);
+    const CaptureRun run =
+        RunCapture(dir, BuildTemplate(dir, Manifest(s), name), {std::string("answer ") + c.answer, "stop 2"}, name);
+    EXPECT_EQ(run.Report("asked"), c.asked) << "mode " << c.display_mode;
+    EXPECT_EQ(run.Report("windowed"), "1") << "mode " << c.display_mode;
+    EXPECT_EQ(run.Report("window"), "192 144 640 480") << "mode " << c.display_mode;
+    EXPECT_EQ(run.Report("title"), "Marquee Test") << "mode " << c.display_mode;
+  }
+}
+
+TEST(CaptureTool, SameTemplateAndScriptGiveTheSameFrame) {
+  REQUIRE_WINE();
+  TempDir dir;
+  const std::string block = BuildTemplate(dir, Manifest(Settings{}));
+  const CaptureRun first = RunCapture(dir, block, {"capture 3 100"}, "first");
+  const CaptureRun second = RunCapture(dir, block, {"capture 3 100"}, "second");
+  EXPECT_EQ(first.Report("end"), "frames");
+  EXPECT_EQ(first.Report("frames"), "100");
+  for (int frame : {3, 100}) {
+    const Image a = first.Frame(frame), b = second.Frame(frame);
+    ASSERT_FALSE(a.empty()) << frame;
+    EXPECT_EQ(a.width, 640);
+    EXPECT_EQ(a.height, 480);
+    EXPECT_EQ(a.rgb, b.rgb) << frame;
+  }
+}
+
+}  // namespace
