@@ -7,6 +7,7 @@ set -euo pipefail
 
 top=$(cd "$(dirname "$0")/.." && pwd)
 deps="$top/build/deps"
+source "$top/tools/wine-slots.sh"
 
 packages=(
   cmake g++ make pkg-config dpkg-dev ca-certificates
@@ -70,12 +71,19 @@ if [ ! -f "$modplug/lib/libmodplug.a" ]; then
   ln -sf libmodplug/modplug.h "$modplug/include/modplug.h"
 fi
 
-# One Wine prefix for the build tree.
-export WINEPREFIX="$top/build/wineprefix" WINEARCH=win32 WINEDEBUG=-all
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  echo "setup: creating the Wine prefix $WINEPREFIX"
-  mkdir -p "$WINEPREFIX"
-  DISPLAY= wineboot -i >/dev/null 2>&1 || true
-  wineserver -w
-fi
+# Wine prefixes in the build tree: the player's, and one per test slot, so
+# that tests running side by side never share a Wine server (which would
+# let one test's keys and windows reach another's program).
+export WINEARCH=win32 WINEDEBUG=-all
+slots=$(wine_test_slots)
+pids=()
+for n in $(seq 0 $((slots - 1))); do
+  prefix="$top/build/wine/$n"
+  [ -f "$prefix/system.reg" ] && continue
+  echo "setup: creating the Wine prefix $prefix"
+  mkdir -p "$prefix"
+  (export WINEPREFIX="$prefix"; DISPLAY= wineboot -i >/dev/null 2>&1 || true; wineserver -w) &
+  pids+=($!)
+done
+for pid in "${pids[@]}"; do wait "$pid"; done
 echo "setup: done"

@@ -1,13 +1,31 @@
 #!/usr/bin/env bash
 # Runs every test: installs what is missing, builds both trees, then the
-# native unit tests and the tests that run the Windows programs under Wine.
+# native unit tests and the tests that run the Windows programs under Wine
+# (each on X screens of its own). Arguments go to ctest, e.g. -L wine or
+# -R Capture.
 set -euo pipefail
 
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/tools/setup.sh"
 "$top/tools/build.sh"
-source "$top/tools/wine-env.sh"
-wineserver -p 2>/dev/null || true
+source "$top/tools/wine-slots.sh"
+export WINEARCH=win32 WINEDEBUG=-all
+
+# The Wine tests each take one prefix (a ctest resource); a persistent Wine
+# server per prefix saves its start-up in every test.
+slots=$(wine_test_slots)
+resources="$top/build/native/wine-resources.json"
+{
+  printf '{"version": {"major": 1, "minor": 0}, "local": [{"wine": ['
+  for n in $(seq 0 $((slots - 1))); do
+    [ "$n" -gt 0 ] && printf ', '
+    printf '{"id": "%s", "slots": 1}' "$n"
+  done
+  printf ']}]}\n'
+} >"$resources"
+for n in $(seq 0 $((slots - 1))); do WINEPREFIX="$top/build/wine/$n" wineserver -p 2>/dev/null || true; done
+trap 'for n in $(seq 0 $((slots - 1))); do WINEPREFIX="$top/build/wine/$n" wineserver -k 2>/dev/null || true; done' EXIT
 
 export MARQUEE_WIN32_DIR="$top/build/win32" MARQUEE_PACK="$top/build/native/marquee-pack"
-ctest --test-dir "$top/build/native" --output-on-failure -j"$(nproc)" "$@"
+export MARQUEE_WINE_PREFIXES="$top/build/wine"
+ctest --test-dir "$top/build/native" --output-on-failure -j"$(nproc)" --resource-spec-file "$resources" "$@"

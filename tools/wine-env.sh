@@ -2,23 +2,19 @@
 # prefix, and a display. Without DISPLAY an Xvfb server is started for the
 # life of the calling script.
 top=${top:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}
-export WINEPREFIX="$top/build/wineprefix" WINEARCH=win32 WINEDEBUG=-all
+export WINEPREFIX="$top/build/wine/0" WINEARCH=win32 WINEDEBUG=-all
 
-# Starts Xvfb on a free display number with the given screen size and
-# prints the display name.
+# Starts Xvfb on a free display with the given screen size and prints the
+# display name and the server's process id.
 start_xvfb() {
-  local size=${1:-1024x768} n
-  for n in $(seq 90 140); do
-    [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ] && continue
-    Xvfb ":$n" -screen 0 "${size}x24" -nolisten tcp >/dev/null 2>&1 &
-    local pid=$!
-    for _ in $(seq 50); do
-      [ -e /tmp/.X11-unix/X$n ] && { echo ":$n $pid"; return 0; }
-      sleep 0.1
-    done
-    kill $pid 2>/dev/null
-  done
-  return 1
+  local size=${1:-1024x768} fifo pid number
+  fifo=$(mktemp -u /tmp/marquee-xvfb-XXXXXX)
+  mkfifo "$fifo"
+  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+  pid=$!
+  read -r number <"$fifo"
+  rm -f "$fifo"
+  echo ":$number $pid"
 }
 
 if [ -z "${DISPLAY:-}" ]; then

@@ -38,30 +38,44 @@ std::string WithDisplay(const std::string& display, const std::string& command) 
   return display.empty() ? command : "DISPLAY=" + display + " " + command;
 }
 
+std::string WithPrefix(const std::string& command) { return "WINEPREFIX=" + Quote(WinePrefix()) + " " + command; }
+
 void SleepSeconds(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
 
 }  // namespace
 
 bool WineAvailable() {
-  return !Env("MARQUEE_WIN32_DIR").empty() && !Env("MARQUEE_PACK").empty() &&
+  return !Env("MARQUEE_WIN32_DIR").empty() && !Env("MARQUEE_PACK").empty() && !WinePrefix().empty() &&
          fs::exists(Env("MARQUEE_WIN32_DIR") + "/marquee.exe");
 }
 
 std::string Win32Dir() { return Env("MARQUEE_WIN32_DIR"); }
 
-std::string Shell(const std::string& command, int* status) {
-  std::string output;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) {
-    if (status) *status = -1;
-    return output;
+std::string WinePrefix() {
+  // ctest hands each test one prefix slot: "id:N,slots:1".
+  const std::string slot = Env("CTEST_RESOURCE_GROUP_0_WINE");
+  const std::string prefixes = Env("MARQUEE_WINE_PREFIXES");
+  if (!slot.empty() && !prefixes.empty()) {
+    const size_t id = slot.find("id:");
+    return prefixes + "/" + slot.substr(id + 3, slot.find(',', id) - id - 3);
   }
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
-  const int result = pclose(pipe);
+  return Env("WINEPREFIX");
+}
+
+std::string Shell(const std::string& command, int* status) {
+  // The output goes through a file, not a pipe: Wine's helper processes
+  // inherit the command's descriptors and outlive it, so a pipe would never
+  // see its end.
+  char name[] = "/tmp/marquee-shell-XXXXXX";
+  const int fd = mkstemp(name);
+  close(fd);
+  const int result = std::system(("(" + command + ") >" + name + " 2>&1 </dev/null").c_str());
   if (status) *status = WIFEXITED(result) ? WEXITSTATUS(result) : -1;
-  return output;
+  std::ifstream file(name, std::ios::binary);
+  std::ostringstream output;
+  output << file.rdbuf();
+  unlink(name);
+  return output.str();
 }
 
 TempDir::TempDir() {
@@ -150,41 +164,46 @@ CaptureRun RunCapture(const TempDir& dir, const std::string& template_path, cons
   std::string command = "timeout 120 wine " + Quote(Win32Dir() + "/marquee-capture.exe") + " --template " +
                         Quote(template_path) + " --out " + Quote(run.out_dir);
   for (const std::string& line : script) command += " -e " + Quote(line);
-  const std::string output = Shell(WithDisplay(SharedScreen(), command) + " 2>/dev/null", &run.status);
+  const std::string output = Shell(WithPrefix(WithDisplay(SharedScreen(), command)), &run.status);
   std::ifstream report(run.out_dir + "/report.txt");
   std::string line;
   while (std::getline(report, line)) {
     const size_t space = line.find(' ');
     if (space != std::string::npos) run.report[line.substr(0, space)] = line.substr(space + 1);
   }
-  EXPECT_FALSE(run.report.empty()) << "the capture tool wrote no report; it printed:\n" << output;
+  EXPECT_FALSE(run.report.empty()) << "the capture tool wrote no report (status " << run.status << "); it printed:\n"
+                                    << output;
   return run;
 }
 
 XServer::XServer() {
-  for (int n = 150; n < 250 && pid < 0; ++n) {
-    if (fs::exists("/tmp/.X11-unix/X" + std::to_string(n)) || fs::exists("/tmp/.X" + std::to_string(n) + "-lock"))
-      continue;
-    const std::string name = ":" + std::to_string(n);
-    const std::string screen = "1024x768x24";
-    const pid_t child = fork();
-    if (child == 0) {
-      const int null = open("/dev/null", O_WRONLY);
-      dup2(null, 1);
-      dup2(null, 2);
-      execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp", nullptr);
-      _exit(127);
-    }
-    for (int i = 0; i < 100; ++i) {
-      if (fs::exists("/tmp/.X11-unix/X" + std::to_string(n))) {
-        pid = child;
-        display = name;
-        break;
-      }
-      SleepSeconds(0.05);
-    }
-    if (pid < 0) kill(child, SIGKILL), waitpid(child, nullptr, 0);
+  // Xvfb picks a free display itself and tells its number on a pipe, so
+  // tests starting side by side never race for one.
+  int numbers[2];
+  if (pipe(numbers) != 0) return;
+  const pid_t child = fork();
+  if (child == 0) {
+    close(numbers[0]);
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    dup2(null, 2);
+    const std::string fd = std::to_string(numbers[1]);
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp", nullptr);
+    _exit(127);
   }
+  close(numbers[1]);
+  std::string number;
+  char c;
+  while (read(numbers[0], &c, 1) == 1 && c != '\n') number += c;
+  close(numbers[0]);
+  if (number.empty()) {
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    ADD_FAILURE() << "Xvfb did not start";
+    return;
+  }
+  pid = child;
+  display = ":" + number;
 }
 
 const std::string& SharedScreen() {
@@ -203,6 +222,7 @@ Player::Player(const std::string& exe, const std::string& display_name) : displa
   pid = fork();
   if (pid == 0) {
     if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);
+    setenv("WINEPREFIX", WinePrefix().c_str(), 1);
     const int null = open("/dev/null", O_WRONLY);
     dup2(null, 1);
     dup2(null, 2);

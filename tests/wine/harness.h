@@ -3,10 +3,10 @@
 // player in the background, its window seen through the X tools, and the
 // captured frames as pixels.
 //
-// The tests need the Windows build and a display: tools/test.sh sets
-// MARQUEE_WIN32_DIR, MARQUEE_PACK and WINEPREFIX; each
-// test makes the X screens it needs. Without them the
-// tests skip themselves.
+// The tests need the Windows build: tools/test.sh sets MARQUEE_WIN32_DIR,
+// MARQUEE_PACK and MARQUEE_WINE_PREFIXES, and ctest gives each test a Wine
+// prefix of its own for its run (see tools/test.sh); each test makes the X
+// screens it needs. Without them the tests skip themselves.
 #pragma once
 
 #include <sys/types.h>
@@ -25,6 +25,8 @@ bool WineAvailable();
   } while (0)
 
 std::string Win32Dir();
+// The Wine prefix of this test: its ctest slot's, else WINEPREFIX.
+std::string WinePrefix();
 
 // A fresh folder under /tmp, removed again at the end.
 struct TempDir {
