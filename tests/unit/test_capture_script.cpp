@@ -10,7 +10,7 @@ TEST(CaptureScript, ReadsEveryCommand) {
   std::string error;
   ASSERT_TRUE(ParseScriptText("fps 50\n"
                               "answer yes   # full screen\n"
-                              "capture 1 10-12\n"
+                              "capture 1,10-11 12\n"
                               "key 5 down ESC\n"
                               "tap 7 f12\n"
                               "mouse 8 up 1\n"

@@ -96,7 +96,12 @@ bool ParseScriptLine(const std::string& line, CaptureScript& script, std::string
     }
     script.answer_yes = w1 == "yes";
   } else if (command == "capture") {
-    return ParseFrameList(words, script.capture_frames, error);
+    std::string rest;
+    std::getline(words, rest);
+    for (char& c : rest)
+      if (c == ',') c = ' ';
+    std::istringstream frames(rest);
+    return ParseFrameList(frames, script.capture_frames, error);
   } else if (command == "stop") {
     words >> w1;
     return ParseFrame(w1, script.stop_frame, error);

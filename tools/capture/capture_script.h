@@ -8,7 +8,8 @@
 //
 //   fps 60                     frames per second of the virtual clock
 //   answer yes|no              the answer to the Yes/No box (default no)
-//   capture 1 90 200-205       frames to write as frame-NNNNN.png
+//   capture 1 90 200-205       frames to write as frame-NNNNN.png (spaces
+//                              or commas between them)
 //   stop 600                   end after this frame (default: the last
 //                              captured frame; without captures the run
 //                              lasts until the program ends)

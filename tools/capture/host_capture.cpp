@@ -31,6 +31,7 @@ struct CaptureState {
   bool asked = false;
   std::string started;  // what the run-after-exit step would have started
   std::mt19937 random{1};
+  double first_frame_ms = -1;  // real time from process creation to the first frame
 };
 
 CaptureState capture;
@@ -69,6 +70,17 @@ void SaveFrame(IDirect3DDevice9* device, int frame) {
   back_buffer->Release();
 }
 
+// Real milliseconds since the process was created.
+double MillisecondsSinceProcessStart() {
+  FILETIME created, exited, kernel, user, now;
+  GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
+  GetSystemTimeAsFileTime(&now);
+  const auto ticks = [](const FILETIME& t) {
+    return static_cast<double>(static_cast<uint64_t>(t.dwHighDateTime) << 32 | t.dwLowDateTime);
+  };
+  return (ticks(now) - ticks(created)) / 10000.0;
+}
+
 void WriteReport(const char* how, int exit_code) {
   std::string report;
   char line[512];
@@ -76,7 +88,8 @@ void WriteReport(const char* how, int exit_code) {
   report += line;
   report += "asked " + std::string(capture.asked ? "yes" : "no") + "\n";
   report += "run_after_exit " + (capture.started.empty() ? std::string("none") : capture.started) + "\n";
-  std::snprintf(line, sizeof line, "open_result %d\n", engine.last_result);
+  std::snprintf(line, sizeof line, "open_result %d\nfirst_frame_ms %.1f\n", engine.last_result,
+                capture.first_frame_ms);
   report += line;
   if (engine.main_window) {
     RECT outer;
@@ -161,6 +174,7 @@ bool HostAskYesNo(const char*, const char*) {
 
 void HostFrameDone(IDirect3DDevice9* device) {
   const int frame = capture.frames_done + 1;
+  if (frame == 1) capture.first_frame_ms = MillisecondsSinceProcessStart();
   if (capture.script.capture_frames.count(frame)) SaveFrame(device, frame);
   capture.frames_done = frame;
   const int last = LastFrame(capture.script);

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Start-up figures: the time from process start to the first presented
+# frame in the capture tool (measured inside it) and in the player (until
+# its window is on the screen, seen from outside), and the size of
+# marquee.exe. Prints figures; asserts nothing. Run after tools/build.sh.
+set -euo pipefail
+
+top=$(cd "$(dirname "$0")/../.." && pwd)
+unset DISPLAY
+source "$top/tools/wine-env.sh"
+runs=${1:-5}
+win32="$top/build/win32"
+work=$(mktemp -d /tmp/marquee-bench-XXXXXX)
+trap 'rm -rf "$work"; kill $marquee_xvfb_pid 2>/dev/null; wineserver -k 2>/dev/null || true' EXIT
+
+wineserver -p
+wine "$win32/marquee-capture.exe" --out "$work/warm" --stop 1 >/dev/null 2>&1  # first start of the prefix
+
+echo "marquee.exe: $(stat -c %s "$win32/marquee.exe") bytes; marquee-capture.exe: $(stat -c %s "$win32/marquee-capture.exe") bytes"
+
+echo "capture tool, process start to first frame (ms), shipped template:"
+for n in $(seq "$runs"); do
+  wine "$win32/marquee-capture.exe" --out "$work/c$n" --stop 1 2>/dev/null | awk '/^first_frame_ms/ {printf "  %s\n", $2}'
+done
+
+echo "player, process start to its window on the screen (ms), shipped template:"
+for n in $(seq "$runs"); do
+  start=$(date +%s%N)
+  wine "$win32/marquee.exe" >/dev/null 2>&1 &
+  player=$!
+  until xwininfo -root -children 2>/dev/null | grep -q '"Marquee"'; do sleep 0.005; done
+  echo "  $(( ($(date +%s%N) - start) / 1000000 ))"
+  kill $player; wait $player 2>/dev/null || true
+done
