@@ -4,3 +4,4 @@ find_package(GTest REQUIRED)
 
 add_subdirectory(tools/pack)
 add_subdirectory(tests)
+add_subdirectory(tests/bench)

@@ -1,0 +1,71 @@
+#include "engine/sprite_pass.h"
+
+int RunningFrame(const SpriteRecord& sprite, int request_frame) {
+  int frame = sprite.frame + request_frame;
+  const int last = sprite.last_frame;
+  // With fewer than two frames nothing is left to wrap through: frame 0.
+  if (last <= 0) return frame > last ? 0 : frame;
+  // The same as taking `last` off while the frame is past it.
+  if (frame > last) frame = (frame - 1) % last + 1;
+  return frame;
+}
+
+PixelRect FrameRectangle(const SpriteRecord& sprite, int frame) {
+  // A frame wider than the texture still has a place: one frame per row.
+  const int per_row = sprite.frames_per_row > 0 ? sprite.frames_per_row : 1;
+  PixelRect rect;
+  rect.left = (frame % per_row) * sprite.frame_w;
+  rect.top = (frame / per_row) * sprite.frame_h;
+  rect.right = rect.left + sprite.frame_w;
+  rect.bottom = rect.top + sprite.frame_h;
+  return rect;
+}
+
+void AdvanceAnimation(SpriteRecord& sprite, float frame_seconds) {
+  sprite.anim_ticks += frame_seconds * 60.0f;
+  if (sprite.anim_ticks > 60.0f / sprite.anim_speed) {
+    sprite.frame += sprite.anim_dir;
+    if (sprite.frame > sprite.last_frame) sprite.frame = 0;
+    if (sprite.frame < 0) sprite.frame = sprite.last_frame;
+    sprite.anim_ticks = 0.0f;
+  }
+}
+
+namespace {
+
+void DrawRequest(SpriteRecord& sprite, SpriteDrawRequest& request, bool& advanced, float frame_seconds,
+                 const SpritePassOutput& output) {
+  if (!sprite.animated) {
+    output.draw(output.context, sprite, request, nullptr);
+    return;
+  }
+  const bool running = sprite.anim_speed != 0.0f;
+  const int frame = running ? RunningFrame(sprite, request.frame) : request.frame;
+  sprite.src_rect = FrameRectangle(sprite, frame);
+  // A frame of no width or height shows nothing.
+  if (sprite.frame_w > 0 && sprite.frame_h > 0) output.draw(output.context, sprite, request, &sprite.src_rect);
+  if (running && !advanced) {
+    AdvanceAnimation(sprite, frame_seconds);
+    advanced = true;
+  }
+}
+
+}  // namespace
+
+void RunSpritePass(std::list<SpriteRecord>& sprites, ObjectList<SpriteDrawRequest>& queue, float frame_seconds,
+                   const SpritePassOutput& output) {
+  for (SpriteRecord& sprite : sprites) {
+    const Handle handle = HandleOf(sprite);
+    output.begin(output.context, sprite);
+    bool advanced = false;
+    for (auto it = queue.records.begin(); it != queue.records.end();) {
+      if (it->sprite == handle) {
+        DrawRequest(sprite, *it, advanced, frame_seconds, output);
+        it = queue.records.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    output.end(output.context, sprite);
+  }
+}

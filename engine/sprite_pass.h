@@ -1,0 +1,34 @@
+// The sprite pass: draws the queued requests of every sprite in sprite-list
+// order, each sprite's requests in queue order, and advances each animated
+// sprite by at most one frame per pass. Platform-free: the device calls come
+// through SpritePassOutput.
+#pragma once
+
+#include <list>
+#include <vector>
+
+#include "engine/object_list.h"
+#include "engine/sprite_records.h"
+
+struct SpritePassOutput {
+  void* context = nullptr;
+  void (*begin)(void* context, SpriteRecord& sprite) = nullptr;
+  // `source` is the frame rectangle, or null for the whole texture.
+  void (*draw)(void* context, SpriteRecord& sprite, const SpriteDrawRequest& request, const PixelRect* source) =
+      nullptr;
+  void (*end)(void* context, SpriteRecord& sprite) = nullptr;
+};
+
+// Draws and removes every queued request.
+void RunSpritePass(std::list<SpriteRecord>& sprites, ObjectList<SpriteDrawRequest>& queue, float frame_seconds,
+                   const SpritePassOutput& output);
+
+// The frame a request shows on an animated sprite that runs by itself:
+// the sprite's frame plus the request's offset, wrapped into 0..last_frame.
+int RunningFrame(const SpriteRecord& sprite, int request_frame);
+
+// The source rectangle of frame `frame` on the sprite's strip.
+PixelRect FrameRectangle(const SpriteRecord& sprite, int frame);
+
+// One pass's animation step of a running animation.
+void AdvanceAnimation(SpriteRecord& sprite, float frame_seconds);
