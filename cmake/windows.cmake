@@ -45,8 +45,10 @@ add_library(marquee_program STATIC
   engine/core.cpp
   engine/core_reset.cpp
   engine/core_window.cpp
+  engine/effects.cpp
   engine/input.cpp
   engine/input_devices.cpp
+  engine/meshes.cpp
   engine/render_pipeline.cpp
   engine/text.cpp
   engine/textures_sprites.cpp

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/frame_timing.h"
 #include "engine/object_list.h"
@@ -69,7 +70,7 @@ struct EngineState {
   // Object lists, one per kind.
   ObjectList<TextureRecord> textures;
   ObjectList<SpriteRecord> sprites;
-  ObjectList<SpriteDrawRequest> sprite_queue;
+  std::vector<SpriteDrawRequest> sprite_queue;  // emptied by each sprite pass
   ObjectList<TextEntry> text_queue;
   ObjectList<FontRecord> fonts;
 };

@@ -1,28 +1,252 @@
 #include "engine/render_pipeline.h"
 
 #include <d3d9.h>
+#include <d3dx9.h>
+
+#include <cstring>
 
 #include "engine/core.h"
+#include "engine/effects.h"
 #include "engine/text.h"
+#include "engine/textures_sprites.h"
 
 namespace {
 
-D3DCOLOR clear_colour = 0xFF000000;
+struct FrameState {
+  D3DCOLOR clear_colour = 0xFF000000;
+  int32_t frustum_culling = 0;  // kept; no mesh carries a bounding volume to cull by
+};
+FrameState frame_state;
+
+IDirect3DSurface9* BackBuffer() {
+  IDirect3DSurface9* surface = nullptr;
+  if (!engine.device || FAILED(engine.device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &surface))) return nullptr;
+  return surface;
+}
+
+IDirect3DSurface9* Level0(const TextureRecord& texture) {
+  IDirect3DSurface9* surface = nullptr;
+  if (!texture.texture || FAILED(texture.texture->GetSurfaceLevel(0, &surface))) return nullptr;
+  return surface;
+}
+
+void ResetSpriteRenderStates(IDirect3DDevice9* d) {
+  d->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
+  d->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
+  d->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
+  d->SetRenderState(D3DRS_COLORVERTEX, TRUE);
+  d->SetRenderState(D3DRS_POINTSPRITEENABLE, FALSE);
+  d->SetRenderState(D3DRS_POINTSCALEENABLE, FALSE);
+  d->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+  d->SetRenderState(D3DRS_LIGHTING, TRUE);
+}
+
+void DrawQueues() {
+  DrawQueuedSprites();
+  FlushText();
+}
+
+// The full-target strip an effect is drawn over.
+struct StripVertex {
+  float x, y, z, u, v;
+};
+constexpr StripVertex kStrip[4] = {
+    {-1, 1, 0, 0, 0}, {1, 1, 0, 1, 0}, {-1, -1, 0, 0, 1}, {1, -1, 0, 1, 1}};
+
+void DrawStrip(void* buffer) {
+  IDirect3DDevice9* d = engine.device;
+  d->SetStreamSource(0, static_cast<IDirect3DVertexBuffer9*>(buffer), 0, sizeof(StripVertex));
+  d->SetFVF(D3DFVF_XYZ | D3DFVF_TEX1);
+  d->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
+}
 
 }  // namespace
 
 int SetClearColor(int colour_bgr) {
   const uint32_t c = static_cast<uint32_t>(colour_bgr);
-  clear_colour = 0xFF000000u | (c & 0xFF) << 16 | ((c >> 8) & 0xFF) << 8 | ((c >> 16) & 0xFF);
+  frame_state.clear_colour = 0xFF000000u | (c & 0xFF) << 16 | ((c >> 8) & 0xFF) << 8 | ((c >> 16) & 0xFF);
+  return 0;
+}
+
+int SetFrustumCulling(int on) {
+  frame_state.frustum_culling = on == 1 ? 1 : 0;
   return 0;
 }
 
 int RenderWorld() {
   IDirect3DDevice9* device = engine.device;
   if (!device || engine.device_lost != 0) return 0;
-  device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, clear_colour, 1.0f, 0);
+  device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, frame_state.clear_colour, 1.0f, 0);
   device->BeginScene();
-  FlushText();
+  // Background images and meshes are drawn here once they exist.
+  ResetSpriteRenderStates(device);
+  DrawQueues();
   device->EndScene();
   return 0;
+}
+
+int GrabBackBuffer(Handle texture) {
+  TextureRecord* record = engine.textures.Find(texture);
+  if (!record) return 0;
+  IDirect3DSurface9* back_buffer = BackBuffer();
+  IDirect3DSurface9* target = Level0(*record);
+  int result = 0;
+  if (back_buffer && target) {
+    D3DSURFACE_DESC from, to;
+    back_buffer->GetDesc(&from);
+    target->GetDesc(&to);
+    // Widths that differ while the heights agree are refused; every other
+    // size difference is stretched.
+    const bool refused = from.Width != to.Width && from.Height == to.Height;
+    if (!refused)
+      result = SUCCEEDED(D3DXLoadSurfaceFromSurface(target, nullptr, nullptr, back_buffer, nullptr, nullptr,
+                                                    D3DX_DEFAULT, 0))
+                   ? 1
+                   : 0;
+  }
+  if (back_buffer) back_buffer->Release();
+  if (target) target->Release();
+  return result;
+}
+
+int CopyTextureToBackBuffer(Handle texture) {
+  TextureRecord* record = engine.textures.Find(texture);
+  if (!record) return 0;
+  IDirect3DSurface9* back_buffer = BackBuffer();
+  IDirect3DSurface9* source = Level0(*record);
+  int result = 0;
+  if (back_buffer && source)
+    result = SUCCEEDED(D3DXLoadSurfaceFromSurface(back_buffer, nullptr, nullptr, source, nullptr, nullptr,
+                                                  D3DX_DEFAULT, 0))
+                 ? 1
+                 : 0;
+  if (back_buffer) back_buffer->Release();
+  if (source) source->Release();
+  return result;
+}
+
+int RenderToTexture(Handle texture) {
+  TextureRecord* record = engine.textures.Find(texture);
+  IDirect3DDevice9* device = engine.device;
+  if (!record || !record->texture || !device) return 0;
+
+  if (record->render_target == 1) {
+    IDirect3DSurface9* target = Level0(*record);
+    IDirect3DSurface9* back_buffer = BackBuffer();
+    if (!target || !back_buffer) {
+      if (target) target->Release();
+      if (back_buffer) back_buffer->Release();
+      return 0;
+    }
+    device->SetRenderTarget(0, target);
+    device->BeginScene();
+    DrawQueues();
+    device->EndScene();
+    device->SetRenderTarget(0, back_buffer);
+    target->Release();
+    back_buffer->Release();
+    return 1;
+  }
+
+  // A managed texture cannot be rendered to: draw into a temporary surface
+  // that starts with the texture's picture, then copy it back.
+  const UINT width = static_cast<UINT>(record->width), height = static_cast<UINT>(record->height);
+  IDirect3DTexture9* scratch = nullptr;
+  ID3DXRenderToSurface* render = nullptr;
+  ID3DXSprite* sprite = nullptr;
+  IDirect3DSurface9* scratch_surface = nullptr;
+  IDirect3DSurface9* target = nullptr;
+  int result = 0;
+  if (SUCCEEDED(device->CreateTexture(width, height, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT,
+                                      &scratch, nullptr)) &&
+      SUCCEEDED(scratch->GetSurfaceLevel(0, &scratch_surface)) &&
+      SUCCEEDED(D3DXCreateRenderToSurface(device, width, height, D3DFMT_A8R8G8B8, TRUE, D3DFMT_D16, &render)) &&
+      SUCCEEDED(D3DXCreateSprite(device, &sprite)) && (target = Level0(*record)) != nullptr) {
+    D3DVIEWPORT9 viewport{0, 0, width, height, 0.0f, 1.0f};
+    if (SUCCEEDED(render->BeginScene(scratch_surface, &viewport))) {
+      sprite->Begin(D3DXSPRITE_ALPHABLEND);
+      sprite->Draw(record->texture, nullptr, nullptr, nullptr, 0xFFFFFFFF);
+      sprite->End();
+      DrawQueues();
+      render->EndScene(D3DX_FILTER_NONE);
+      result = SUCCEEDED(D3DXLoadSurfaceFromSurface(target, nullptr, nullptr, scratch_surface, nullptr, nullptr,
+                                                    D3DX_DEFAULT, 0))
+                   ? 1
+                   : 0;
+    }
+  }
+  if (target) target->Release();
+  if (sprite) sprite->Release();
+  if (render) render->Release();
+  if (scratch_surface) scratch_surface->Release();
+  if (scratch) scratch->Release();
+  return result;
+}
+
+int RenderEffectToTexture(Handle texture, Handle effect) {
+  TextureRecord* record = engine.textures.Find(texture);
+  IDirect3DDevice9* device = engine.device;
+  if (!record || !device) return 0;
+
+  // A new render target each call; an effect parameter bound to the old
+  // texture keeps it, so an effect can read the last picture.
+  const UINT width = static_cast<UINT>(record->width), height = static_cast<UINT>(record->height);
+  if (record->texture) record->texture->Release();
+  record->texture = nullptr;
+  if (FAILED(device->CreateTexture(width, height, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT,
+                                   &record->texture, nullptr))) {
+    record->texture = nullptr;
+    return 2;
+  }
+  record->render_target = 1;
+  record->format = D3DFMT_X8R8G8B8;
+
+  IDirect3DVertexBuffer9* buffer = nullptr;
+  if (FAILED(device->CreateVertexBuffer(sizeof kStrip, D3DUSAGE_WRITEONLY, D3DFVF_XYZ | D3DFVF_TEX1,
+                                        D3DPOOL_DEFAULT, &buffer, nullptr)))
+    return 5;
+  void* vertices = nullptr;
+  if (FAILED(buffer->Lock(0, sizeof kStrip, &vertices, 0))) {
+    buffer->Release();
+    return 4;
+  }
+  std::memcpy(vertices, kStrip, sizeof kStrip);
+  buffer->Unlock();
+
+  D3DXMATRIX world, view, projection;
+  device->GetTransform(D3DTS_WORLD, &world);
+  device->GetTransform(D3DTS_VIEW, &view);
+  device->GetTransform(D3DTS_PROJECTION, &projection);
+  EffectRecord* effect_record = FindEffect(effect);
+  if (effect_record) {
+    D3DXMATRIX identity;
+    D3DXMatrixIdentity(&identity);
+    device->SetTransform(D3DTS_WORLD, &identity);
+    device->SetTransform(D3DTS_VIEW, &identity);
+    device->SetTransform(D3DTS_PROJECTION, &identity);
+    D3DVIEWPORT9 saved_viewport;
+    device->GetViewport(&saved_viewport);
+    IDirect3DSurface9* target = Level0(*record);
+    IDirect3DSurface9* back_buffer = BackBuffer();
+    if (target && back_buffer) {
+      device->SetRenderTarget(0, target);
+      D3DVIEWPORT9 viewport{0, 0, static_cast<DWORD>(engine.screen_w), static_cast<DWORD>(engine.screen_h), 0.0f,
+                            1.0f};
+      device->SetViewport(&viewport);
+      device->SetTexture(0, nullptr);
+      device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0x00000000, 1.0f, 0);
+      device->BeginScene();
+      RunEffectPasses(*effect_record, DrawStrip, buffer);
+      device->EndScene();
+      device->SetRenderTarget(0, back_buffer);
+    }
+    if (target) target->Release();
+    if (back_buffer) back_buffer->Release();
+    device->SetViewport(&saved_viewport);
+  }
+  buffer->Release();
+  device->SetTransform(D3DTS_WORLD, &world);
+  device->SetTransform(D3DTS_VIEW, &view);
+  device->SetTransform(D3DTS_PROJECTION, &projection);
+  return 1;
 }

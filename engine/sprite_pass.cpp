@@ -52,20 +52,28 @@ void DrawRequest(SpriteRecord& sprite, SpriteDrawRequest& request, bool& advance
 
 }  // namespace
 
-void RunSpritePass(std::list<SpriteRecord>& sprites, ObjectList<SpriteDrawRequest>& queue, float frame_seconds,
+void RunSpritePass(std::list<SpriteRecord>& sprites, std::vector<SpriteDrawRequest>& queue, float frame_seconds,
                    const SpritePassOutput& output) {
+  if (queue.empty()) return;
+  // Number the sprites in list order, count their requests, and lay the
+  // requests out sprite by sprite, each sprite's in queue order.
+  int count = 0;
+  for (SpriteRecord& sprite : sprites) sprite.pass_index = count++;
+  std::vector<int> first(static_cast<size_t>(count) + 1, 0);
+  for (const SpriteDrawRequest& request : queue) ++first[reinterpret_cast<SpriteRecord*>(request.sprite)->pass_index + 1];
+  for (int i = 0; i < count; ++i) first[i + 1] += first[i];
+  std::vector<int> order(queue.size());
+  std::vector<int> next(first.begin(), first.end() - 1);
+  for (size_t r = 0; r < queue.size(); ++r)
+    order[next[reinterpret_cast<SpriteRecord*>(queue[r].sprite)->pass_index]++] = static_cast<int>(r);
+
   for (SpriteRecord& sprite : sprites) {
-    const Handle handle = HandleOf(sprite);
+    const int from = first[sprite.pass_index], to = first[sprite.pass_index + 1];
+    if (from == to) continue;
     output.begin(output.context, sprite);
     bool advanced = false;
-    for (auto it = queue.records.begin(); it != queue.records.end();) {
-      if (it->sprite == handle) {
-        DrawRequest(sprite, *it, advanced, frame_seconds, output);
-        it = queue.records.erase(it);
-      } else {
-        ++it;
-      }
-    }
+    for (int i = from; i < to; ++i) DrawRequest(sprite, queue[order[i]], advanced, frame_seconds, output);
     output.end(output.context, sprite);
   }
+  queue.clear();
 }

@@ -19,8 +19,11 @@ struct SpritePassOutput {
   void (*end)(void* context, SpriteRecord& sprite) = nullptr;
 };
 
-// Draws and removes every queued request.
-void RunSpritePass(std::list<SpriteRecord>& sprites, ObjectList<SpriteDrawRequest>& queue, float frame_seconds,
+// Draws and removes every queued request. Every request names a sprite of
+// the list (DrawSprite queues nothing for an unknown handle). The requests
+// are sorted by sprite once, so the pass costs sprites + requests, not
+// sprites x requests.
+void RunSpritePass(std::list<SpriteRecord>& sprites, std::vector<SpriteDrawRequest>& queue, float frame_seconds,
                    const SpritePassOutput& output);
 
 // The frame a request shows on an animated sprite that runs by itself:

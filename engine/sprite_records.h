@@ -70,6 +70,7 @@ struct SpriteRecord {
   int32_t src_blend = kBlendSrcAlpha;
   int32_t dst_blend = kBlendInvSrcAlpha;
   int32_t frames_per_row = 0;
+  int32_t pass_index = 0;  // the sprite's place in the list during a sprite pass
 };
 
 struct SpriteDrawRequest {

@@ -1,8 +1,452 @@
 #include "engine/textures_sprites.h"
 
+#include <windows.h>
 #include <d3dx9.h>
 
+#include <cstring>
+#include <vector>
+
 #include "engine/core.h"
+#include "engine/meshes.h"
+#include "engine/sprite_pass.h"
+
+namespace {
+
+// Degrees to radians, as the engine has always converted them.
+constexpr float kDegreesToRadians = 0.017453f;
+constexpr D3DCOLOR kColourKeyOpaqueBlack = 0xFF000000;
+
+TextureRecord* FindTexture(Handle handle) { return engine.textures.Find(handle); }
+SpriteRecord* FindSprite(Handle handle) { return engine.sprites.Find(handle); }
+
+void ReadLevelDesc(TextureRecord& record) {
+  D3DSURFACE_DESC desc;
+  if (record.texture && SUCCEEDED(record.texture->GetLevelDesc(0, &desc))) {
+    record.format = desc.Format;
+    record.width = static_cast<int32_t>(desc.Width);
+    record.height = static_cast<int32_t>(desc.Height);
+  }
+}
+
+TextureRecord& AppendTexture(float power) {
+  TextureRecord& record = engine.textures.Append();
+  record.material.power = power;
+  return record;
+}
+
+Handle FailTexture(TextureRecord& record, bool record_error) {
+  engine.textures.Remove(&record);
+  if (record_error) RecordEngineError(kErrorTexture, "TEXTURE: creating the texture failed");
+  return 0;
+}
+
+// A texture from an image file in memory, with `mip_levels` levels (0: the
+// full chain); opaque black becomes transparent.
+Handle LoadImageTexture(const void* data, int length, int mip_levels) {
+  if (!engine.device) return 0;
+  if (mip_levels < 0 || mip_levels > 10) mip_levels = 0;
+  TextureRecord& record = AppendTexture(4.0f);
+  D3DXIMAGE_INFO info;
+  if (!data || length <= 0 || FAILED(D3DXGetImageInfoFromFileInMemory(data, static_cast<UINT>(length), &info)))
+    return FailTexture(record, false);
+  if (FAILED(D3DXCreateTextureFromFileInMemoryEx(engine.device, data, static_cast<UINT>(length), info.Width,
+                                                 info.Height, static_cast<UINT>(mip_levels), 0, D3DFMT_A8R8G8B8,
+                                                 D3DPOOL_MANAGED, D3DX_FILTER_TRIANGLE, D3DX_FILTER_NONE,
+                                                 kColourKeyOpaqueBlack, nullptr, nullptr, &record.texture)))
+    return FailTexture(record, true);
+  ReadLevelDesc(record);
+  return HandleOf(record);
+}
+
+IDirect3DTexture9* CreateManagedTexture(int width, int height) {
+  IDirect3DTexture9* texture = nullptr;
+  if (width <= 0 || height <= 0 ||
+      FAILED(D3DXCreateTexture(engine.device, static_cast<UINT>(width), static_cast<UINT>(height), 1, 0,
+                               D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture)))
+    return nullptr;
+  return texture;
+}
+
+// Copies level 0 of `from` into level 0 of `to` (whole surfaces, or the
+// source rectangle), stretching with the default filter.
+bool CopyLevel0(IDirect3DTexture9* from, IDirect3DTexture9* to, const RECT* source) {
+  IDirect3DSurface9* src = nullptr;
+  IDirect3DSurface9* dst = nullptr;
+  bool copied = false;
+  if (SUCCEEDED(from->GetSurfaceLevel(0, &src)) && SUCCEEDED(to->GetSurfaceLevel(0, &dst)))
+    copied = SUCCEEDED(D3DXLoadSurfaceFromSurface(dst, nullptr, nullptr, src, nullptr, source, D3DX_DEFAULT, 0));
+  if (src) src->Release();
+  if (dst) dst->Release();
+  return copied;
+}
+
+// Moves `amount` (wrapped into 0..size-1) items of `item` bytes from the
+// start of `data` to its end: the picture moves towards the start.
+void RotateLeft(uint8_t* data, int size, int item, int amount, std::vector<uint8_t>& saved) {
+  amount %= size;
+  if (amount < 0) amount += size;
+  if (amount == 0) return;
+  const size_t head = static_cast<size_t>(amount) * item;
+  const size_t rest = static_cast<size_t>(size - amount) * item;
+  saved.assign(data, data + head);
+  std::memmove(data, data + head, rest);
+  std::memcpy(data + rest, saved.data(), head);
+}
+
+// ---- drawing one sprite's requests
+
+void BeginSprite(void*, SpriteRecord& sprite) {
+  if (sprite.d3dx_sprite) sprite.d3dx_sprite->Begin(static_cast<DWORD>(sprite.begin_flags));
+}
+
+void DrawSpriteRequest(void*, SpriteRecord& sprite, const SpriteDrawRequest& request, const PixelRect* source) {
+  const TextureRecord* texture = FindTexture(sprite.texture);
+  if (!sprite.d3dx_sprite || !texture || !texture->texture) return;
+  engine.device->SetRenderState(D3DRS_SRCBLEND, static_cast<DWORD>(request.src_blend));
+  engine.device->SetRenderState(D3DRS_DESTBLEND, static_cast<DWORD>(request.dst_blend));
+
+  sprite.draw_pos = Vec3{request.x + sprite.center.x * request.scale_x, request.y + sprite.center.y * request.scale_y,
+                         0.0f};
+  const D3DXVECTOR2 scaling(request.scale_x, request.scale_y);
+  const D3DXVECTOR2 translation(sprite.draw_pos.x, sprite.draw_pos.y);
+  D3DXMATRIX transform;
+  D3DXMatrixTransformation2D(&transform, nullptr, request.angle, &scaling, nullptr, request.angle, &translation);
+  transform._43 = request.depth;
+  sprite.d3dx_sprite->SetTransform(&transform);
+
+  const D3DXVECTOR3 centre(sprite.center.x, sprite.center.y, sprite.center.z);
+  const D3DCOLOR colour = RGBA(request.alpha, 255, 255, 255);
+  RECT rect;
+  if (source) rect = RECT{source->left, source->top, source->right, source->bottom};
+  sprite.d3dx_sprite->Draw(texture->texture, source ? &rect : nullptr, &centre, nullptr, colour);
+  // Each request has its own blend factors: draw it before the next one.
+  sprite.d3dx_sprite->Flush();
+}
+
+void EndSprite(void*, SpriteRecord& sprite) {
+  if (sprite.d3dx_sprite) sprite.d3dx_sprite->End();
+}
+
+}  // namespace
+
+// ---- textures
+
+Handle LoadTextureFromMemory(const void* data, int length, int) { return LoadImageTexture(data, length, 0); }
+
+Handle LoadTexture(const void* data, int length) { return LoadImageTexture(data, length, 0); }
+
+Handle CreateTexture(int width, int height, uint32_t colour) {
+  if (!engine.device) return 0;
+  TextureRecord& record = AppendTexture(0.0f);
+  record.texture = CreateManagedTexture(width, height);
+  if (!record.texture) return FailTexture(record, false);
+  D3DLOCKED_RECT locked;
+  if (SUCCEEDED(record.texture->LockRect(0, &locked, nullptr, 0))) {
+    for (int y = 0; y < height; ++y) {
+      auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch);
+      for (int x = 0; x < width; ++x) row[x] = colour;
+    }
+    record.texture->UnlockRect(0);
+  }
+  ReadLevelDesc(record);
+  return HandleOf(record);
+}
+
+Handle CreateTargetTexture() {
+  if (!engine.device) return 0;
+  TextureRecord& record = AppendTexture(0.0f);
+  IDirect3DSurface9* back_buffer = nullptr;
+  D3DSURFACE_DESC desc;
+  const bool described = SUCCEEDED(engine.device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back_buffer)) &&
+                         SUCCEEDED(back_buffer->GetDesc(&desc));
+  if (back_buffer) back_buffer->Release();
+  if (!described || FAILED(engine.device->CreateTexture(desc.Width, desc.Height, 1, D3DUSAGE_RENDERTARGET,
+                                                        desc.Format, D3DPOOL_DEFAULT, &record.texture, nullptr)))
+    return FailTexture(record, true);
+  record.render_target = 1;
+  ReadLevelDesc(record);
+  return HandleOf(record);
+}
+
+Handle CopyTextureRect(Handle texture, int x, int y, int width, int height) {
+  TextureRecord* from = FindTexture(texture);
+  if (!from || !from->texture) return 0;
+  TextureRecord& record = AppendTexture(0.0f);
+  record.texture = CreateManagedTexture(width, height);
+  if (!record.texture) return FailTexture(record, false);
+  const RECT source{x, y, x + width, y + height};
+  CopyLevel0(from->texture, record.texture, &source);
+  ReadLevelDesc(record);
+  return HandleOf(record);
+}
+
+Handle ResizeTexture(Handle texture, int width, int height) {
+  TextureRecord* record = FindTexture(texture);
+  if (!record || !record->texture) return 0;
+  IDirect3DTexture9* resized = CreateManagedTexture(width, height);
+  if (!resized) return 0;
+  if (!CopyLevel0(record->texture, resized, nullptr)) {
+    resized->Release();
+    return 0;
+  }
+  record->texture->Release();
+  record->texture = resized;
+  ReadLevelDesc(*record);
+  return texture;
+}
+
+Handle TextureFromImage(void* image) {
+  if (!engine.device || !image) return 0;
+  HBITMAP bitmap = static_cast<HBITMAP>(image);
+  BITMAP info;
+  if (GetObjectA(bitmap, sizeof info, &info) != sizeof info || info.bmWidth <= 0 || info.bmHeight <= 0) return 0;
+
+  // A standard BMP file in memory: file header, info header, 32-bit rows.
+  const int width = info.bmWidth, height = info.bmHeight;
+  const uint32_t row_bytes = (static_cast<uint32_t>(width) * 4 + 3) & ~3u;
+  const uint32_t image_size = row_bytes * static_cast<uint32_t>(height);
+  std::vector<uint8_t> file(54 + image_size, 0);
+  BITMAPINFOHEADER header{};
+  header.biSize = sizeof header;
+  header.biWidth = width;
+  header.biHeight = height;  // positive: rows bottom-up
+  header.biPlanes = 1;
+  header.biBitCount = 32;
+  header.biCompression = BI_RGB;
+  header.biSizeImage = image_size;
+  const uint32_t total = static_cast<uint32_t>(file.size()), offset = 54;
+  file[0] = 'B';
+  file[1] = 'M';
+  std::memcpy(&file[2], &total, 4);
+  std::memcpy(&file[10], &offset, 4);
+  std::memcpy(&file[14], &header, sizeof header);
+  HDC dc = GetDC(nullptr);
+  const int rows = GetDIBits(dc, bitmap, 0, static_cast<UINT>(height), &file[54],
+                             reinterpret_cast<BITMAPINFO*>(&file[14]), DIB_RGB_COLORS);
+  ReleaseDC(nullptr, dc);
+  if (rows == 0) return 0;
+  std::memcpy(&file[14], &header, sizeof header);  // GetDIBits may have rewritten it
+
+  TextureRecord& record = AppendTexture(0.0f);
+  if (FAILED(D3DXCreateTextureFromFileInMemoryEx(engine.device, file.data(), total, static_cast<UINT>(width),
+                                                 static_cast<UINT>(height), 0, 0, D3DFMT_R8G8B8, D3DPOOL_MANAGED,
+                                                 D3DX_FILTER_TRIANGLE, D3DX_DEFAULT, 0, nullptr, nullptr,
+                                                 &record.texture)))
+    return FailTexture(record, true);
+  ReadLevelDesc(record);
+  return HandleOf(record);
+}
+
+int TextureWidth(Handle texture) {
+  TextureRecord* record = FindTexture(texture);
+  D3DSURFACE_DESC desc;
+  if (!record || !record->texture || FAILED(record->texture->GetLevelDesc(0, &desc))) return 0;
+  return static_cast<int>(desc.Width);
+}
+
+int TextureHeight(Handle texture) {
+  TextureRecord* record = FindTexture(texture);
+  D3DSURFACE_DESC desc;
+  if (!record || !record->texture || FAILED(record->texture->GetLevelDesc(0, &desc))) return 0;
+  return static_cast<int>(desc.Height);
+}
+
+int ScrollTexture(Handle texture, int rows, int columns) {
+  TextureRecord* record = FindTexture(texture);
+  if (!record) return 0;
+  const int height = TextureHeight(texture);
+  D3DLOCKED_RECT locked;
+  if (!record->texture || height <= 0 || FAILED(record->texture->LockRect(0, &locked, nullptr, 0))) return 1;
+  auto* bits = static_cast<uint8_t*>(locked.pBits);
+  const int pitch = locked.Pitch;
+  std::vector<uint8_t> saved;
+  // Offsets larger than the picture wrap round it.
+  if (rows != 0) RotateLeft(bits, height, pitch, rows, saved);
+  if (columns != 0 && pitch >= 4) {
+    for (int y = 0; y < height; ++y) RotateLeft(bits + y * pitch, pitch / 4, 4, columns, saved);
+  }
+  record->texture->UnlockRect(0);
+  return 1;
+}
+
+// ---- sprites
+
+Handle CreateSprite(Handle texture) {
+  TextureRecord* record = FindTexture(texture);
+  if (!engine.device || !record || !record->texture) return 0;
+
+  // Through a PNG of level 0: a single-level texture of the exact picture
+  // size, with opaque black keyed out.
+  IDirect3DSurface9* surface = nullptr;
+  ID3DXBuffer* png = nullptr;
+  if (FAILED(record->texture->GetSurfaceLevel(0, &surface))) return 0;
+  const HRESULT saved = D3DXSaveSurfaceToFileInMemory(&png, D3DXIFF_PNG, surface, nullptr, nullptr);
+  surface->Release();
+  if (FAILED(saved)) return 0;
+  IDirect3DTexture9* exact = nullptr;
+  const HRESULT loaded = D3DXCreateTextureFromFileInMemoryEx(
+      engine.device, png->GetBufferPointer(), png->GetBufferSize(), D3DX_DEFAULT_NONPOW2, D3DX_DEFAULT_NONPOW2, 1, 0,
+      D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, D3DX_FILTER_TRIANGLE, D3DX_FILTER_NONE, kColourKeyOpaqueBlack, nullptr,
+      nullptr, &exact);
+  png->Release();
+  if (FAILED(loaded)) {
+    RecordEngineError(kErrorTexture, "TEXTURE: re-creating the sprite's texture failed");
+    return 0;
+  }
+  record->texture->Release();
+  record->texture = exact;
+  record->render_target = 0;  // now a managed texture
+  ReadLevelDesc(*record);
+
+  SpriteRecord& sprite = engine.sprites.Append();
+  if (FAILED(D3DXCreateSprite(engine.device, &sprite.d3dx_sprite))) {
+    engine.sprites.Remove(&sprite);
+    return 0;
+  }
+  sprite.kind = 7;
+  sprite.texture = texture;
+  sprite.begin_flags = D3DXSPRITE_ALPHABLEND;
+  sprite.tex_width = record->width;
+  sprite.tex_height = record->height;
+  sprite.draw_pos = Vec3{1.0f, 1.0f, 0.0f};
+  sprite.center = Vec3{static_cast<float>(sprite.tex_width / 2), static_cast<float>(sprite.tex_height / 2), 0.0f};
+  sprite.anim_dir = 1;
+  sprite.scale = Vec3{1.0f, 1.0f, 0.0f};
+  sprite.src_blend = D3DBLEND_SRCALPHA;
+  sprite.dst_blend = D3DBLEND_INVSRCALPHA;
+  return HandleOf(sprite);
+}
+
+Handle LoadSpriteFromMemory(const void* data, int length) {
+  const Handle texture = LoadImageTexture(data, length, 1);
+  return texture ? CreateSprite(texture) : 0;
+}
+
+Handle SpriteTexture(Handle sprite) {
+  SpriteRecord* record = FindSprite(sprite);
+  return record ? record->texture : 0;
+}
+
+int SpriteWidth(Handle sprite) {
+  SpriteRecord* record = FindSprite(sprite);
+  return record ? TextureWidth(record->texture) : 0;
+}
+
+int SpriteHeight(Handle sprite) {
+  SpriteRecord* record = FindSprite(sprite);
+  return record ? TextureHeight(record->texture) : 0;
+}
+
+int ScaleSprite(Handle sprite, float sx_percent, float sy_percent) {
+  SpriteRecord* record = FindSprite(sprite);
+  if (!record) return 0;
+  record->scale.x = sx_percent / 100.0f;
+  record->scale.y = sy_percent / 100.0f;
+  return 1;
+}
+
+int RotateSprite(Handle sprite, float degrees) {
+  SpriteRecord* record = FindSprite(sprite);
+  if (!record) return 0;
+  record->angle = degrees * kDegreesToRadians;
+  return 1;
+}
+
+int TurnSprite(Handle sprite, float degrees) {
+  SpriteRecord* record = FindSprite(sprite);
+  if (!record) return 0;
+  if (engine.timing.time_scaling) degrees = degrees * 60.0f * engine.timing.frame_seconds;
+  record->angle += degrees * kDegreesToRadians;
+  return 1;
+}
+
+int SetSpriteBlend(Handle sprite, int src, int dst) {
+  SpriteRecord* record = FindSprite(sprite);
+  if (!record) return 0;
+  if (src >= 1 && src <= 13) record->src_blend = src;
+  if (dst >= 1 && dst <= 13) record->dst_blend = dst;
+  return 1;
+}
+
+int SetSpriteAnimation(Handle sprite, int frames, int speed, int frame_w, int frame_h) {
+  SpriteRecord* record = FindSprite(sprite);
+  if (!record) return 0;
+  record->animated = 1;
+  record->last_frame = frames - 1;
+  record->anim_speed = static_cast<float>(speed);
+  record->frame_w = frame_w;
+  record->frame_h = frame_h;
+  record->center = Vec3{static_cast<float>(frame_w / 2), static_cast<float>(frame_h / 2), 0.0f};
+  record->frames_per_row = frame_w > 0 ? SpriteWidth(sprite) / frame_w : 0;
+  return 1;
+}
+
+int SetSpriteAnimDirection(Handle sprite, int direction) {
+  SpriteRecord* record = FindSprite(sprite);
+  if (!record || (direction != 1 && direction != -1)) return 0;
+  record->anim_dir = direction;
+  return 1;
+}
+
+int SetSpriteFrame(Handle sprite, int frame) {
+  SpriteRecord* record = FindSprite(sprite);
+  if (!record) return 0;
+  record->frame = frame;
+  if (frame > record->last_frame)
+    record->frame = record->last_frame;
+  else if (frame < 0)
+    record->frame = 0;
+  return 1;
+}
+
+int SpriteFrame(Handle sprite) {
+  SpriteRecord* record = FindSprite(sprite);
+  return record ? record->frame : 0;
+}
+
+int SetDrawOrder(Handle mesh_or_sprite, int where) {
+  if (where != 0 && where != 1) return 0;
+  if (SetMeshDrawOrder(mesh_or_sprite, where)) return 1;
+  SpriteRecord* record = FindSprite(mesh_or_sprite);
+  if (!record) return 0;
+  if (where == 1)
+    engine.sprites.MoveToEnd(record);
+  else
+    engine.sprites.MoveToStart(record);
+  return 1;
+}
+
+int DrawSpriteEx(Handle sprite, int x, int y, int alpha, int frame) {
+  SpriteRecord* record = FindSprite(sprite);
+  if (!record) return 0;
+  SpriteDrawRequest& request = engine.sprite_queue.emplace_back();
+  request.sprite = sprite;
+  request.x = static_cast<float>(x);
+  request.y = static_cast<float>(y);
+  request.angle = record->angle;
+  request.scale_x = record->scale.x;
+  request.scale_y = record->scale.y;
+  request.depth = record->depth;
+  request.alpha = alpha & 0xFF;
+  request.src_blend = record->src_blend;
+  request.dst_blend = record->dst_blend;
+  request.frame = frame;
+  return 1;
+}
+
+int DrawSprite(Handle sprite, int x, int y, int alpha) { return DrawSpriteEx(sprite, x, y, alpha, 0); }
+
+uint32_t RGBA(int c1, int c2, int c3, int c4) {
+  return (static_cast<uint32_t>(c1) & 0xFF) << 24 | (static_cast<uint32_t>(c2) & 0xFF) << 16 |
+         (static_cast<uint32_t>(c3) & 0xFF) << 8 | (static_cast<uint32_t>(c4) & 0xFF);
+}
+
+void DrawQueuedSprites() {
+  const SpritePassOutput output{nullptr, BeginSprite, DrawSpriteRequest, EndSprite};
+  RunSpritePass(engine.sprites.records, engine.sprite_queue, engine.timing.frame_seconds, output);
+}
+
+// ---- device reset
 
 void LoseSprites() {
   for (SpriteRecord& sprite : engine.sprites.records)
@@ -26,9 +470,9 @@ void ReleaseRenderTargets() {
 void RecreateRenderTargets() {
   for (TextureRecord& texture : engine.textures.records) {
     if (texture.render_target != 1 || texture.texture) continue;
-    if (FAILED(engine.device->CreateTexture(texture.width, texture.height, 1, D3DUSAGE_RENDERTARGET,
-                                            static_cast<D3DFORMAT>(texture.format), D3DPOOL_DEFAULT,
-                                            &texture.texture, nullptr)))
+    if (FAILED(engine.device->CreateTexture(static_cast<UINT>(texture.width), static_cast<UINT>(texture.height), 1,
+                                            D3DUSAGE_RENDERTARGET, static_cast<D3DFORMAT>(texture.format),
+                                            D3DPOOL_DEFAULT, &texture.texture, nullptr)))
       texture.texture = nullptr;
   }
 }

@@ -2,11 +2,54 @@
 // other textures or one colour; sprites drawn in 2D with position, alpha,
 // scale, rotation, blend factors and frame-strip animation, through a draw
 // queue that RenderWorld empties.
+//
+// Handles are record addresses (see object_list.h); every operation looks
+// its handle up first, and one that is not in its list returns 0 and
+// changes nothing. Angles are degrees.
 #pragma once
 
 #include <cstdint>
 
 #include "engine/object_list.h"
+
+// ---- textures
+Handle LoadTextureFromMemory(const void* data, int length, int unused);
+Handle LoadTexture(const void* data, int length);
+Handle CreateTexture(int width, int height, uint32_t colour);
+Handle CreateTargetTexture();
+Handle CopyTextureRect(Handle texture, int x, int y, int width, int height);
+Handle ResizeTexture(Handle texture, int width, int height);
+// A host image: a GDI bitmap (HBITMAP).
+Handle TextureFromImage(void* bitmap);
+int TextureWidth(Handle texture);
+int TextureHeight(Handle texture);
+int ScrollTexture(Handle texture, int rows, int columns);
+
+// ---- sprites
+Handle LoadSpriteFromMemory(const void* data, int length);
+Handle CreateSprite(Handle texture);
+Handle SpriteTexture(Handle sprite);
+int SpriteWidth(Handle sprite);
+int SpriteHeight(Handle sprite);
+int ScaleSprite(Handle sprite, float sx_percent, float sy_percent);
+int RotateSprite(Handle sprite, float degrees);
+int TurnSprite(Handle sprite, float degrees);
+int SetSpriteBlend(Handle sprite, int src, int dst);
+int SetSpriteAnimation(Handle sprite, int frames, int speed, int frame_w, int frame_h);
+int SetSpriteAnimDirection(Handle sprite, int direction);
+int SetSpriteFrame(Handle sprite, int frame);
+int SpriteFrame(Handle sprite);
+// Moves a mesh or a sprite to the end (1) or the start (0) of its list.
+int SetDrawOrder(Handle mesh_or_sprite, int where);
+int DrawSprite(Handle sprite, int x, int y, int alpha);
+int DrawSpriteEx(Handle sprite, int x, int y, int alpha, int frame);
+
+uint32_t RGBA(int c1, int c2, int c3, int c4);
+
+// ---- inside the engine
+// Draws and removes the queued requests of every sprite, in sprite-list
+// order (RenderWorld and RenderToTexture).
+void DrawQueuedSprites();
 
 // Around a device reset: every sprite's D3DX object is told, and every
 // render-target texture is released and re-created at its size and format.

@@ -17,12 +17,12 @@ void CountDraw(void* context, SpriteRecord&, const SpriteDrawRequest&, const Pix
   ++*static_cast<long*>(context);
 }
 
-void FillQueue(std::list<SpriteRecord>& sprites, ObjectList<SpriteDrawRequest>& queue, int requests) {
+void FillQueue(std::list<SpriteRecord>& sprites, std::vector<SpriteDrawRequest>& queue, int requests) {
   std::vector<Handle> handles;
   for (SpriteRecord& sprite : sprites) handles.push_back(HandleOf(sprite));
   std::mt19937 random(7);
   for (int i = 0; i < requests; ++i) {
-    SpriteDrawRequest& request = queue.Append();
+    SpriteDrawRequest& request = queue.emplace_back();
     request.sprite = handles[random() % handles.size()];
     request.alpha = 255;
   }
@@ -42,7 +42,7 @@ void SpritePass(benchmark::State& state) {
   }
   long draws = 0;
   SpritePassOutput output{&draws, NoSpriteCall, CountDraw, NoSpriteCall};
-  ObjectList<SpriteDrawRequest> queue;
+  std::vector<SpriteDrawRequest> queue;
   for (auto _ : state) {
     state.PauseTiming();
     FillQueue(sprites, queue, static_cast<int>(state.range(0)));

@@ -1,0 +1,5 @@
+#include "engine/effects.h"
+
+EffectRecord* FindEffect(Handle) { return nullptr; }
+
+void RunEffectPasses(EffectRecord&, void (*)(void*), void*) {}

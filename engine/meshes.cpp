@@ -1,0 +1,3 @@
+#include "engine/meshes.h"
+
+bool SetMeshDrawOrder(Handle, int) { return false; }
