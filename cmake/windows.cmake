@@ -71,3 +71,6 @@ target_link_options(marquee-capture PRIVATE ${MARQUEE_STATIC_RUNTIME})
 # Programs the Wine tests run.
 add_executable(leave-mark WIN32 tests/wine/leave_mark.cpp)
 target_link_options(leave-mark PRIVATE ${MARQUEE_STATIC_RUNTIME})
+add_executable(engine-scenes tests/wine/engine_scenes.cpp tools/capture/host_capture.cpp)
+target_link_libraries(engine-scenes PRIVATE marquee_program capture_script)
+target_link_options(engine-scenes PRIVATE ${MARQUEE_STATIC_RUNTIME})

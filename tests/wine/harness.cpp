@@ -156,13 +156,16 @@ std::string CaptureRun::FramePath(int frame) const {
 
 Image CaptureRun::Frame(int frame) const { return LoadPng(FramePath(frame)); }
 
-CaptureRun RunCapture(const TempDir& dir, const std::string& template_path, const std::vector<std::string>& script,
-                      const std::string& run_name) {
+namespace {
+
+// Runs a program of the Windows build that uses the capture host, and reads
+// its report.
+CaptureRun RunWithCaptureHost(const TempDir& dir, const std::string& arguments, const std::vector<std::string>& script,
+                              const std::string& run_name) {
   CaptureRun run;
   run.out_dir = dir.File(run_name);
   fs::create_directories(run.out_dir);
-  std::string command = "timeout 120 wine " + Quote(Win32Dir() + "/marquee-capture.exe") + " --template " +
-                        Quote(template_path) + " --out " + Quote(run.out_dir);
+  std::string command = "timeout 120 wine " + arguments + " --out " + Quote(WinePath(run.out_dir));
   for (const std::string& line : script) command += " -e " + Quote(line);
   const std::string output = Shell(WithPrefix(WithDisplay(SharedScreen(), command)), &run.status);
   std::ifstream report(run.out_dir + "/report.txt");
@@ -171,9 +174,20 @@ CaptureRun RunCapture(const TempDir& dir, const std::string& template_path, cons
     const size_t space = line.find(' ');
     if (space != std::string::npos) run.report[line.substr(0, space)] = line.substr(space + 1);
   }
-  EXPECT_FALSE(run.report.empty()) << "the capture tool wrote no report (status " << run.status << "); it printed:\n"
-                                    << output;
+  EXPECT_FALSE(run.report.empty()) << "no report (status " << run.status << "); the program printed:\n" << output;
   return run;
+}
+
+}  // namespace
+
+CaptureRun RunCapture(const TempDir& dir, const std::string& template_path, const std::vector<std::string>& script,
+                      const std::string& run_name) {
+  return RunWithCaptureHost(
+      dir, Quote(Win32Dir() + "/marquee-capture.exe") + " --template " + Quote(template_path), script, run_name);
+}
+
+CaptureRun RunScene(const TempDir& dir, const std::string& scene, const std::vector<std::string>& script) {
+  return RunWithCaptureHost(dir, Quote(Win32Dir() + "/engine-scenes.exe") + " " + Quote(scene), script, scene);
 }
 
 XServer::XServer() {

@@ -85,6 +85,10 @@ struct XServer {
   pid_t pid = -1;
 };
 
+// Runs one scene of engine-scenes.exe (see engine_scenes.cpp) with script
+// lines, on the shared screen.
+CaptureRun RunScene(const TempDir& dir, const std::string& scene, const std::vector<std::string>& script);
+
 // A 1024 x 768 screen shared by the capture runs of one test process.
 const std::string& SharedScreen();
 

@@ -1,0 +1,244 @@
+// engine-scenes.exe: small scenes that drive the 2D engine directly, run
+// with the capture tool's host layer (virtual clock, PNG frames, report).
+//
+//   engine-scenes.exe SCENE --out DIR [-e SCRIPT-LINE]...
+//
+// Each scene opens a 320 x 240 window, sets up its sprites and draws frames
+// until the script's last frame. The tests look at the pictures.
+#include <windows.h>
+#include <d3dx9.h>
+
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "engine/core.h"
+#include "engine/render_pipeline.h"
+#include "engine/text.h"
+#include "engine/textures_sprites.h"
+#include "tools/capture/capture_script.h"
+#include "tools/capture/host_capture.h"
+
+namespace {
+
+constexpr uint32_t kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF, kWhite = 0xFFFFFFFF;
+constexpr uint32_t kOpaqueBlack = 0xFF000000;
+
+// A texture whose pixels come from `colour_at`.
+Handle PatternTexture(int width, int height, const std::function<uint32_t(int, int)>& colour_at) {
+  const Handle texture = CreateTexture(width, height, 0);
+  auto* record = engine.textures.Find(texture);
+  D3DLOCKED_RECT locked;
+  if (record && SUCCEEDED(record->texture->LockRect(0, &locked, nullptr, 0))) {
+    for (int y = 0; y < height; ++y) {
+      auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch);
+      for (int x = 0; x < width; ++x) row[x] = colour_at(x, y);
+    }
+    record->texture->UnlockRect(0);
+  }
+  return texture;
+}
+
+Handle SolidSprite(int width, int height, uint32_t colour) { return CreateSprite(CreateTexture(width, height, colour)); }
+
+// The colour of frame f on the test strips.
+uint32_t FrameColour(int f) {
+  static const uint32_t colours[] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFF00,
+                                     0xFFFF00FF, 0xFF00FFFF, 0xFFFFFFFF, 0xFF808080};
+  return colours[f % 8];
+}
+
+// A strip of 16 x 16 frames, `per_row` to a row, each one colour.
+Handle StripSprite(int per_row, int rows) {
+  const Handle texture =
+      PatternTexture(16 * per_row, 16 * rows, [per_row](int x, int y) { return FrameColour(y / 16 * per_row + x / 16); });
+  return CreateSprite(texture);
+}
+
+// Runs frames for ever; the capture host ends the run after its last frame.
+[[noreturn]] void Run(const std::function<void(int frame)>& queue_frame) {
+  for (int frame = 1;; ++frame) {
+    queue_frame(frame);
+    RenderWorld();
+    Flip();
+  }
+}
+
+using Scene = std::function<void()>;
+
+const std::map<std::string, Scene> kScenes = {
+    // Sprite-list order wins over queue order: B is made first, then A; two
+    // requests of A are queued before the one of B, yet A lies on top.
+    {"list_order",
+     [] {
+       const Handle b = SolidSprite(60, 60, kGreen);
+       const Handle a = SolidSprite(60, 60, kRed);
+       Run([&](int) {
+         DrawSprite(a, 20, 20, 255);
+         DrawSprite(a, 100, 20, 255);
+         DrawSprite(b, 50, 50, 255);
+       });
+     }},
+    {"list_order_raised",
+     [] {
+       const Handle b = SolidSprite(60, 60, kGreen);
+       const Handle a = SolidSprite(60, 60, kRed);
+       SetDrawOrder(b, 1);
+       Run([&](int) {
+         DrawSprite(a, 20, 20, 255);
+         DrawSprite(a, 100, 20, 255);
+         DrawSprite(b, 50, 50, 255);
+       });
+     }},
+    // Opaque black becomes transparent, in a picture loaded from memory and
+    // in a texture turned into a sprite.
+    {"colour_key",
+     [] {
+       SetClearColor(0x0000FF);  // red
+       const Handle pattern = PatternTexture(40, 40, [](int x, int) { return x < 20 ? kOpaqueBlack : kWhite; });
+       IDirect3DSurface9* surface = nullptr;
+       ID3DXBuffer* png = nullptr;
+       engine.textures.Find(pattern)->texture->GetSurfaceLevel(0, &surface);
+       D3DXSaveSurfaceToFileInMemory(&png, D3DXIFF_PNG, surface, nullptr, nullptr);
+       surface->Release();
+       const Handle loaded = LoadSpriteFromMemory(png->GetBufferPointer(), static_cast<int>(png->GetBufferSize()));
+       const Handle made = SolidSprite(40, 40, kOpaqueBlack);
+       Run([&](int) {
+         DrawSprite(loaded, 10, 10, 255);
+         DrawSprite(made, 100, 10, 255);
+       });
+     }},
+    // ScaleSprite (200, 50) at angle 0: twice as wide, half as high, the
+    // top-left corner at the drawing position.
+    {"scale",
+     [] {
+       const Handle s = SolidSprite(40, 40, kWhite);
+       ScaleSprite(s, 200, 50);
+       Run([&](int) { DrawSprite(s, 100, 100, 255); });
+     }},
+    // A quarter turn about the scaled centre: an 80 x 20 bar drawn at
+    // (100, 100) has its centre at (140, 110) and stands upright there.
+    {"rotate",
+     [] {
+       const Handle s = SolidSprite(80, 20, kWhite);
+       RotateSprite(s, 90);
+       Run([&](int) { DrawSprite(s, 100, 100, 255); });
+     }},
+    // Additive blending (ONE, ONE) of red over green gives yellow; the
+    // out-of-range source 0 keeps ONE and the destination becomes ONE.
+    {"blend",
+     [] {
+       const Handle green = SolidSprite(60, 60, kGreen);
+       const Handle red = SolidSprite(60, 60, kRed);
+       const Handle red2 = SolidSprite(60, 60, kRed);
+       SetSpriteBlend(red, D3DBLEND_ONE, D3DBLEND_ONE);
+       SetSpriteBlend(red2, D3DBLEND_ONE, D3DBLEND_ONE);
+       SetSpriteBlend(red2, 0, 14);  // both out of range: nothing changes
+       Run([&](int) {
+         DrawSprite(green, 20, 20, 255);
+         DrawSprite(green, 120, 20, 255);
+         DrawSprite(red, 20, 20, 255);
+         DrawSprite(red2, 120, 20, 255);
+       });
+     }},
+    {"blend_partial",
+     [] {
+       const Handle green = SolidSprite(60, 60, kGreen);
+       const Handle red = SolidSprite(60, 60, kRed);
+       SetSpriteBlend(red, 0, D3DBLEND_ONE);  // source stays SRCALPHA, destination ONE
+       Run([&](int) {
+         DrawSprite(green, 20, 20, 255);
+         DrawSprite(red, 20, 20, 255);
+       });
+     }},
+    // Frame 5 of a 4-per-row strip, chosen by the draw call, is column 1 of
+    // row 1.
+    {"frame_choice",
+     [] {
+       const Handle s = StripSprite(4, 2);
+       SetSpriteAnimation(s, 8, 0, 16, 16);
+       Run([&](int) { DrawSpriteEx(s, 50, 50, 255, 5); });
+     }},
+    // A running animation drawn three times a frame advances one frame per
+    // pass: the first request shows the frame before the step, the later
+    // ones the frame after it.
+    {"animation_pass",
+     [] {
+       const Handle s = StripSprite(4, 2);
+       SetSpriteAnimation(s, 8, 120, 16, 16);  // a step on every pass at 60 frames per second
+       Run([&](int) {
+         DrawSprite(s, 20, 20, 255);
+         DrawSprite(s, 60, 20, 255);
+         DrawSprite(s, 100, 20, 255);
+       });
+     }},
+    // ScrollTexture (t, 0, 1) turns columns A B C D into B C D A.
+    {"scroll",
+     [] {
+       const Handle s = CreateSprite(PatternTexture(4, 4, [](int x, int) { return FrameColour(x); }));
+       ScrollTexture(SpriteTexture(s), 0, 1);
+       ScaleSprite(s, 1000, 1000);
+       Run([&](int) { DrawSprite(s, 0, 0, 255); });
+     }},
+    // A sprite queued before RenderToTexture lands in the texture, not on
+    // the screen: frame 1 shows only the clear colour; frame 2 the render
+    // target copied to the screen (a red square at 10, 10); frame 3 the
+    // managed texture drawn as a sprite (green, a red square at 200, 10).
+    {"render_to_texture",
+     [] {
+       SetClearColor(0xFF0000);  // blue
+       const Handle target = CreateTargetTexture();
+       const Handle managed = CreateTexture(320, 240, kGreen);
+       const Handle red = SolidSprite(40, 40, kRed);
+       const Handle show = CreateSprite(managed);
+       for (int frame = 1;; ++frame) {
+         if (frame == 1) {
+           DrawSprite(red, 10, 10, 255);
+           RenderToTexture(target);
+           DrawSprite(red, 200, 10, 255);
+           RenderToTexture(managed);
+         }
+         if (frame == 3) DrawSprite(show, 0, 0, 255);
+         RenderWorld();
+         if (frame == 2) CopyTextureToBackBuffer(target);
+         Flip();
+       }
+     }},
+    {"text",
+     [] {
+       Run([&](int) { DrawText(20, 20, "MARQUEE"); });
+     }},
+    {"clear_colour",
+     [] {
+       SetClearColor(0x0000FF);
+       Run([&](int) {});
+     }},
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2 || !kScenes.count(argv[1])) {
+    std::fprintf(stderr, "engine-scenes: name a scene:");
+    for (const auto& [name, scene] : kScenes) std::fprintf(stderr, " %s", name.c_str());
+    std::fprintf(stderr, "\n");
+    return 2;
+  }
+  CaptureScript script;
+  std::string out_dir = ".", error;
+  for (int i = 2; i + 1 < argc; i += 2) {
+    const std::string option = argv[i], value = argv[i + 1];
+    if (option == "--out") {
+      out_dir = value;
+    } else if (option == "-e" && !ParseScriptLine(value, script, error)) {
+      std::fprintf(stderr, "engine-scenes: '%s': %s\n", value.c_str(), error.c_str());
+      return 2;
+    }
+  }
+  CreateDirectoryA(out_dir.c_str(), nullptr);
+  ConfigureCapture(script, out_dir);
+  if (OpenWindowedScreen(0, 0, 320, 240, "engine scenes", kWindowBorderless | kWindowCentered) != kOpenOk)
+    EndCapture("no_display", 1);
+  kScenes.at(argv[1])();
+}

@@ -1,0 +1,140 @@
+// The 2D engine as it draws: sprites, their order, transform, blending,
+// frames and animation, texture scrolling, drawing into textures, text and
+// the clear colour. Each scene of engine-scenes.exe sets up a picture; the
+// tests look at the captured frames.
+#include <gtest/gtest.h>
+
+#include "tests/wine/harness.h"
+
+namespace {
+
+constexpr uint32_t kBlack = 0x000000, kRed = 0xFF0000, kGreen = 0x00FF00, kBlue = 0x0000FF, kWhite = 0xFFFFFF,
+                   kYellow = 0xFFFF00, kCyan = 0x00FFFF;
+
+struct Probe {
+  int x, y;
+  uint32_t colour;
+};
+
+// Runs a scene and checks the probes in the given frame.
+void ExpectScene(const std::string& scene, int frame, const std::vector<Probe>& probes) {
+  TempDir dir;
+  const CaptureRun run = RunScene(dir, scene, {"capture " + std::to_string(frame)});
+  const Image image = run.Frame(frame);
+  ASSERT_FALSE(image.empty()) << scene;
+  ASSERT_EQ(image.width, 320);
+  for (const Probe& p : probes)
+    EXPECT_EQ(image.At(p.x, p.y), p.colour) << scene << " frame " << frame << " at " << p.x << "," << p.y;
+}
+
+TEST(Sprites, ListOrderWinsOverQueueOrder) {
+  REQUIRE_WINE();
+  // Green B was made before red A; A's requests come first in the queue.
+  ExpectScene("list_order", 1, {{60, 60, kRed}, {55, 100, kGreen}, {120, 60, kRed}, {5, 5, kBlack}});
+}
+
+TEST(Sprites, SetDrawOrderRaisesASpriteAboveTheOthers) {
+  REQUIRE_WINE();
+  ExpectScene("list_order_raised", 1, {{60, 60, kGreen}, {105, 60, kGreen}, {25, 25, kRed}, {150, 40, kRed}});
+}
+
+TEST(Sprites, OpaqueBlackIsTransparent) {
+  REQUIRE_WINE();
+  // Red clear colour; the picture's left half and the whole black sprite
+  // are opaque black.
+  ExpectScene("colour_key", 1, {{15, 30, kRed}, {40, 30, kWhite}, {120, 30, kRed}});
+}
+
+TEST(Sprites, ScaleKeepsTheTopLeftCornerAtTheDrawingPosition) {
+  REQUIRE_WINE();
+  // 40 x 40 at 200 % by 50 %: 80 x 20 from (100, 100).
+  ExpectScene("scale", 1,
+              {{101, 101, kWhite}, {178, 118, kWhite}, {98, 110, kBlack}, {182, 110, kBlack}, {140, 122, kBlack},
+               {140, 98, kBlack}});
+}
+
+TEST(Sprites, RotationTurnsAboutTheScaledCentre) {
+  REQUIRE_WINE();
+  // An 80 x 20 bar at (100, 100) turned a quarter: 20 x 80 about (140, 110).
+  ExpectScene("rotate", 1,
+              {{140, 72, kWhite}, {140, 148, kWhite}, {132, 110, kWhite}, {148, 110, kWhite}, {105, 110, kBlack},
+               {175, 110, kBlack}, {140, 66, kBlack}, {140, 154, kBlack}});
+}
+
+TEST(Sprites, BlendFactorsTakeEffectAndOutOfRangeValuesKeepTheOldOnes) {
+  REQUIRE_WINE();
+  // Red added onto green (ONE, ONE); the second pair was then set to 0 and
+  // 14, which changes nothing.
+  ExpectScene("blend", 1, {{50, 50, kYellow}, {150, 50, kYellow}});
+  // Source 0 keeps SRCALPHA, destination ONE adds.
+  ExpectScene("blend_partial", 1, {{50, 50, kYellow}});
+}
+
+TEST(Sprites, FrameChosenByTheDrawCallOnAStripOfFourPerRow) {
+  REQUIRE_WINE();
+  // Frame 5 is column 1 of row 1: cyan on the test strip.
+  ExpectScene("frame_choice", 1, {{58, 58, kCyan}});
+}
+
+TEST(Sprites, AnimationAdvancesOneFramePerPass) {
+  REQUIRE_WINE();
+  TempDir dir;
+  const CaptureRun run = RunScene(dir, "animation_pass", {"capture 1 2"});
+  // The first request of a pass shows the frame before the step, the two
+  // after it the next frame: one step per pass however often it is drawn.
+  const Image first = run.Frame(1), second = run.Frame(2);
+  ASSERT_FALSE(first.empty());
+  ASSERT_FALSE(second.empty());
+  EXPECT_EQ(first.At(28, 28), kRed);
+  EXPECT_EQ(first.At(68, 28), kGreen);
+  EXPECT_EQ(first.At(108, 28), kGreen);
+  EXPECT_EQ(second.At(28, 28), kGreen);
+  EXPECT_EQ(second.At(68, 28), kBlue);
+  EXPECT_EQ(second.At(108, 28), kBlue);
+}
+
+TEST(Textures, ScrollTextureByOneColumnWrapsTheFirstColumnToTheEnd) {
+  REQUIRE_WINE();
+  // Columns red, green, blue, yellow, scrolled one to the left and drawn at
+  // ten times their size.
+  ExpectScene("scroll", 1, {{5, 20, kGreen}, {15, 20, kBlue}, {25, 20, kYellow}, {35, 20, kRed}});
+}
+
+TEST(Pipeline, SpritesQueuedBeforeRenderToTextureLandInTheTexture) {
+  REQUIRE_WINE();
+  TempDir dir;
+  const CaptureRun run = RunScene(dir, "render_to_texture", {"capture 1-3"});
+  const Image screen = run.Frame(1), target = run.Frame(2), managed = run.Frame(3);
+  ASSERT_FALSE(screen.empty());
+  ASSERT_FALSE(target.empty());
+  ASSERT_FALSE(managed.empty());
+  // Not on the screen: the frame is the clear colour where both were queued.
+  EXPECT_EQ(screen.At(30, 30), kBlue);
+  EXPECT_EQ(screen.At(220, 30), kBlue);
+  // In the render target, copied to the screen.
+  EXPECT_EQ(target.At(30, 30), kRed);
+  // In the managed texture, over its own picture.
+  EXPECT_EQ(managed.At(220, 30), kRed);
+  EXPECT_EQ(managed.At(100, 100), kGreen);
+}
+
+TEST(Pipeline, TextAppearsAndClearColourIsRedInTheLowByte) {
+  REQUIRE_WINE();
+  TempDir dir;
+  const CaptureRun text = RunScene(dir, "text", {"capture 1"});
+  const Image image = text.Frame(1);
+  ASSERT_FALSE(image.empty());
+  // The face's edges are smoothed: count light grey and white.
+  int light = 0;
+  for (int y = 15; y < 45; ++y)
+    for (int x = 15; x < 120; ++x) {
+      const uint32_t c = image.At(x, y);
+      light += (c >> 16 & 0xFF) > 160 && (c >> 8 & 0xFF) > 160 && (c & 0xFF) > 160;
+    }
+  EXPECT_GT(light, 40) << "light text near (20, 20)";
+  EXPECT_EQ(image.At(200, 200), kBlack);
+
+  ExpectScene("clear_colour", 1, {{0, 0, kRed}, {319, 239, kRed}});
+}
+
+}  // namespace
