@@ -205,6 +205,97 @@ const std::map<std::string, Scene> kScenes = {
          Flip();
        }
      }},
+    // A host picture (a GDI bitmap): green top half, blue bottom half.
+    {"texture_from_image",
+     [] {
+       BITMAPINFO info{};
+       info.bmiHeader.biSize = sizeof info.bmiHeader;
+       info.bmiHeader.biWidth = 40;
+       info.bmiHeader.biHeight = -20;  // top-down
+       info.bmiHeader.biPlanes = 1;
+       info.bmiHeader.biBitCount = 32;
+       void* bits = nullptr;
+       HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+       for (int y = 0; y < 20; ++y)
+         for (int x = 0; x < 40; ++x) static_cast<uint32_t*>(bits)[y * 40 + x] = y < 10 ? 0x00FF00 : 0x0000FF;
+       const Handle s = CreateSprite(TextureFromImage(bitmap));
+       Run([&](int) { DrawSprite(s, 10, 10, 255); });
+     }},
+    // Quadrants red, green / blue, yellow: CopyTextureRect takes the green
+    // one; ResizeTexture stretches a 4 x 4 copy to 40 x 40.
+    {"copy_and_resize",
+     [] {
+       const auto quadrants = [](int size) {
+         return PatternTexture(size, size, [size](int x, int y) {
+           return FrameColour((y >= size / 2 ? 2 : 0) + (x >= size / 2 ? 1 : 0));
+         });
+       };
+       const Handle copied = CreateSprite(CopyTextureRect(quadrants(40), 20, 0, 20, 20));
+       const Handle small = quadrants(4);
+       ResizeTexture(small, 40, 40);
+       const Handle resized = CreateSprite(small);
+       Run([&](int) {
+         DrawSprite(copied, 10, 10, 255);
+         DrawSprite(resized, 100, 10, 255);
+       });
+     }},
+    // Frame 1 draws a red square and grabs the back buffer; frame 2 clears
+    // blue and copies the grabbed picture back.
+    {"grab",
+     [] {
+       const Handle target = CreateTargetTexture();
+       const Handle red = SolidSprite(40, 40, kRed);
+       for (int frame = 1;; ++frame) {
+         SetClearColor(frame == 1 ? 0x000000 : 0xFF0000);
+         if (frame == 1) DrawSprite(red, 10, 10, 255);
+         RenderWorld();
+         if (frame == 1) GrabBackBuffer(target);
+         if (frame == 2) CopyTextureToBackBuffer(target);
+         Flip();
+       }
+     }},
+    // Results of the operations, one square each along the top: green when
+    // the result is the expected one, red when not.
+    {"results",
+     [] {
+       const Handle texture = CreateTexture(64, 32, kWhite);
+       const Handle sprite = SolidSprite(64, 32, kWhite);
+       const Handle strip = StripSprite(4, 2);
+       SetSpriteAnimation(strip, 8, 0, 16, 16);
+       const Handle bogus = 12345;
+       const Handle narrow = CreateTexture(160, 240, kWhite);  // other width, same height as the screen
+       const Handle short_one = CreateTexture(320, 120, kWhite);
+       const bool checks[] = {
+           TextureWidth(texture) == 64 && TextureHeight(texture) == 32,
+           SpriteWidth(sprite) == 64 && SpriteHeight(sprite) == 32 && SpriteTexture(sprite) != 0,
+           TextureWidth(bogus) == 0 && SpriteWidth(bogus) == 0 && SpriteTexture(bogus) == 0,
+           ScaleSprite(bogus, 1, 1) == 0 && RotateSprite(bogus, 1) == 0 && TurnSprite(bogus, 1) == 0,
+           DrawSprite(bogus, 0, 0, 255) == 0 && DrawSpriteEx(bogus, 0, 0, 255, 1) == 0 && engine.sprite_queue.empty(),
+           SetDrawOrder(bogus, 1) == 0 && SetDrawOrder(sprite, 2) == 0 && SetDrawOrder(sprite, 0) == 1,
+           CreateSprite(bogus) == 0 && CopyTextureRect(bogus, 0, 0, 1, 1) == 0 && ResizeTexture(bogus, 2, 2) == 0,
+           ScrollTexture(bogus, 1, 1) == 0 && ScrollTexture(texture, 1000, -999) == 1,
+           SetSpriteFrame(strip, 99) == 1 && SpriteFrame(strip) == 7,
+           SetSpriteFrame(strip, -3) == 1 && SpriteFrame(strip) == 0,
+           SetSpriteAnimDirection(strip, 2) == 0 && SetSpriteAnimDirection(strip, -1) == 1,
+           SetSpriteBlend(sprite, 0, 99) == 1 && SetSpriteBlend(bogus, 1, 1) == 0,
+           RGBA(0x1FF, 2, 3, 4) == 0xFF020304u,
+           LoadTextureFromMemory("not a picture", 13, 0) == 0 && engine.last_error_code == 0,
+           LoadSpriteFromMemory(nullptr, 0) == 0,
+           GrabBackBuffer(narrow) == 0 && GrabBackBuffer(short_one) == 1 && GrabBackBuffer(bogus) == 0,
+           CopyTextureToBackBuffer(bogus) == 0 && RenderToTexture(bogus) == 0,
+           RenderEffectToTexture(bogus, 1) == 0 && RenderEffectToTexture(texture, bogus) == 1 &&
+               TextureWidth(texture) == 64,
+       };
+       const Handle pass = SolidSprite(8, 8, kGreen);
+       const Handle fail = SolidSprite(8, 8, kRed);
+       Run([&](int) {
+         int x = 4;
+         for (bool ok : checks) {
+           DrawSprite(ok ? pass : fail, x, 4, 255);
+           x += 12;
+         }
+       });
+     }},
     {"text",
      [] {
        Run([&](int) { DrawText(20, 20, "MARQUEE"); });

@@ -137,4 +137,32 @@ TEST(Pipeline, TextAppearsAndClearColourIsRedInTheLowByte) {
   ExpectScene("clear_colour", 1, {{0, 0, kRed}, {319, 239, kRed}});
 }
 
+TEST(Textures, HostPictureBecomesATextureTheRightWayUp) {
+  REQUIRE_WINE();
+  ExpectScene("texture_from_image", 1, {{30, 14, kGreen}, {30, 26, kBlue}, {55, 20, kBlack}});
+}
+
+TEST(Textures, CopyTextureRectTakesARectangleAndResizeTextureStretches) {
+  REQUIRE_WINE();
+  ExpectScene("copy_and_resize", 1,
+              {{20, 20, kGreen}, {28, 28, kGreen}, {35, 25, kBlack}, {105, 15, kRed}, {135, 15, kGreen}, {105, 45, kBlue},
+               {135, 45, kYellow}});
+}
+
+TEST(Pipeline, GrabbedBackBufferComesBack) {
+  REQUIRE_WINE();
+  ExpectScene("grab", 2, {{30, 30, kRed}, {200, 200, kBlack}});
+}
+
+TEST(Engine, OperationsGiveTheirResults) {
+  REQUIRE_WINE();
+  // One square per check of engine_scenes.cpp's "results" scene.
+  constexpr int kChecks = 18;
+  TempDir dir;
+  const CaptureRun run = RunScene(dir, "results", {"capture 1"});
+  const Image image = run.Frame(1);
+  ASSERT_FALSE(image.empty());
+  for (int i = 0; i < kChecks; ++i) EXPECT_EQ(image.At(8 + 12 * i, 8), kGreen) << "check " << i;
+}
+
 }  // namespace
