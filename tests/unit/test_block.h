@@ -1,0 +1,29 @@
+// A template block in memory for the readers' tests: every tag in place,
+// every field 0 until a test puts a value.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "app/template_slots.h"
+
+struct TestBlock {
+  std::vector<uint8_t> bytes = std::vector<uint8_t>(kTemplateBlockSize, 0);
+
+  TestBlock() {
+    for (int i = 0; i < kSlotCount; ++i) {
+      const SlotLayout& layout = LayoutOf(SlotAt(i));
+      std::memcpy(bytes.data() + layout.block_offset, layout.tag, kSlotTagSize);
+    }
+  }
+
+  // A little-endian integer at `offset` from the slot's tag.
+  void PutInt(SlotId id, uint32_t offset, int32_t value) {
+    uint8_t* p = bytes.data() + LayoutOf(id).block_offset + offset;
+    const uint32_t bits = static_cast<uint32_t>(value);
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(bits >> (8 * i));
+  }
+
+  void Use() { TemplateBlock::Use(bytes.data()); }
+};
