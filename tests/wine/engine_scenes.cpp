@@ -296,6 +296,25 @@ const std::map<std::string, Scene> kScenes = {
          }
        });
      }},
+    // After a device reset (the interval changes from the window's
+    // default), sprites, text and render targets work as before.
+    {"after_reset",
+     [] {
+       const Handle target = CreateTargetTexture();
+       const Handle red = SolidSprite(40, 40, kRed);
+       SetSyncMode(0);
+       for (int frame = 1;; ++frame) {
+         if (frame == 1) {
+           DrawSprite(red, 200, 10, 255);
+           RenderToTexture(target);
+         }
+         DrawSprite(red, 10, 10, 255);
+         DrawText(10, 100, "RESET");
+         RenderWorld();
+         if (frame == 2) CopyTextureToBackBuffer(target);
+         Flip();
+       }
+     }},
     {"text",
      [] {
        Run([&](int) { DrawText(20, 20, "MARQUEE"); });

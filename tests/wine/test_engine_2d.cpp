@@ -154,6 +154,21 @@ TEST(Pipeline, GrabbedBackBufferComesBack) {
   ExpectScene("grab", 2, {{30, 30, kRed}, {200, 200, kBlack}});
 }
 
+TEST(Engine, SpritesTextAndRenderTargetsSurviveADeviceReset) {
+  REQUIRE_WINE();
+  TempDir dir;
+  const CaptureRun run = RunScene(dir, "after_reset", {"capture 1 2"});
+  const Image first = run.Frame(1), second = run.Frame(2);
+  ASSERT_FALSE(first.empty());
+  ASSERT_FALSE(second.empty());
+  EXPECT_EQ(first.At(30, 30), kRed);
+  int light = 0;
+  for (int y = 95; y < 125; ++y)
+    for (int x = 5; x < 80; ++x) light += (first.At(x, y) & 0xFF) > 160;
+  EXPECT_GT(light, 20) << "text after the reset";
+  EXPECT_EQ(second.At(220, 30), kRed) << "the re-created render target takes drawing";
+}
+
 TEST(Engine, OperationsGiveTheirResults) {
   REQUIRE_WINE();
   // One square per check of engine_scenes.cpp's "results" scene.
