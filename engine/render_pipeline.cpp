@@ -85,44 +85,45 @@ int RenderWorld() {
   return 0;
 }
 
+namespace {
+
+// Copies one whole surface onto another, stretched with the default filter,
+// and releases both; 1 when it was copied.
+int CopySurface(IDirect3DSurface9* from, IDirect3DSurface9* to) {
+  int result = 0;
+  if (from && to)
+    result = SUCCEEDED(D3DXLoadSurfaceFromSurface(to, nullptr, nullptr, from, nullptr, nullptr, D3DX_DEFAULT, 0));
+  if (from) from->Release();
+  if (to) to->Release();
+  return result;
+}
+
+}  // namespace
+
 int GrabBackBuffer(Handle texture) {
   TextureRecord* record = engine.textures.Find(texture);
   if (!record) return 0;
   IDirect3DSurface9* back_buffer = BackBuffer();
   IDirect3DSurface9* target = Level0(*record);
-  int result = 0;
   if (back_buffer && target) {
     D3DSURFACE_DESC from, to;
     back_buffer->GetDesc(&from);
     target->GetDesc(&to);
     // Widths that differ while the heights agree are refused; every other
     // size difference is stretched.
-    const bool refused = from.Width != to.Width && from.Height == to.Height;
-    if (!refused)
-      result = SUCCEEDED(D3DXLoadSurfaceFromSurface(target, nullptr, nullptr, back_buffer, nullptr, nullptr,
-                                                    D3DX_DEFAULT, 0))
-                   ? 1
-                   : 0;
+    if (from.Width != to.Width && from.Height == to.Height) {
+      back_buffer->Release();
+      target->Release();
+      return 0;
+    }
   }
-  if (back_buffer) back_buffer->Release();
-  if (target) target->Release();
-  return result;
+  return CopySurface(back_buffer, target);
 }
 
 int CopyTextureToBackBuffer(Handle texture) {
   TextureRecord* record = engine.textures.Find(texture);
   if (!record) return 0;
-  IDirect3DSurface9* back_buffer = BackBuffer();
-  IDirect3DSurface9* source = Level0(*record);
-  int result = 0;
-  if (back_buffer && source)
-    result = SUCCEEDED(D3DXLoadSurfaceFromSurface(back_buffer, nullptr, nullptr, source, nullptr, nullptr,
-                                                  D3DX_DEFAULT, 0))
-                 ? 1
-                 : 0;
-  if (back_buffer) back_buffer->Release();
-  if (source) source->Release();
-  return result;
+  return CopySurface(Level0(*record), BackBuffer());
 }
 
 int RenderToTexture(Handle texture) {

@@ -6,23 +6,12 @@
 
 #include "app/template_find.h"
 #include "app/template_slots.h"
+#include "tools/pack/block_writer.h"
 
 namespace {
 
-// A zeroed block with every tag in place.
-std::vector<uint8_t> EmptyBlock() {
-  std::vector<uint8_t> block(kTemplateBlockSize, 0);
-  for (int i = 0; i < kSlotCount; ++i) {
-    const SlotLayout& layout = LayoutOf(SlotAt(i));
-    std::memcpy(block.data() + layout.block_offset, layout.tag, kSlotTagSize);
-  }
-  return block;
-}
-
 void PutInt(std::vector<uint8_t>& block, SlotId id, uint32_t offset, int32_t value) {
-  uint8_t* p = block.data() + LayoutOf(id).block_offset + offset;
-  const uint32_t bits = static_cast<uint32_t>(value);
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(bits >> (8 * i));
+  WriteInt32LE(block.data() + LayoutOf(id).block_offset + offset, static_cast<uint32_t>(value));
 }
 
 void PutFloat(std::vector<uint8_t>& block, SlotId id, uint32_t offset, float value) {
