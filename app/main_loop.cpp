@@ -1,16 +1,179 @@
 #include "app/main_loop.h"
 
+#include <windows.h>
+
+#include <cmath>
+
+#include "app/diagnostics.h"
+#include "app/element_timers.h"
+#include "app/exit_sequence.h"
+#include "app/loop_head.h"
+#include "app/main_loop_state.h"
+#include "app/music.h"
+#include "app/overlay_window.h"
 #include "app/startup.h"
+#include "effects/picture/animations.h"
+#include "effects/picture/background_border.h"
+#include "effects/picture/bob_field.h"
+#include "effects/picture/object3d.h"
+#include "effects/picture/picture_sprites.h"
+#include "effects/picture/rasters.h"
+#include "effects/picture/shader_layers.h"
+#include "effects/picture/sign.h"
+#include "effects/text/letter_batch.h"
+#include "effects/text/page_letters.h"
+#include "effects/text/pager.h"
+#include "effects/text/scrollers.h"
+#include "effects/text/trainer.h"
 #include "engine/core.h"
 #include "engine/host.h"
 #include "engine/input.h"
 #include "engine/render_pipeline.h"
+#include "engine/textures_sprites.h"
+
+namespace {
+
+constexpr uint32_t kPreRollMs = 1500;
+constexpr uint32_t kFadeSpriteColour = 0xFF030303;  // near-black, opaque: pure black would be keyed out
+
+// ---- what the exit sequence asks of the layers and the engine
+
+int ReverseOnExit() { return animation1.reverse_on_exit; }
+int Animation1HasSprite() { return animation1.sprite != 0 ? 1 : 0; }
+int SignOutMode() { return sign.out_mode; }
+
+void QueueFadeSprite(int draw_order, int alpha) {
+  SetDrawOrder(main_loop.fade_sprite, draw_order);
+  DrawSprite(main_loop.fade_sprite, 0, 0, alpha);
+}
+
+const ExitCalls exit_calls{ReverseOnExit,      Animation1HasSprite, Animation1CanPlayBack, ReverseAnimation1,
+                           SignOutMode,        ActivatePager,       QueueFadeSprite};
+
+void Perform(Ending ending) {
+  if (ending == Ending::EndProgram) EndProgram();
+  if (ending == Ending::RunAfterExitAndEnd) RunAfterExitAndEnd();
+}
+
+// The frame's time stamp, the music's restart and the speed factor.
+void StampFrame() {
+  main_loop.now_ms = HostTimeMs();
+  ApplyMusicLoopRule();
+  UpdateSpeedFactor(HostHasFocus(engine.main_window), FrameRate);
+}
+
+// The system moves the window with the mouse while the button is held.
+void DragWindow() { SendMessageA(engine.main_window, WM_NCLBUTTONDOWN, HTCAPTION, 0); }
+
+void ReadWindowMouse() {
+  RECT outer{0, 0, 0, 0};
+  GetWindowRect(engine.main_window, &outer);
+  main_loop.window_mouse_y = DesktopMouseY() - outer.top;
+  main_loop.window_mouse_x = DesktopMouseX() - outer.left;
+}
+
+void RunLoopHead() {
+  Perform(EndOnCloseRequest());
+  main_loop.last_event = HostPollEvent();
+  if (WantsWindowDrag(main_loop.last_event, fullscreen, main_settings.drag_window)) DragWindow();
+  main_loop.mouse_left = MouseDown(0);
+  ToggleDiagnosticsOnCtrlF12(KeyDown, KeyHit);
+  ReadWindowMouse();
+  if (ExitAsked(KeyDown(kKeyEscape) != 0, trainer_menu.exit_on_last, trainer_menu.selected_entry,
+                trainer_menu.entry_count))
+    Perform(RequestExit(exit_calls));
+  StampFrame();
+}
+
+// One frame after the loop head. Early-pass draws are queued before
+// RenderWorld and so pass through the pixel-shader layer; late-pass draws
+// lie on top of it.
+void RunFrame() {
+  const uint32_t now = main_loop.now_ms;
+  const float speed = main_loop.speed_factor;
+
+  // Updates.
+  UpdateScrollerWave(1, speed);
+  UpdateScrollerWave(2, speed);
+  ScrollBackground();
+  ScrollBorderTexture();
+  TurnPictureSprites(speed);
+  ClearLetterBatch();
+  UpdateScroller(1, now, speed);
+  UpdateScroller(2, now, speed);
+  UpdatePageLetters(now, speed);
+  UpdatePager(now, speed);
+  UpdateBobField(now, speed);
+  UpdateTrainer(now, speed);
+
+  // Early pass.
+  DrawPictureSprites(DrawPass::Early, now);
+  TurnObject3D();
+  DrawLogo(DrawPass::Early, now);
+  DrawAnimations(DrawPass::Early, now);
+  DrawBorder(DrawPass::Early);
+  DrawLetterBatch(DrawPass::Early);
+  UpdateMouse();
+  FeedObjectEffect();
+
+  RenderWorld();
+  ApplyShaderLayer();
+
+  // Late pass.
+  DrawPictureSprites(DrawPass::Late, now);
+  DrawTrainerBar(now);
+  DrawSign(now, speed, main_loop.exit_requested);
+  DrawLogo(DrawPass::Late, now);
+  DrawAnimations(DrawPass::Late, now);
+  DrawBorder(DrawPass::Late);
+  DrawLetterBatch(DrawPass::Late);
+  Perform(ApplyOpeningEvents(TrackOpening(main_loop.exit_state), exit_calls));
+  Perform(UpdateExitFade(exit_calls));
+
+  FinishShaderLayer();
+  ApplyRasters();
+  DrawDiagnostics();
+  Flip();
+}
+
+}  // namespace
+
+void RunPreRoll() {
+  SetClearColor(0x000000);
+  main_loop.fade_sprite = CreateSprite(CreateTexture(1, 1, kFadeSpriteColour));
+  ScaleSprite(main_loop.fade_sprite, static_cast<float>(screen_width) * 100.0f,
+              static_cast<float>(screen_height) * 100.0f);
+  SetDrawOrder(main_loop.fade_sprite, 1);
+  StartOverlayFollower();
+
+  BeginPreRollFade();
+  main_loop.last_fps = 60;
+  main_loop.speed_factor = 1.0f;
+  main_loop.loop_start_ms = HostTimeMs();
+  for (;;) {
+    if (KeyDown(kKeyEscape) || HostPollEvent() == WindowEvent::CloseRequest) EndProgram();
+    RenderWorld();
+    Flip();
+    StampFrame();
+    DrawSprite(main_loop.fade_sprite, 0, 0, static_cast<int>(std::lround(main_loop.exit_fade)));
+    if (main_loop.now_ms - main_loop.loop_start_ms > kPreRollMs) return;
+  }
+}
+
+void StartShow() {
+  StartMusic();
+  CreateBackground();
+  ShowObject3D();
+  StartElementTimers(HostTimeMs());
+  PrepareOpening();
+  PrepareSign();
+  main_loop.loop_start_ms = HostTimeMs();
+  BeginExitSequence(main_settings.intro_mode, animation1.fade_layers_on_exit);
+}
 
 void RunMainLoop() {
   for (;;) {
-    if (HostPollEvent() == WindowEvent::CloseRequest) EndProgram();
-    if (KeyDown(kKeyEscape)) RunAfterExitAndEnd();
-    RenderWorld();
-    Flip();
+    RunLoopHead();
+    RunFrame();
   }
 }

@@ -2,10 +2,13 @@
 
 #include <windows.h>
 
+#include "app/element_timers.h"
 #include "app/main_loop.h"
+#include "app/stacking_list.h"
 #include "app/template_slots.h"
 #include "engine/core.h"
 #include "engine/host.h"
+#include "engine/textures_sprites.h"
 
 MainSettings main_settings;
 ExitSettings exit_settings;
@@ -74,7 +77,15 @@ void StartUp() {
 
   SetSyncMode(1);
 
+  ReadStartTimes();
+
   ReadExitSettings();
+
+  ReadStackingList();
+  ApplyStackingList(stacking_list, SetDrawOrder);
+
+  RunPreRoll();
+  StartShow();
   RunMainLoop();
 }
 

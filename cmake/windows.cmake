@@ -42,6 +42,22 @@ add_dependencies(marquee_template template_block)
 add_library(marquee_program STATIC
   app/startup.cpp
   app/main_loop.cpp
+  app/music.cpp
+  app/overlay_window.cpp
+  app/diagnostics.cpp
+  effects/text/scrollers.cpp
+  effects/text/letter_batch.cpp
+  effects/text/pager.cpp
+  effects/text/page_letters.cpp
+  effects/text/trainer.cpp
+  effects/picture/picture_sprites.cpp
+  effects/picture/sign.cpp
+  effects/picture/animations.cpp
+  effects/picture/bob_field.cpp
+  effects/picture/background_border.cpp
+  effects/picture/shader_layers.cpp
+  effects/picture/rasters.cpp
+  effects/picture/object3d.cpp
   engine/core.cpp
   engine/core_reset.cpp
   engine/core_window.cpp

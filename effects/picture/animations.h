@@ -1,0 +1,40 @@
+// The two frame-strip animations: animation 1 (ZOMK_AN), which can be the
+// show's opening animation and be played backwards on exit, and animation 2
+// (ZOANIM2), which is also the bob field's picture.
+#pragma once
+
+#include <cstdint>
+
+#include "app/exit_sequence.h"
+#include "app/main_loop_state.h"
+#include "engine/object_list.h"
+
+struct Animation {
+  Handle sprite = 0;                // 0: no animation
+  int32_t frame_count = 0;
+  int32_t opening = 0;              // animation 1: 1 = the opening animation
+  int32_t reverse_on_exit = 0;      // animation 1: played backwards on exit
+  int32_t fade_layers_on_exit = 0;  // animation 1: the layers fade out on exit
+  int hold_frame = -1;              // animation 1: the frame it is pinned at; -1: not pinned
+};
+
+extern Animation animation1;
+extern Animation animation2;
+
+// After the element timers have started: the opening animation neither
+// waits for its timer nor fades in.
+void PrepareOpening();
+
+// Queues animation 1 (ordinary or opening) and animation 2 for the pass.
+void DrawAnimations(DrawPass pass, uint32_t now_ms);
+
+// Once per frame in the late pass: the opening animation stops on its last
+// frame, and the backwards play of the exit on its first.
+OpeningEvents TrackOpening(int exit_state);
+
+// Plays animation 1 backwards from its last frame.
+void ReverseAnimation1();
+
+// Whether animation 1's play is tracked: a sprite that is the opening
+// animation.
+int Animation1CanPlayBack();

@@ -1,0 +1,29 @@
+// The sign (ZO_SIGN): a small picture that enters when its start time has
+// come and leaves when the show is ended; the exit fade waits for it.
+//
+// Its alpha is the fade_alpha of element timer 7 (element_timers.h): the
+// timers' start sets it to 0 and the exit request to 255.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/object_list.h"
+
+struct Sign {
+  Handle sprite = 0;          // 0: no sign
+  int32_t picture_length = 0;
+  int32_t pass_select = 0;    // 2 or more: never drawn
+  int32_t in_mode = 0;        // -1 once the entrance has ended
+  int32_t out_mode = 0;       // negative once the sign has left or has nothing to do
+};
+
+extern Sign sign;
+
+// Once after the element timers have started: the movements' start
+// positions and targets. A sign that is never drawn (no picture, one that
+// did not load, or pass_select 2 or more) has nothing to do on exit.
+void PrepareSign();
+
+// The late-pass draw with the entrance and, once exit_requested is 1, the
+// exit movement.
+void DrawSign(uint32_t now_ms, float speed_factor, int exit_requested);
