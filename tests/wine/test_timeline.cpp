@@ -132,45 +132,42 @@ TEST(TimelineEnd, ClosingTheWindowInTheMainLoopEndsWithoutTheFile) {
   }
 }
 
-// The engine measures 60 or 62 frames per second at a steady 60 (its rate
-// counts the frames until more than half a second has passed), so a fade
-// may take a frame or two more than at exactly speed factor 1.
+// The overlay is (3, 3, 3) over a black clear colour, so a frame shows
+// grey 3 x alpha / 255, rounded: 3 down to alpha 213, 2 down to 128, 1
+// down to 43, then 0. The engine measures 60 or 62 frames per second at a
+// steady 60 (its rate counts frames until more than half a second has
+// passed), so a fade may lag a frame or two behind speed factor 1; the
+// frames checked keep that far from where the grey level changes.
 TEST(TimelineFade, PreRollIsNearBlackThenTheShowFadesFromBlackAndEscapeFadesToBlack) {
   REQUIRE_WINE();
   TempDir dir;
   const ShowWithFile file(dir, 0);
   constexpr int kEscape = 420;
-  const std::string captures = "1,2,45,91," + FrameList(kFirstLoopFrame, 372, 10) + "," + FrameList(kEscape, 470, 1);
+  struct Shown {
+    int frame;
+    int grey;
+  };
+  // Frame 92 + j shows the alpha queued by the main loop's frame j - 1:
+  // 256 - j while fading from black (255 frames), none after.
+  const Shown from_black[] = {{1, 0},   {2, 3},   {45, 3},  {91, 3},  {92, 3},  {131, 3}, {140, 2},
+                              {216, 2}, {225, 1}, {301, 1}, {310, 0}, {372, 0}, {kEscape, 0}};
+  // Frame E + 1 + k shows 5 x k after ESC in frame E; the end comes when
+  // the alpha would reach 255, 51 frames from ESC.
+  const Shown to_black[] = {{kEscape + 1, 0},  {kEscape + 6, 0},  {kEscape + 12, 1},
+                            {kEscape + 23, 1}, {kEscape + 30, 2}, {kEscape + 40, 2}, {kEscape + 47, 3}};
+  std::string captures;
+  for (const Shown& s : from_black) captures += std::to_string(s.frame) + ",";
+  for (const Shown& s : to_black) captures += std::to_string(s.frame) + ",";
+  captures.pop_back();
   const CaptureRun run = RunCapture(dir, BuildTemplate(dir, Manifest(file.show)),
                                     {"capture " + captures, "key " + std::to_string(kEscape) + " down ESC", "stop 900"});
   ASSERT_EQ(run.Report("end"), "program");
   EXPECT_EQ(run.Report("run_after_exit"), file.started);
-
-  EXPECT_EQ(UniformGrey(run.Frame(1)), 0) << "nothing queued before the first frame";
-  for (int frame : {2, 45, 91}) EXPECT_EQ(UniformGrey(run.Frame(frame)), 3) << "pre-roll frame " << frame;
-
-  // From black: the overlay's alpha falls from 255 to 0 in 255 frames.
-  std::vector<int> fade_in;
-  for (int frame = kFirstLoopFrame; frame <= 372; frame += 10) {
-    const int grey = UniformGrey(run.Frame(frame));
-    ASSERT_GE(grey, 0) << "frame " << frame;
-    fade_in.push_back(grey);
-  }
-  EXPECT_EQ(fade_in.front(), 3);
-  EXPECT_TRUE(std::is_sorted(fade_in.rbegin(), fade_in.rend())) << "never darker again";
-  EXPECT_NE(std::find(fade_in.begin(), fade_in.end(), 2), fade_in.end());
-  EXPECT_NE(std::find(fade_in.begin(), fade_in.end(), 1), fade_in.end());
-  EXPECT_EQ(fade_in.back(), 0);
-
-  // To black: 5 per frame from 0, and the end once it reaches 255.
   const int frames = std::stoi(run.Report("frames"));
   EXPECT_GE(frames - kEscape, 49);
   EXPECT_LE(frames - kEscape, 52);
-  std::vector<int> fade_out;
-  for (int frame = kEscape; frame <= frames; ++frame) fade_out.push_back(UniformGrey(run.Frame(frame)));
-  EXPECT_EQ(fade_out.front(), 0);
-  EXPECT_TRUE(std::is_sorted(fade_out.begin(), fade_out.end()));
-  EXPECT_GE(fade_out.back(), 2);
+  for (const Shown& s : from_black) EXPECT_EQ(UniformGrey(run.Frame(s.frame)), s.grey) << "frame " << s.frame;
+  for (const Shown& s : to_black) EXPECT_EQ(UniformGrey(run.Frame(s.frame)), s.grey) << "frame " << s.frame;
 }
 
 TEST(TimelineFade, EscapeDuringTheFadeFromBlackClearsTheOverlayAndFadesOut) {
