@@ -62,9 +62,6 @@ void StampFrame() {
   UpdateSpeedFactor(HostHasFocus(engine.main_window), FrameRate);
 }
 
-// The system moves the window with the mouse while the button is held.
-void DragWindow() { SendMessageA(engine.main_window, WM_NCLBUTTONDOWN, HTCAPTION, 0); }
-
 void ReadWindowMouse() {
   RECT outer{0, 0, 0, 0};
   GetWindowRect(engine.main_window, &outer);
@@ -75,7 +72,8 @@ void ReadWindowMouse() {
 void RunLoopHead() {
   Perform(EndOnCloseRequest());
   main_loop.last_event = HostPollEvent();
-  if (WantsWindowDrag(main_loop.last_event, fullscreen, main_settings.drag_window)) DragWindow();
+  if (WantsWindowDrag(main_loop.last_event, fullscreen, main_settings.drag_window))
+    HostDragWindow(engine.main_window);
   main_loop.mouse_left = MouseDown(0);
   ToggleDiagnosticsOnCtrlF12(KeyDown, KeyHit);
   ReadWindowMouse();

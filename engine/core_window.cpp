@@ -85,7 +85,8 @@ WindowEvent PumpWindowEvent() {
   MSG message;
   WindowEvent event = WindowEvent::None;
   if (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-    event = message.message == WM_LBUTTONDOWN ? WindowEvent::LeftButtonDown : WindowEvent::Other;
+    const bool in_main_window = message.hwnd && message.hwnd == engine.main_window;
+    event = message.message == WM_LBUTTONDOWN && in_main_window ? WindowEvent::LeftButtonDown : WindowEvent::Other;
     TranslateMessage(&message);
     DispatchMessageA(&message);
   }

@@ -13,5 +13,6 @@ bool CreateWindowedWindow(int x, int y, int width, int height, const char* title
 void CloseEngineWindow();
 
 // Takes at most one message from the queue, dispatches it and tells what it
-// was. A close request (the window's close command) is reported once.
+// was: a left-button press counts only inside the main window. A close
+// request (the window's close command) is reported once.
 WindowEvent PumpWindowEvent();

@@ -62,6 +62,10 @@ enum class WindowEvent {
 // The next event of the program's window, without waiting; at most one.
 WindowEvent HostPollEvent();
 
+// Lets the window system move `window` with the mouse while the left button
+// stays down (the press a title bar gets).
+void HostDragWindow(HWND window);
+
 // ---- message box
 // The modal Yes/No box; true for Yes.
 bool HostAskYesNo(const char* caption, const char* text);

@@ -46,6 +46,8 @@ bool HostHasFocus(HWND window) { return window && GetFocus() == window; }
 
 WindowEvent HostPollEvent() { return PumpWindowEvent(); }
 
+void HostDragWindow(HWND window) { SendMessageA(window, WM_NCLBUTTONDOWN, HTCAPTION, 0); }
+
 bool HostAskYesNo(const char* caption, const char* text) {
   return MessageBoxA(nullptr, text, caption, MB_YESNO) == IDYES;
 }

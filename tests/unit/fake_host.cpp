@@ -39,6 +39,7 @@ void HostCursorPos(int* x, int* y) {
 
 bool HostHasFocus(HWND) { return fake_host.focused; }
 WindowEvent HostPollEvent() { return WindowEvent::None; }
+void HostDragWindow(HWND) {}
 bool HostAskYesNo(const char*, const char*) { return false; }
 void HostFrameDone(IDirect3DDevice9*) {}
 int HostRandom(int) { return 0; }

@@ -188,9 +188,23 @@ TEST(TimelineFade, EscapeDuringTheFadeFromBlackClearsTheOverlayAndFadesOut) {
   EXPECT_GE(UniformGrey(run.Frame(frames)), 2);
 }
 
-// The capture tool cannot show a drag: the system's move loop that the
-// title-bar press starts waits for a real button release and never comes
-// back. The real player moves under a real mouse.
+// The capture tool counts the drags the program starts (the system's move
+// loop would wait for a real button release); the show goes on.
+TEST(TimelineDrag, AClickInTheWindowStartsADragOnlyWhenConfigured) {
+  REQUIRE_WINE();
+  TempDir dir;
+  for (int drag_window : {1, 0}) {
+    Show show;
+    show.drag_window = drag_window;
+    const std::string name = "drag" + std::to_string(drag_window);
+    const CaptureRun run =
+        RunCapture(dir, BuildTemplate(dir, Manifest(show), name), {"click 120", "click 130", "stop 140"}, name);
+    EXPECT_EQ(run.Report("end"), "frames") << name;
+    EXPECT_EQ(run.Report("drags"), drag_window ? "2" : "0") << name;
+  }
+}
+
+// The real player moves under a real mouse.
 TEST(TimelineDrag, PressingInTheWindowDragsItOnlyWhenConfigured) {
   REQUIRE_WINE();
   TempDir dir;

@@ -29,6 +29,7 @@ struct CaptureState {
   bool click_due = false;
   bool close_due = false;
   bool asked = false;
+  int drags = 0;  // window drags the program started (the capture tool moves nothing)
   std::string started;  // what the run-after-exit step would have started
   std::mt19937 random{1};
   double first_frame_ms = -1;  // real time from process creation to the first frame
@@ -87,6 +88,7 @@ void WriteReport(const char* how, int exit_code) {
   std::snprintf(line, sizeof line, "end %s\nexit_code %d\nframes %d\n", how, exit_code, capture.frames_done);
   report += line;
   report += "asked " + std::string(capture.asked ? "yes" : "no") + "\n";
+  report += "drags " + std::to_string(capture.drags) + "\n";
   report += "run_after_exit " + (capture.started.empty() ? std::string("none") : capture.started) + "\n";
   std::snprintf(line, sizeof line, "open_result %d\nfirst_frame_ms %.1f\n", engine.last_result,
                 capture.first_frame_ms);
@@ -166,6 +168,10 @@ WindowEvent HostPollEvent() {
   }
   return event;
 }
+
+// The system's move loop would wait for a real button release: count the
+// drag instead.
+void HostDragWindow(HWND) { ++capture.drags; }
 
 bool HostAskYesNo(const char*, const char*) {
   capture.asked = true;
