@@ -7,3 +7,5 @@ Handle music = 0;
 void StartMusic() {}
 
 void ApplyMusicLoopRule() {}
+
+void StopMusic() {}

@@ -14,3 +14,6 @@ void StartMusic();
 // Every frame, right after the frame's time stamp: a module at its
 // end-of-song marker (pattern 255) starts again from the top.
 void ApplyMusicLoopRule();
+
+// Stops the music and frees the module (the end of the program).
+void StopMusic();

@@ -2,3 +2,5 @@
 
 // No overlay window is opened yet, so there is nothing to follow.
 void StartOverlayFollower() {}
+
+void CloseOverlayWindow() {}

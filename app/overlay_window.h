@@ -5,3 +5,6 @@
 // Starts the thread that keeps the overlay at the main window's position,
 // when the overlay window exists, is enabled and the display is a window.
 void StartOverlayFollower();
+
+// Closes the overlay window, when there is one (the end of the program).
+void CloseOverlayWindow();

@@ -4,9 +4,12 @@
 
 #include "app/element_timers.h"
 #include "app/main_loop.h"
+#include "app/music.h"
+#include "app/overlay_window.h"
 #include "app/stacking_list.h"
 #include "app/template_slots.h"
 #include "engine/core.h"
+#include "engine/core_window.h"
 #include "engine/host.h"
 #include "engine/textures_sprites.h"
 
@@ -89,7 +92,13 @@ void StartUp() {
   RunMainLoop();
 }
 
-void EndProgram() { HostEndProcess(0); }
+void EndProgram() {
+  StopMusic();
+  // The host's windows go; the engine's objects end with the process.
+  CloseOverlayWindow();
+  CloseEngineWindow();
+  HostEndProcess(0);
+}
 
 std::string RunAfterExitCommandLine(const std::string& path) {
   if (!path.empty() && path[0] == '"') return path;

@@ -23,8 +23,18 @@ resources="$top/build/native/wine-resources.json"
   done
   printf ']}]}\n'
 } >"$resources"
-for n in $(seq 0 $((slots - 1))); do WINEPREFIX="$top/build/wine/$n" wineserver -p 2>/dev/null || true; done
-trap 'for n in $(seq 0 $((slots - 1))); do WINEPREFIX="$top/build/wine/$n" wineserver -k 2>/dev/null || true; done' EXIT
+# Each prefix gets a virtual screen for the whole run: a prefix's desktop
+# is bound to the screen of its first program.
+source "$top/tools/xvfb.sh"
+displays=() xvfb_pids=()
+for n in $(seq 0 $((slots - 1))); do
+  read -r display pid < <(start_xvfb 1024x768)
+  displays+=("$display") xvfb_pids+=("$pid")
+  WINEPREFIX="$top/build/wine/$n" wineserver -k 2>/dev/null || true  # one left bound to an old screen
+  WINEPREFIX="$top/build/wine/$n" wineserver -p 2>/dev/null || true
+done
+trap 'for n in $(seq 0 $((slots - 1))); do WINEPREFIX="$top/build/wine/$n" wineserver -k 2>/dev/null || true; done; kill ${xvfb_pids[*]} 2>/dev/null || true' EXIT
+export MARQUEE_WINE_DISPLAYS="${displays[*]}"
 
 export MARQUEE_WIN32_DIR="$top/build/win32" MARQUEE_PACK="$top/build/native/marquee-pack"
 export MARQUEE_WINE_PREFIXES="$top/build/wine"

@@ -4,18 +4,7 @@
 top=${top:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}
 export WINEPREFIX="$top/build/wine/0" WINEARCH=win32 WINEDEBUG=-all
 
-# Starts Xvfb on a free display with the given screen size and prints the
-# display name and the server's process id.
-start_xvfb() {
-  local size=${1:-1024x768} fifo pid number
-  fifo=$(mktemp -u /tmp/marquee-xvfb-XXXXXX)
-  mkfifo "$fifo"
-  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
-  pid=$!
-  read -r number <"$fifo"
-  rm -f "$fifo"
-  echo ":$number $pid"
-}
+source "$top/tools/xvfb.sh"
 
 if [ -z "${DISPLAY:-}" ]; then
   read -r DISPLAY marquee_xvfb_pid < <(start_xvfb 1024x768)

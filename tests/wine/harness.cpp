@@ -51,14 +51,21 @@ bool WineAvailable() {
 
 std::string Win32Dir() { return Env("MARQUEE_WIN32_DIR"); }
 
-std::string WinePrefix() {
-  // ctest hands each test one prefix slot: "id:N,slots:1".
+namespace {
+
+// The prefix slot ctest handed this test ("id:N,slots:1"), or empty.
+std::string SlotId() {
   const std::string slot = Env("CTEST_RESOURCE_GROUP_0_WINE");
-  const std::string prefixes = Env("MARQUEE_WINE_PREFIXES");
-  if (!slot.empty() && !prefixes.empty()) {
-    const size_t id = slot.find("id:");
-    return prefixes + "/" + slot.substr(id + 3, slot.find(',', id) - id - 3);
-  }
+  const size_t id = slot.find("id:");
+  if (id == std::string::npos) return "";
+  return slot.substr(id + 3, slot.find(',', id) - id - 3);
+}
+
+}  // namespace
+
+std::string WinePrefix() {
+  const std::string slot = SlotId(), prefixes = Env("MARQUEE_WINE_PREFIXES");
+  if (!slot.empty() && !prefixes.empty()) return prefixes + "/" + slot;
   return Env("WINEPREFIX");
 }
 
@@ -104,6 +111,15 @@ void WriteTextFile(const std::string& path, const std::string& text) {
 }
 
 bool FileExists(const std::string& path) { return fs::exists(path); }
+
+std::string TomlString(const std::string& text) {
+  std::string quoted = "\"";
+  for (char c : text) {
+    if (c == '\\' || c == '"') quoted += '\\';
+    quoted += c;
+  }
+  return quoted + "\"";
+}
 
 std::string BuildTemplate(const TempDir& dir, const std::string& manifest, const std::string& name) {
   const std::string manifest_path = dir.File(name + ".toml");
@@ -167,7 +183,7 @@ CaptureRun RunWithCaptureHost(const TempDir& dir, const std::string& arguments, 
   fs::create_directories(run.out_dir);
   std::string command = "timeout 120 wine " + arguments + " --out " + Quote(WinePath(run.out_dir));
   for (const std::string& line : script) command += " -e " + Quote(line);
-  const std::string output = Shell(WithPrefix(WithDisplay(SharedScreen(), command)), &run.status);
+  const std::string output = Shell(WithPrefix(WithDisplay(TestScreen(), command)), &run.status);
   std::ifstream report(run.out_dir + "/report.txt");
   std::string line;
   while (std::getline(report, line)) {
@@ -220,9 +236,16 @@ XServer::XServer() {
   display = ":" + number;
 }
 
-const std::string& SharedScreen() {
-  static XServer screen;
-  return screen.display;
+std::string TestScreen() {
+  // tools/test.sh gives every prefix slot a screen for the whole run, as
+  // the slot's first Wine process binds the prefix's desktop to its screen.
+  const std::string slot = SlotId();
+  std::istringstream screens(Env("MARQUEE_WINE_DISPLAYS"));
+  std::string screen;
+  for (int i = 0; screens >> screen; ++i)
+    if (!slot.empty() && std::to_string(i) == slot) return screen;
+  static XServer own;
+  return own.display;
 }
 
 XServer::~XServer() {
@@ -232,14 +255,14 @@ XServer::~XServer() {
   }
 }
 
-Player::Player(const std::string& exe, const std::string& display_name) : display(display_name) {
+Player::Player(const std::string& exe, const std::string& display_name) : display(display_name), log(exe + ".log") {
   pid = fork();
   if (pid == 0) {
     if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);
     setenv("WINEPREFIX", WinePrefix().c_str(), 1);
-    const int null = open("/dev/null", O_WRONLY);
-    dup2(null, 1);
-    dup2(null, 2);
+    const int log = open((exe + ".log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(log, 1);
+    dup2(log, 2);
     execlp("wine", "wine", exe.c_str(), nullptr);
     _exit(127);
   }
@@ -253,6 +276,7 @@ bool Player::WaitExit(double seconds, int* code) {
     if (waitpid(pid, &status, WNOHANG) == pid) {
       ended = true;
       exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      if (WIFSIGNALED(status)) signal = WTERMSIG(status);
       break;
     }
     if (std::chrono::steady_clock::now() > until) return false;
@@ -320,6 +344,13 @@ void HoldKey(const std::string& display, const std::string& window, const std::s
   Shell(WithDisplay(display, "xdotool keydown --window " + window + " " + key + " 2>/dev/null"));
   SleepSeconds(seconds);
   Shell(WithDisplay(display, "xdotool keyup --window " + window + " " + key + " 2>/dev/null"));
+}
+
+bool CloseWindowNamed(const std::string& display, const std::string& title) {
+  int status = -1;
+  Shell(WithPrefix(WithDisplay(display, "wine " + Quote(Win32Dir() + "/close-window.exe") + " " + Quote(title))),
+        &status);
+  return status == 0;
 }
 
 void PressKeys(const std::string& display, const std::string& window, const std::string& keys) {

@@ -5,8 +5,7 @@
 //
 // The tests need the Windows build: tools/test.sh sets MARQUEE_WIN32_DIR,
 // MARQUEE_PACK and MARQUEE_WINE_PREFIXES, and ctest gives each test a Wine
-// prefix of its own for its run (see tools/test.sh); each test makes the X
-// screens it needs. Without them the tests skip themselves.
+// prefix of its own for its run, with an X screen (see tools/test.sh). Without them the tests skip themselves.
 #pragma once
 
 #include <sys/types.h>
@@ -44,6 +43,10 @@ std::string WinePath(const std::string& unix_path);
 void WriteTextFile(const std::string& path, const std::string& text);
 bool FileExists(const std::string& path);
 
+// A TOML basic string for manifest text: quoted, with backslashes and quotes
+// escaped.
+std::string TomlString(const std::string& text);
+
 // Builds a raw template block from manifest text; fails the test on error.
 std::string BuildTemplate(const TempDir& dir, const std::string& manifest, const std::string& name = "template");
 
@@ -68,14 +71,16 @@ struct CaptureRun {
   std::string FramePath(int frame) const;
 };
 
-// Runs marquee-capture.exe on a template with script lines, on the shared
+// Runs marquee-capture.exe on a template with script lines, on the test's
 // screen.
 CaptureRun RunCapture(const TempDir& dir, const std::string& template_path, const std::vector<std::string>& script,
                       const std::string& run_name = "capture");
 
 // An X server of its own, 1024 x 768 like every test screen: the Wine
 // processes of one prefix share their idea of the screen, so every screen
-// they meet must have the same size.
+// they meet must have the same size. A prefix's desktop stays bound to the
+// screen of its first process: when that server goes, the prefix's later
+// processes may be killed, so tests use TestScreen.
 struct XServer {
   XServer();
   ~XServer();
@@ -86,13 +91,15 @@ struct XServer {
 };
 
 // Runs one scene of engine-scenes.exe (see engine_scenes.cpp) with script
-// lines, on the shared screen.
+// lines, on the test's screen.
 CaptureRun RunScene(const TempDir& dir, const std::string& scene, const std::vector<std::string>& script);
 
-// A 1024 x 768 screen shared by the capture runs of one test process.
-const std::string& SharedScreen();
+// The test's 1024 x 768 screen: its prefix slot's (tools/test.sh starts
+// one per slot), else one of the test process's own.
+std::string TestScreen();
 
-// The real player, started in the background.
+// The real player, started in the background; Wine's output goes to
+// `log`.
 struct Player {
   Player(const std::string& exe, const std::string& display = "");
   ~Player();
@@ -102,8 +109,10 @@ struct Player {
   bool WaitExit(double seconds, int* exit_code);
   pid_t pid = -1;
   std::string display;
+  std::string log;  // what Wine printed: the executable's path + ".log"
   bool ended = false;
-  int exit_code = -1;
+  int exit_code = -1;  // -1 when it ended by a signal
+  int signal = 0;
 };
 
 struct WindowInfo {
@@ -128,6 +137,11 @@ bool HasWindowOf(const std::string& display, const std::string& exe_name);
 // it (xdotool key names: Escape, F12, alt+F4 ...).
 void HoldKey(const std::string& display, const std::string& window, const std::string& key, double seconds = 0.3);
 void PressKeys(const std::string& display, const std::string& window, const std::string& keys);
+
+// Asks the window of that title to close (WM_CLOSE, as its Close command
+// does), through a Windows program in the test's prefix; true when the
+// window was there.
+bool CloseWindowNamed(const std::string& display, const std::string& title);
 
 // Runs a shell command; returns its output. `status` gets the exit status.
 std::string Shell(const std::string& command, int* status = nullptr);

@@ -22,16 +22,9 @@ struct Settings {
 std::string Manifest(const Settings& s) {
   std::string text = "[ZOMK_ST]\ndisplay_mode = " + std::to_string(s.display_mode) +
                      "\nscreen_width = " + std::to_string(s.width) + "\nscreen_height = " + std::to_string(s.height) +
-                     "\nversion_x100 = 67\nintro_mode = " + std::to_string(s.intro_mode) + "\ntitle = \"" + s.title +
-                     "\"\n";
-  if (!s.run_after_exit.empty()) {
-    std::string escaped;
-    for (char c : s.run_after_exit) {
-      if (c == '\\' || c == '"') escaped += '\\';
-      escaped += c;
-    }
-    text += "[ZOMK_EX]\nrun_after_exit = \"" + escaped + "\"\n";
-  }
+                     "\nversion_x100 = 67\nintro_mode = " + std::to_string(s.intro_mode) +
+                     "\ntitle = " + TomlString(s.title) + "\n";
+  if (!s.run_after_exit.empty()) text += "[ZOMK_EX]\nrun_after_exit = " + TomlString(s.run_after_exit) + "\n";
   return text;
 }
 
@@ -58,11 +51,11 @@ constexpr double kPastPreRoll = 2.5;
 TEST(PlayerWindow, OpensCentredWithTheConfiguredSizeAndTitle) {
   REQUIRE_WINE();
   TempDir dir;
-  XServer screen;
+  const std::string screen = TestScreen();
   Settings s;
   s.title = "Centred Window";
-  Player player(PatchedPlayer(dir, Manifest(s)), screen.display);
-  const WindowInfo window = WaitWindowNamed(screen.display, "Centred Window", 20);
+  Player player(PatchedPlayer(dir, Manifest(s)), screen);
+  const WindowInfo window = WaitWindowNamed(screen, "Centred Window", 20);
   ASSERT_FALSE(window.id.empty());
   EXPECT_EQ(window.width, 640);
   EXPECT_EQ(window.height, 480);
@@ -73,17 +66,17 @@ TEST(PlayerWindow, OpensCentredWithTheConfiguredSizeAndTitle) {
 TEST(PlayerWindow, AskingFullscreenAnsweredNoOpensTheWindow) {
   REQUIRE_WINE();
   TempDir dir;
-  XServer screen;
+  const std::string screen = TestScreen();
   Settings s;
   s.display_mode = 0;
   s.title = "Asking No";
-  Player player(PatchedPlayer(dir, Manifest(s)), screen.display);
-  const WindowInfo box = WaitWindowNamed(screen.display, "Asking No", 20);
+  Player player(PatchedPlayer(dir, Manifest(s)), screen);
+  const WindowInfo box = WaitWindowNamed(screen, "Asking No", 20);
   ASSERT_FALSE(box.id.empty());
   EXPECT_LT(box.width, 640) << "the question comes before the window";
-  PressKeys(screen.display, box.id, "n");
+  PressKeys(screen, box.id, "n");
   const WindowInfo window =
-      WaitWindow(screen.display, 20, [](const WindowInfo& w) { return w.name == "Asking No" && w.width == 640; });
+      WaitWindow(screen, 20, [](const WindowInfo& w) { return w.name == "Asking No" && w.width == 640; });
   ASSERT_FALSE(window.id.empty());
   EXPECT_EQ(window.height, 480);
   EXPECT_EQ(window.x, (1024 - 640) / 2);
@@ -93,18 +86,18 @@ TEST(PlayerWindow, AskingFullscreenAnsweredNoOpensTheWindow) {
 TEST(PlayerWindow, AskingFullscreenAnsweredYesFillsTheScreen) {
   REQUIRE_WINE();
   TempDir dir;
-  XServer screen;
+  const std::string screen = TestScreen();
   Settings s;
   s.display_mode = 0;
   s.width = 1024;  // the test screen's own and only mode
   s.height = 768;
   s.title = "Asking Yes";
-  Player player(PatchedPlayer(dir, Manifest(s), "asking-yes"), screen.display);
-  const WindowInfo box = WaitWindowNamed(screen.display, "Asking Yes", 20);
+  Player player(PatchedPlayer(dir, Manifest(s), "asking-yes"), screen);
+  const WindowInfo box = WaitWindowNamed(screen, "Asking Yes", 20);
   ASSERT_FALSE(box.id.empty());
-  PressKeys(screen.display, box.id, "y");
+  PressKeys(screen, box.id, "y");
   // The full screen is a window without a name at 0,0 of the screen's size.
-  const WindowInfo full = WaitWindow(screen.display, 20, [](const WindowInfo& w) {
+  const WindowInfo full = WaitWindow(screen, 20, [](const WindowInfo& w) {
     return w.class_name == "asking-yes.exe" && w.width == 1024;
   });
   ASSERT_FALSE(full.id.empty());
@@ -117,12 +110,12 @@ TEST(PlayerWindow, AskingFullscreenAnsweredYesFillsTheScreen) {
 TEST(PlayerWindow, FullScreenOfASizeTheScreenLacksOpensTheWindow) {
   REQUIRE_WINE();
   TempDir dir;
-  XServer screen;
+  const std::string screen = TestScreen();
   Settings s;
   s.display_mode = 2;
   s.title = "No Such Mode";
-  Player player(PatchedPlayer(dir, Manifest(s)), screen.display);
-  const WindowInfo window = WaitWindowNamed(screen.display, "No Such Mode", 20);
+  Player player(PatchedPlayer(dir, Manifest(s)), screen);
+  const WindowInfo window = WaitWindowNamed(screen, "No Such Mode", 20);
   ASSERT_FALSE(window.id.empty());
   EXPECT_EQ(window.width, 640);
   EXPECT_EQ(window.x, (1024 - 640) / 2);
@@ -131,31 +124,31 @@ TEST(PlayerWindow, FullScreenOfASizeTheScreenLacksOpensTheWindow) {
 TEST(PlayerEnd, BothSizesZeroEndAtOnceWithoutAWindow) {
   REQUIRE_WINE();
   TempDir dir;
-  XServer screen;
+  const std::string screen = TestScreen();
   Settings s;
   s.width = 0;
   s.height = 0;
   const std::string exe = PatchedPlayer(dir, Manifest(s), "no-size");
-  Player player(exe, screen.display);
+  Player player(exe, screen);
   int code = -1;
   ASSERT_TRUE(player.WaitExit(20, &code));
   EXPECT_EQ(code, 0);
-  EXPECT_FALSE(HasWindowOf(screen.display, "no-size.exe"));
+  EXPECT_FALSE(HasWindowOf(screen, "no-size.exe"));
 }
 
 TEST(PlayerEnd, EscapeEndsWithExitCodeZeroAndStartsTheFile) {
   REQUIRE_WINE();
   TempDir dir;
-  XServer screen;
+  const std::string screen = TestScreen();
   const std::string mark = MarkProgram(dir);
   Settings s;
   s.title = "Escape Test";
   s.run_after_exit = WinePath(mark);
-  Player player(PatchedPlayer(dir, Manifest(s)), screen.display);
-  const WindowInfo window = WaitWindowNamed(screen.display, "Escape Test", 20);
+  Player player(PatchedPlayer(dir, Manifest(s)), screen);
+  const WindowInfo window = WaitWindowNamed(screen, "Escape Test", 20);
   ASSERT_FALSE(window.id.empty());
   Shell("sleep " + std::to_string(kPastPreRoll));
-  HoldKey(screen.display, window.id, "Escape");
+  HoldKey(screen, window.id, "Escape");
   int code = -1;
   ASSERT_TRUE(player.WaitExit(20, &code));
   EXPECT_EQ(code, 0);
@@ -165,19 +158,19 @@ TEST(PlayerEnd, EscapeEndsWithExitCodeZeroAndStartsTheFile) {
 TEST(PlayerEnd, ClosingTheWindowEndsWithoutStartingTheFile) {
   REQUIRE_WINE();
   TempDir dir;
-  XServer screen;
+  const std::string screen = TestScreen();
   const std::string mark = MarkProgram(dir);
   Settings s;
   s.title = "Close Test";
   s.run_after_exit = WinePath(mark);
-  Player player(PatchedPlayer(dir, Manifest(s)), screen.display);
-  const WindowInfo window = WaitWindowNamed(screen.display, "Close Test", 20);
+  Player player(PatchedPlayer(dir, Manifest(s)), screen);
+  const WindowInfo window = WaitWindowNamed(screen, "Close Test", 20);
   ASSERT_FALSE(window.id.empty());
   Shell("sleep " + std::to_string(kPastPreRoll));
-  PressKeys(screen.display, window.id, "alt+F4");
+  ASSERT_TRUE(CloseWindowNamed(screen, "Close Test"));
   int code = -1;
   ASSERT_TRUE(player.WaitExit(20, &code));
-  EXPECT_EQ(code, 0);
+  EXPECT_EQ(code, 0) << "signal " << player.signal << "; Wine printed:\n" << Shell("cat " + player.log);
   EXPECT_FALSE(MarkLeft(mark));
 }
 

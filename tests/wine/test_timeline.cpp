@@ -33,15 +33,8 @@ struct Show {
 std::string Manifest(const Show& s) {
   std::string text = "[ZOMK_ST]\ndisplay_mode = 1\nscreen_width = " + std::to_string(kWidth) +
                      "\nscreen_height = " + std::to_string(kHeight) + "\nintro_mode = " + std::to_string(s.intro_mode) +
-                     "\ndrag_window = " + std::to_string(s.drag_window) + "\ntitle = \"" + s.title + "\"\n";
-  if (!s.run_after_exit.empty()) {
-    std::string escaped;
-    for (char c : s.run_after_exit) {
-      if (c == '\\') escaped += '\\';
-      escaped += c;
-    }
-    text += "[ZOMK_EX]\nrun_after_exit = \"" + escaped + "\"\n";
-  }
+                     "\ndrag_window = " + std::to_string(s.drag_window) + "\ntitle = " + TomlString(s.title) + "\n";
+  if (!s.run_after_exit.empty()) text += "[ZOMK_EX]\nrun_after_exit = " + TomlString(s.run_after_exit) + "\n";
   return text;
 }
 
@@ -209,20 +202,20 @@ TEST(TimelineDrag, PressingInTheWindowDragsItOnlyWhenConfigured) {
   REQUIRE_WINE();
   TempDir dir;
   for (int drag_window : {1, 0}) {
-    XServer screen;
+    const std::string screen = TestScreen();
     Show show;
     show.intro_mode = 1;
     show.drag_window = drag_window;
     show.title = "Drag " + std::to_string(drag_window);
-    Player player(PatchedPlayer(dir, Manifest(show), "drag" + std::to_string(drag_window)), screen.display);
-    const WindowInfo before = WaitWindowNamed(screen.display, show.title, 20);
+    Player player(PatchedPlayer(dir, Manifest(show), "drag" + std::to_string(drag_window)), screen);
+    const WindowInfo before = WaitWindowNamed(screen, show.title, 20);
     ASSERT_FALSE(before.id.empty());
     Shell("sleep 2.5");  // past the pre-roll
     const auto at = [](int x, int y) { return std::to_string(x) + " " + std::to_string(y); };
-    Shell("DISPLAY=" + screen.display + " sh -c 'xdotool mousemove " + at(before.x + 50, before.y + 40) +
+    Shell("DISPLAY=" + screen + " sh -c 'xdotool mousemove " + at(before.x + 50, before.y + 40) +
           "; sleep 0.3; xdotool mousedown 1; sleep 0.5; xdotool mousemove " + at(before.x + 150, before.y + 100) +
           "; sleep 0.5; xdotool mouseup 1; sleep 0.5' 2>/dev/null");
-    const WindowInfo after = WaitWindowNamed(screen.display, show.title, 5);
+    const WindowInfo after = WaitWindowNamed(screen, show.title, 5);
     ASSERT_FALSE(after.id.empty());
     EXPECT_EQ(after.x - before.x, drag_window ? 100 : 0) << "drag_window " << drag_window;
     EXPECT_EQ(after.y - before.y, drag_window ? 60 : 0) << "drag_window " << drag_window;

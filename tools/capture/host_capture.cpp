@@ -33,6 +33,7 @@ struct CaptureState {
   std::string started;  // what the run-after-exit step would have started
   std::mt19937 random{1};
   double first_frame_ms = -1;  // real time from process creation to the first frame
+  std::string window;           // the main window as the last frame saw it (it is gone at the end)
 };
 
 CaptureState capture;
@@ -82,6 +83,20 @@ double MillisecondsSinceProcessStart() {
   return (ticks(now) - ticks(created)) / 10000.0;
 }
 
+// The report's lines about the main window: its outer rectangle, title and
+// kind.
+std::string DescribeWindow() {
+  if (!engine.main_window) return "";
+  RECT outer;
+  GetWindowRect(engine.main_window, &outer);
+  char title[256] = {};
+  GetWindowTextA(engine.main_window, title, sizeof title);
+  char lines[512];
+  std::snprintf(lines, sizeof lines, "window %ld %ld %ld %ld\ntitle %s\nwindowed %d\n", outer.left, outer.top,
+                outer.right - outer.left, outer.bottom - outer.top, title, engine.present_params.Windowed ? 1 : 0);
+  return lines;
+}
+
 void WriteReport(const char* how, int exit_code) {
   std::string report;
   char line[512];
@@ -93,17 +108,7 @@ void WriteReport(const char* how, int exit_code) {
   std::snprintf(line, sizeof line, "open_result %d\nfirst_frame_ms %.1f\n", engine.last_result,
                 capture.first_frame_ms);
   report += line;
-  if (engine.main_window) {
-    RECT outer;
-    GetWindowRect(engine.main_window, &outer);
-    char title[256] = {};
-    GetWindowTextA(engine.main_window, title, sizeof title);
-    std::snprintf(line, sizeof line, "window %ld %ld %ld %ld\ntitle %s\nwindowed %d\n", outer.left, outer.top,
-                  outer.right - outer.left, outer.bottom - outer.top, title, engine.present_params.Windowed ? 1 : 0);
-    report += line;
-  } else {
-    report += "window none\n";
-  }
+  report += capture.window.empty() ? "window none\n" : capture.window;
   std::fputs(report.c_str(), stdout);
   std::fflush(stdout);
   const std::string path = capture.out_dir + "\\report.txt";
@@ -182,6 +187,7 @@ void HostFrameDone(IDirect3DDevice9* device) {
   const int frame = capture.frames_done + 1;
   if (frame == 1) capture.first_frame_ms = MillisecondsSinceProcessStart();
   if (capture.script.capture_frames.count(frame)) SaveFrame(device, frame);
+  capture.window = DescribeWindow();
   capture.frames_done = frame;
   const int last = LastFrame(capture.script);
   if (last > 0 && frame >= last) EndCapture("frames", 0);
