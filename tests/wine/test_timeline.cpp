@@ -181,6 +181,29 @@ TEST(TimelineFade, EscapeDuringTheFadeFromBlackClearsTheOverlayAndFadesOut) {
   EXPECT_GE(UniformGrey(run.Frame(frames)), 2);
 }
 
+// The same endings with the real player on the real clock.
+TEST(TimelinePlayer, EscapeInThePreRollEndsWithoutTheFileAndAfterItFadesOutAndStartsIt) {
+  REQUIRE_WINE();
+  for (bool in_pre_roll : {true, false}) {
+    TempDir dir;
+    const std::string screen = TestScreen();
+    ShowWithFile file(dir, 0);
+    file.show.title = in_pre_roll ? "Escape Early" : "Escape Late";
+    Player player(PatchedPlayer(dir, Manifest(file.show)), screen);
+    const WindowInfo window = WaitWindowNamed(screen, file.show.title, 20);
+    ASSERT_FALSE(window.id.empty());
+    if (!in_pre_roll) Shell("sleep 2.5");  // the pre-roll lasts 1.5 s
+    HoldKey(screen, window.id, "Escape", 0.2);
+    int code = -1;
+    // After the pre-roll, ESC fades the screen out (0.85 s) before the end.
+    ASSERT_TRUE(player.WaitExit(20, &code)) << file.show.title;
+    EXPECT_EQ(code, 0) << file.show.title;
+    const std::string mark = dir.File("after.exe.ran");
+    for (int i = 0; i < 30 && !in_pre_roll && !FileExists(mark); ++i) Shell("sleep 0.1");
+    EXPECT_EQ(FileExists(mark), !in_pre_roll) << file.show.title;
+  }
+}
+
 // The capture tool counts the drags the program starts (the system's move
 // loop would wait for a real button release); the show goes on.
 TEST(TimelineDrag, AClickInTheWindowStartsADragOnlyWhenConfigured) {
