@@ -79,10 +79,18 @@ void StartUp() {
     SetWindowPos(engine.main_window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 
   SetSyncMode(1);
+  // Here the scene camera and light, the raster effect and the shared
+  // screen target are made, once the engine has meshes and effects; then,
+  // in a window, the overlay window opens.
 
   ReadStartTimes();
-
+  // The scrollers' slots and wave tables follow, then every element in its
+  // fixed order (shader layer, logo and pictures, sign, animations, fonts,
+  // music, scroll texts, ...); their sprites enter the sprite list in that
+  // order, which is the default draw order.
   ReadExitSettings();
+  // ... background, 3D object, texture shader and object effect, border,
+  // rasters, pager, scrollers, trainer, bobs.
 
   ReadStackingList();
   ApplyStackingList(stacking_list, SetDrawOrder);
