@@ -107,8 +107,7 @@ int FinishOpen(int width, int height) {
   engine.screen_w = width;
   engine.screen_h = height;
   SetDefaultRenderStates();
-  const HostInputOpenResult input = HostOpenInput(engine.main_window);
-  (void)input;  // the engine goes on without any of the devices
+  HostOpenInput(engine.main_window);  // the engine goes on without any of the devices
   if (engine.dsound && FAILED(engine.dsound->SetCooperativeLevel(engine.main_window, DSSCL_EXCLUSIVE)))
     engine.sound_result = kOpenSoundLevelFailed;
   if (!CreateEngineFont()) return kOpenFontFailed;

@@ -65,32 +65,26 @@ Handle StripSprite(int per_row, int rows) {
   }
 }
 
+// Green B made first, red A second; with `raise_b`, SetDrawOrder puts B
+// last. A's two requests are queued before B's one.
+[[noreturn]] void ListOrderScene(bool raise_b) {
+  const Handle b = SolidSprite(60, 60, kGreen);
+  const Handle a = SolidSprite(60, 60, kRed);
+  if (raise_b) SetDrawOrder(b, 1);
+  Run([&](int) {
+    DrawSprite(a, 20, 20, 255);
+    DrawSprite(a, 100, 20, 255);
+    DrawSprite(b, 50, 50, 255);
+  });
+}
+
 using Scene = std::function<void()>;
 
 const std::map<std::string, Scene> kScenes = {
     // Sprite-list order wins over queue order: B is made first, then A; two
     // requests of A are queued before the one of B, yet A lies on top.
-    {"list_order",
-     [] {
-       const Handle b = SolidSprite(60, 60, kGreen);
-       const Handle a = SolidSprite(60, 60, kRed);
-       Run([&](int) {
-         DrawSprite(a, 20, 20, 255);
-         DrawSprite(a, 100, 20, 255);
-         DrawSprite(b, 50, 50, 255);
-       });
-     }},
-    {"list_order_raised",
-     [] {
-       const Handle b = SolidSprite(60, 60, kGreen);
-       const Handle a = SolidSprite(60, 60, kRed);
-       SetDrawOrder(b, 1);
-       Run([&](int) {
-         DrawSprite(a, 20, 20, 255);
-         DrawSprite(a, 100, 20, 255);
-         DrawSprite(b, 50, 50, 255);
-       });
-     }},
+    {"list_order", [] { ListOrderScene(false); }},
+    {"list_order_raised", [] { ListOrderScene(true); }},
     // Opaque black becomes transparent, in a picture loaded from memory and
     // in a texture turned into a sprite.
     {"colour_key",

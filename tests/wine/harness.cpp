@@ -112,6 +112,21 @@ void WriteTextFile(const std::string& path, const std::string& text) {
 
 bool FileExists(const std::string& path) { return fs::exists(path); }
 
+std::string MarkProgram(const TempDir& dir, const std::string& name) {
+  const std::string path = dir.File(name);
+  fs::copy_file(Win32Dir() + "/leave-mark.exe", path);
+  return path;
+}
+
+bool MarkLeft(const std::string& program, double seconds) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (!FileExists(program + ".ran")) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    SleepSeconds(0.1);
+  }
+  return true;
+}
+
 std::string TomlString(const std::string& text) {
   std::string quoted = "\"";
   for (char c : text) {

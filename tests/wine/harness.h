@@ -47,6 +47,12 @@ bool FileExists(const std::string& path);
 // escaped.
 std::string TomlString(const std::string& text);
 
+// A copy of leave-mark.exe in `dir`: started, it leaves the file
+// `<its path>.ran`.
+std::string MarkProgram(const TempDir& dir, const std::string& name = "mark.exe");
+// Whether the mark program left its mark, waiting up to `seconds` for it.
+bool MarkLeft(const std::string& program, double seconds = 5);
+
 // Builds a raw template block from manifest text; fails the test on error.
 std::string BuildTemplate(const TempDir& dir, const std::string& manifest, const std::string& name = "template");
 

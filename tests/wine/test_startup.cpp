@@ -28,22 +28,6 @@ std::string Manifest(const Settings& s) {
   return text;
 }
 
-// A copy of the mark-leaving program in `dir`.
-std::string MarkProgram(const TempDir& dir, const std::string& name = "mark.exe") {
-  const std::string path = dir.File(name);
-  fs::copy_file(Win32Dir() + "/leave-mark.exe", path);
-  return path;
-}
-
-// Whether the mark program left its mark, waiting a little for it.
-bool MarkLeft(const std::string& program) {
-  for (int i = 0; i < 50; ++i) {
-    if (FileExists(program + ".ran")) return true;
-    Shell("sleep 0.1");
-  }
-  return false;
-}
-
 // Long enough for the black pre-roll to be over, so that ESC reaches the
 // show itself.
 constexpr double kPastPreRoll = 2.5;
@@ -136,42 +120,50 @@ TEST(PlayerEnd, BothSizesZeroEndAtOnceWithoutAWindow) {
   EXPECT_FALSE(HasWindowOf(screen, "no-size.exe"));
 }
 
+// A show in the real player whose run-after-exit file leaves a mark, past
+// its pre-roll.
+Settings TitledWithMark(const std::string& title, const std::string& mark) {
+  Settings s;
+  s.title = title;
+  s.run_after_exit = WinePath(mark);
+  return s;
+}
+
+struct ShowPastPreRoll {
+  explicit ShowPastPreRoll(const std::string& title)
+      : screen(TestScreen()),
+        mark(MarkProgram(dir)),
+        player(PatchedPlayer(dir, Manifest(TitledWithMark(title, mark))), screen) {
+    window = WaitWindowNamed(screen, title, 20);
+    if (!window.id.empty()) Shell("sleep " + std::to_string(kPastPreRoll));
+  }
+  TempDir dir;
+  std::string screen;
+  std::string mark;
+  Player player;
+  WindowInfo window;
+};
+
 TEST(PlayerEnd, EscapeEndsWithExitCodeZeroAndStartsTheFile) {
   REQUIRE_WINE();
-  TempDir dir;
-  const std::string screen = TestScreen();
-  const std::string mark = MarkProgram(dir);
-  Settings s;
-  s.title = "Escape Test";
-  s.run_after_exit = WinePath(mark);
-  Player player(PatchedPlayer(dir, Manifest(s)), screen);
-  const WindowInfo window = WaitWindowNamed(screen, "Escape Test", 20);
-  ASSERT_FALSE(window.id.empty());
-  Shell("sleep " + std::to_string(kPastPreRoll));
-  HoldKey(screen, window.id, "Escape");
+  ShowPastPreRoll show("Escape Test");
+  ASSERT_FALSE(show.window.id.empty());
+  HoldKey(show.screen, show.window.id, "Escape");
   int code = -1;
-  ASSERT_TRUE(player.WaitExit(20, &code));
+  ASSERT_TRUE(show.player.WaitExit(20, &code));
   EXPECT_EQ(code, 0);
-  EXPECT_TRUE(MarkLeft(mark));
+  EXPECT_TRUE(MarkLeft(show.mark));
 }
 
 TEST(PlayerEnd, ClosingTheWindowEndsWithoutStartingTheFile) {
   REQUIRE_WINE();
-  TempDir dir;
-  const std::string screen = TestScreen();
-  const std::string mark = MarkProgram(dir);
-  Settings s;
-  s.title = "Close Test";
-  s.run_after_exit = WinePath(mark);
-  Player player(PatchedPlayer(dir, Manifest(s)), screen);
-  const WindowInfo window = WaitWindowNamed(screen, "Close Test", 20);
-  ASSERT_FALSE(window.id.empty());
-  Shell("sleep " + std::to_string(kPastPreRoll));
-  ASSERT_TRUE(CloseWindowNamed(screen, "Close Test"));
+  ShowPastPreRoll show("Close Test");
+  ASSERT_FALSE(show.window.id.empty());
+  ASSERT_TRUE(CloseWindowNamed(show.screen, "Close Test"));
   int code = -1;
-  ASSERT_TRUE(player.WaitExit(20, &code));
-  EXPECT_EQ(code, 0) << "signal " << player.signal << "; Wine printed:\n" << Shell("cat " + player.log);
-  EXPECT_FALSE(MarkLeft(mark));
+  ASSERT_TRUE(show.player.WaitExit(20, &code));
+  EXPECT_EQ(code, 0) << "signal " << show.player.signal << "; Wine printed:\n" << Shell("cat " + show.player.log);
+  EXPECT_FALSE(MarkLeft(show.mark));
 }
 
 // The capture tool runs the same start-up; its report says what the

@@ -9,13 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "tests/wine/harness.h"
 
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -42,9 +40,8 @@ std::string Manifest(const Show& s) {
 // whenever the orderly end runs.
 struct ShowWithFile {
   explicit ShowWithFile(const TempDir& dir, int intro_mode) {
-    fs::copy_file(Win32Dir() + "/leave-mark.exe", dir.File("after.exe"));
     show.intro_mode = intro_mode;
-    show.run_after_exit = WinePath(dir.File("after.exe"));
+    show.run_after_exit = WinePath(MarkProgram(dir, "after.exe"));
     started = "program \"" + show.run_after_exit + "\"";
   }
   Show show;
@@ -198,9 +195,7 @@ TEST(TimelinePlayer, EscapeInThePreRollEndsWithoutTheFileAndAfterItFadesOutAndSt
     // After the pre-roll, ESC fades the screen out (0.85 s) before the end.
     ASSERT_TRUE(player.WaitExit(20, &code)) << file.show.title;
     EXPECT_EQ(code, 0) << file.show.title;
-    const std::string mark = dir.File("after.exe.ran");
-    for (int i = 0; i < 30 && !in_pre_roll && !FileExists(mark); ++i) Shell("sleep 0.1");
-    EXPECT_EQ(FileExists(mark), !in_pre_roll) << file.show.title;
+    EXPECT_EQ(MarkLeft(dir.File("after.exe"), in_pre_roll ? 1 : 3), !in_pre_roll) << file.show.title;
   }
 }
 
