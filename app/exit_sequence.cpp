@@ -8,15 +8,15 @@ namespace {
 
 void StartFadeOut() {
   main_loop.fade_mode = 2;
-  main_loop.exit_fade = 0.0f;
-  main_loop.exit_state = 3;
+  show.exit_fade = 0.0f;
+  show.exit_state = 3;
 }
 
 // Animation 1 is back at its first frame: before the fade-out the screen
 // now fades; after it the show is over.
 Ending AnimationPlayedBack() {
-  if (main_loop.exit_state == 1) StartFadeOut();
-  if (main_loop.exit_state == 4) return Ending::RunAfterExitAndEnd;
+  if (show.exit_state == 1) StartFadeOut();
+  if (show.exit_state == 4) return Ending::RunAfterExitAndEnd;
   return Ending::None;
 }
 
@@ -25,22 +25,22 @@ Ending AnimationPlayedBack() {
 // the exit in that state for ever, so its play counts as over at once.
 Ending PlayAnimation1Back(int exit_state, const ExitCalls& calls) {
   calls.reverse_animation1();
-  main_loop.exit_state = exit_state;
+  show.exit_state = exit_state;
   if (!calls.animation1_can_play_back()) return AnimationPlayedBack();
   return Ending::None;
 }
 
 }  // namespace
 
-void BeginPreRollFade() { main_loop.exit_fade = 255.0f; }
+void BeginPreRollFade() { show.exit_fade = 255.0f; }
 
 void BeginExitSequence(int intro_mode, int fade_layers_on_exit) {
   MainLoopState& m = main_loop;
   m.intro_mode = intro_mode == 1 ? 1 : 0;
-  m.fade_layers_on_exit = fade_layers_on_exit;
-  m.exit_state = 0;
+  show.fade_layers_on_exit = fade_layers_on_exit;
+  show.exit_state = 0;
   m.fade_mode = m.intro_mode;
-  m.exit_requested = 0;
+  show.exit_requested = 0;
   m.fade_skipped = 0;
 }
 
@@ -49,7 +49,7 @@ Ending EndOnCloseRequest() {
 }
 
 bool ExitAsked(bool escape_down, int trainer_exit_on_last, int trainer_selected_entry, int trainer_entry_count) {
-  if (main_loop.exit_requested != 0) return false;
+  if (show.exit_requested != 0) return false;
   // selected_entry is -1 in every frame without an activation, which must
   // not pass for the last entry of a menu without entries.
   const bool last_entry = trainer_exit_on_last == 1 && trainer_selected_entry >= 0 &&
@@ -63,18 +63,18 @@ Ending RequestExit(const ExitCalls& calls) {
   if (calls.reverse_on_exit() == 0) {
     if (m.intro_mode == 1) return Ending::RunAfterExitAndEnd;
     StartFadeOut();
-  } else if (m.fade_layers_on_exit == 0) {
+  } else if (show.fade_layers_on_exit == 0) {
     ending = PlayAnimation1Back(1, calls);
   } else {
     StartFadeOut();
   }
   element_timers[kTimerSign].fade_alpha = 255.0f;
-  m.exit_requested = 1;
+  show.exit_requested = 1;
   return ending;
 }
 
 Ending ApplyOpeningEvents(const OpeningEvents& events, const ExitCalls& calls) {
-  if (events.opening_finished && main_loop.exit_state == 0) calls.activate_pager();
+  if (events.opening_finished && show.exit_state == 0) calls.activate_pager();
   if (events.played_back) return AnimationPlayedBack();
   return Ending::None;
 }
@@ -85,26 +85,26 @@ Ending UpdateExitFade(const ExitCalls& calls) {
 
   // Over everything, or, while the layers fade themselves, under every
   // sprite: then it darkens only the world and the background.
-  calls.queue_fade_sprite(m.fade_layers_on_exit == 0 ? 1 : 0, static_cast<int>(std::lround(m.exit_fade)));
+  calls.queue_fade_sprite(show.fade_layers_on_exit == 0 ? 1 : 0, static_cast<int>(std::lround(show.exit_fade)));
 
   bool became_idle = false;
-  if (m.fade_mode == 0) m.exit_fade -= 1.0f * m.speed_factor;
-  if (m.fade_mode == 2 && calls.sign_out_mode() < 0) m.exit_fade += 5.0f * m.speed_factor;
+  if (m.fade_mode == 0) show.exit_fade -= 1.0f * show.speed_factor;
+  if (m.fade_mode == 2 && calls.sign_out_mode() < 0) show.exit_fade += 5.0f * show.speed_factor;
   if (m.fade_mode == 1) {
-    m.exit_fade -= 300.0f;
+    show.exit_fade -= 300.0f;
     m.fade_skipped = 1;
     m.fade_mode = -1;
     became_idle = true;
   }
-  if (m.fade_mode == 0 && m.exit_fade <= 0.0f) {
+  if (m.fade_mode == 0 && show.exit_fade <= 0.0f) {
     m.fade_mode = -1;
-    m.exit_fade = 0.0f;
+    show.exit_fade = 0.0f;
     became_idle = true;
   }
-  if (m.fade_mode == 2 && m.exit_fade >= 255.0f) {
-    if (m.fade_layers_on_exit == 0) return Ending::RunAfterExitAndEnd;
-    m.exit_fade = 255.0f;
-    if (m.exit_state == 3) {
+  if (m.fade_mode == 2 && show.exit_fade >= 255.0f) {
+    if (show.fade_layers_on_exit == 0) return Ending::RunAfterExitAndEnd;
+    show.exit_fade = 255.0f;
+    if (show.exit_state == 3) {
       const Ending ending = PlayAnimation1Back(4, calls);
       if (ending != Ending::None) return ending;
     }

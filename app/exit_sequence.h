@@ -2,9 +2,10 @@
 // (ESC or the trainer's last entry), the fade to black or the layer fade,
 // the backwards play of animation 1, and the ending each path reaches.
 //
-// The rules work on main_loop (main_loop_state.h) and reach the layers and
-// the engine only through ExitCalls, so that they run without a device; the
-// main loop passes the real operations and performs the ending returned.
+// The rules work on main_loop (main_loop_state.h) and show
+// (effects/show_frame.h), and reach the layers and the engine only through
+// ExitCalls, so that they run without a device; the main loop passes the
+// real operations and performs the ending returned.
 #pragma once
 
 #include "app/main_loop_state.h"
@@ -26,12 +27,6 @@ struct ExitCalls {
   void (*activate_pager)();
   // SetDrawOrder (fade_sprite, draw_order), then DrawSprite (fade_sprite, 0, 0, alpha).
   void (*queue_fade_sprite)(int draw_order, int alpha);
-};
-
-// What animation 1's tracking saw in this frame.
-struct OpeningEvents {
-  bool opening_finished = false;  // the opening animation stands on its last frame (exit_state 0)
-  bool played_back = false;       // the backwards play reached the first frame (exit_state 1 or 4)
 };
 
 // The pre-roll's black: exit_fade 255.

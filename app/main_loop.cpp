@@ -1,17 +1,16 @@
 #include "app/main_loop.h"
 
-#include <windows.h>
-
 #include <cmath>
 
 #include "app/diagnostics.h"
 #include "app/element_timers.h"
+#include "app/endings.h"
 #include "app/exit_sequence.h"
 #include "app/loop_head.h"
 #include "app/main_loop_state.h"
+#include "app/main_settings.h"
 #include "app/music.h"
 #include "app/overlay_window.h"
-#include "app/startup.h"
 #include "effects/picture/animations.h"
 #include "effects/picture/background_border.h"
 #include "effects/picture/bob_field.h"
@@ -57,14 +56,13 @@ void Perform(Ending ending) {
 
 // The frame's time stamp, the music's restart and the speed factor.
 void StampFrame() {
-  main_loop.now_ms = HostTimeMs();
+  show.now_ms = HostTimeMs();
   ApplyMusicLoopRule();
-  UpdateSpeedFactor(HostHasFocus(engine.main_window), FrameRate);
+  UpdateSpeedFactor(HostHasFocus(), FrameRate);
 }
 
 void ReadWindowMouse() {
-  RECT outer{0, 0, 0, 0};
-  GetWindowRect(engine.main_window, &outer);
+  const WindowRect outer = MainWindowRect();
   main_loop.window_mouse_y = DesktopMouseY() - outer.top;
   main_loop.window_mouse_x = DesktopMouseX() - outer.left;
 }
@@ -73,7 +71,7 @@ void RunLoopHead() {
   Perform(EndOnCloseRequest());
   main_loop.last_event = HostPollEvent();
   if (WantsWindowDrag(main_loop.last_event, fullscreen, main_settings.drag_window))
-    HostDragWindow(engine.main_window);
+    HostDragWindow();
   main_loop.mouse_left = MouseDown(0);
   ToggleDiagnosticsOnCtrlF12(KeyDown, KeyHit);
   ReadWindowMouse();
@@ -87,8 +85,8 @@ void RunLoopHead() {
 // RenderWorld and so pass through the pixel-shader layer; late-pass draws
 // lie on top of it.
 void RunFrame() {
-  const uint32_t now = main_loop.now_ms;
-  const float speed = main_loop.speed_factor;
+  const uint32_t now = show.now_ms;
+  const float speed = show.speed_factor;
 
   // Updates.
   UpdateScrollerWave(1, speed);
@@ -120,12 +118,12 @@ void RunFrame() {
   // Late pass.
   DrawPictureSprites(DrawPass::Late, now);
   DrawTrainerBar(now);
-  DrawSign(now, speed, main_loop.exit_requested);
+  DrawSign(now, speed, show.exit_requested);
   DrawLogo(DrawPass::Late, now);
   DrawAnimations(DrawPass::Late, now);
   DrawBorder(DrawPass::Late);
   DrawLetterBatch(DrawPass::Late);
-  Perform(ApplyOpeningEvents(TrackOpening(main_loop.exit_state), exit_calls));
+  Perform(ApplyOpeningEvents(TrackOpening(show.exit_state), exit_calls));
   Perform(UpdateExitFade(exit_calls));
 
   FinishShaderLayer();
@@ -146,15 +144,15 @@ void RunPreRoll() {
 
   BeginPreRollFade();
   main_loop.last_fps = 60;
-  main_loop.speed_factor = 1.0f;
+  show.speed_factor = 1.0f;
   main_loop.loop_start_ms = HostTimeMs();
   for (;;) {
     if (KeyDown(kKeyEscape) || HostPollEvent() == WindowEvent::CloseRequest) EndProgram();
     RenderWorld();
     Flip();
     StampFrame();
-    DrawSprite(main_loop.fade_sprite, 0, 0, static_cast<int>(std::lround(main_loop.exit_fade)));
-    if (main_loop.now_ms - main_loop.loop_start_ms > kPreRollMs) return;
+    DrawSprite(main_loop.fade_sprite, 0, 0, static_cast<int>(std::lround(show.exit_fade)));
+    if (show.now_ms - main_loop.loop_start_ms > kPreRollMs) return;
   }
 }
 

@@ -41,6 +41,7 @@ add_dependencies(marquee_template template_block)
 # linked separately: the player's or the capture tool's.
 add_library(marquee_program STATIC
   app/startup.cpp
+  app/endings.cpp
   app/main_loop.cpp
   app/music.cpp
   app/overlay_window.cpp
@@ -61,6 +62,7 @@ add_library(marquee_program STATIC
   engine/core.cpp
   engine/core_reset.cpp
   engine/core_window.cpp
+  engine/draw_queues.cpp
   engine/effects.cpp
   engine/input.cpp
   engine/input_devices.cpp
@@ -74,20 +76,21 @@ target_link_libraries(marquee_program PUBLIC marquee_logic modplug
 
 set(MARQUEE_STATIC_RUNTIME -static -static-libgcc -static-libstdc++)
 
-add_executable(marquee WIN32 app/main.cpp engine/host_player.cpp)
+add_executable(marquee WIN32 app/main.cpp engine/host_player.cpp engine/host_files.cpp)
 target_link_libraries(marquee PRIVATE marquee_program marquee_template)
 target_link_options(marquee PRIVATE ${MARQUEE_STATIC_RUNTIME})
 
 add_executable(marquee-capture
   tools/capture/capture_main.cpp
-  tools/capture/host_capture.cpp)
+  tools/capture/host_capture.cpp
+  engine/host_files.cpp)
 target_link_libraries(marquee-capture PRIVATE marquee_program marquee_template capture_script)
 target_link_options(marquee-capture PRIVATE ${MARQUEE_STATIC_RUNTIME})
 
 # Programs the Wine tests run.
 add_executable(leave-mark WIN32 tests/wine/leave_mark.cpp)
 target_link_options(leave-mark PRIVATE ${MARQUEE_STATIC_RUNTIME})
-add_executable(engine-scenes tests/wine/engine_scenes.cpp tools/capture/host_capture.cpp)
+add_executable(engine-scenes tests/wine/engine_scenes.cpp tools/capture/host_capture.cpp engine/host_files.cpp)
 target_link_libraries(engine-scenes PRIVATE marquee_program capture_script)
 target_link_options(engine-scenes PRIVATE ${MARQUEE_STATIC_RUNTIME})
 add_executable(close-window tests/wine/close_window.cpp)

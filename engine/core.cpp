@@ -1,8 +1,10 @@
-#include "engine/core.h"
+#include "engine/engine_state.h"
 
 #include <d3dx9.h>
 
 #include "engine/core_window.h"
+#include "engine/device_check.h"
+#include "engine/draw_queues.h"
 #include "engine/host.h"
 #include "engine/input.h"
 #include "engine/text.h"
@@ -21,15 +23,21 @@ int StartEngine() {
   if (engine.started) return kOpenOk;
   StartFrameTiming(engine.timing, HostInterruptTime());
 
-  engine.d3d = Direct3DCreate9(kD3dSdkVersion);
-  if (!engine.d3d) return kOpenNoDevice;
+  // A start repeated after a failure later on keeps the Direct3D object it
+  // already made.
+  if (!engine.d3d) {
+    engine.d3d = HostFailsCall("Direct3DCreate9") ? nullptr : Direct3DCreate9(kD3dSdkVersion);
+    CheckCall(engine.d3d ? 0 : kInjectedFailure, "Direct3DCreate9", __FILE__, __LINE__);
+    if (!engine.d3d) return kOpenNoDevice;
+  }
 
-  if (FAILED(DirectInput8Create(GetModuleHandleA(nullptr), kDirectInputVersion, IID_IDirectInput8A,
-                                reinterpret_cast<void**>(&engine.dinput), nullptr))) {
+  if (!DEVICE_CALL("DirectInput8Create",
+                   DirectInput8Create(GetModuleHandleA(nullptr), kDirectInputVersion, IID_IDirectInput8A,
+                                      reinterpret_cast<void**>(&engine.dinput), nullptr))) {
     engine.dinput = nullptr;
     return kOpenNoInputOrDepth;
   }
-  if (FAILED(DirectSoundCreate8(nullptr, &engine.dsound, nullptr))) {
+  if (!DEVICE_CALL("DirectSoundCreate8", DirectSoundCreate8(nullptr, &engine.dsound, nullptr))) {
     engine.dsound = nullptr;
     engine.sound_result = kOpenNoSound;
   }
@@ -49,13 +57,16 @@ D3DFORMAT FormatForDepth(int depth) {
 // the format, a D16 depth-stencil surface, and the caps, from which the
 // vertex processing is chosen.
 int CheckAdapter(D3DFORMAT format, DWORD* vertex_processing) {
-  if (FAILED(engine.d3d->CheckDeviceType(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, format, format, TRUE)))
+  if (!DEVICE_CALL("CheckDeviceType",
+                   engine.d3d->CheckDeviceType(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, format, format, TRUE)))
     return kOpenFormatUnsupported;
-  if (FAILED(engine.d3d->CheckDeviceFormat(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, format,
-                                           D3DUSAGE_DEPTHSTENCIL, D3DRTYPE_SURFACE, D3DFMT_D16)))
+  if (!DEVICE_CALL("CheckDeviceFormat", engine.d3d->CheckDeviceFormat(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, format,
+                                                                       D3DUSAGE_DEPTHSTENCIL, D3DRTYPE_SURFACE,
+                                                                       D3DFMT_D16)))
     return kOpenNoInputOrDepth;
   D3DCAPS9 caps;
-  if (FAILED(engine.d3d->GetDeviceCaps(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, &caps))) return kOpenNoCaps;
+  if (!DEVICE_CALL("GetDeviceCaps", engine.d3d->GetDeviceCaps(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, &caps)))
+    return kOpenNoCaps;
   *vertex_processing = caps.VertexProcessingCaps != 0 ? D3DCREATE_HARDWARE_VERTEXPROCESSING
                                                       : D3DCREATE_SOFTWARE_VERTEXPROCESSING;
   return kOpenOk;
@@ -65,7 +76,8 @@ int FindFullScreenMode(D3DFORMAT format, int width, int height) {
   const UINT count = engine.d3d->GetAdapterModeCount(D3DADAPTER_DEFAULT, format);
   for (UINT i = 0; i < count; ++i) {
     D3DDISPLAYMODE mode;
-    if (FAILED(engine.d3d->EnumAdapterModes(D3DADAPTER_DEFAULT, format, i, &mode))) return kOpenModesUnreadable;
+    if (!DEVICE_CALL("EnumAdapterModes", engine.d3d->EnumAdapterModes(D3DADAPTER_DEFAULT, format, i, &mode)))
+      return kOpenModesUnreadable;
     if (static_cast<int>(mode.Width) == width && static_cast<int>(mode.Height) == height &&
         mode.RefreshRate == 60)
       return kOpenOk;
@@ -92,11 +104,12 @@ D3DPRESENT_PARAMETERS PresentParameters(bool full_screen, D3DFORMAT format, int 
 }
 
 int CreateDevice(DWORD vertex_processing) {
-  const HRESULT hr = engine.d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, engine.main_window,
-                                              vertex_processing, &engine.present_params, &engine.device);
-  if (FAILED(hr)) {
+  engine.device = nullptr;
+  if (!DEVICE_CALL("CreateDevice", engine.d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, engine.main_window,
+                                                            vertex_processing, &engine.present_params,
+                                                            &engine.device))) {
     engine.device = nullptr;
-    CloseEngineWindow();
+    CloseMainWindow();
     return kOpenNoDevice;
   }
   return kOpenOk;
@@ -107,8 +120,9 @@ int FinishOpen(int width, int height) {
   engine.screen_w = width;
   engine.screen_h = height;
   SetDefaultRenderStates();
-  HostOpenInput(engine.main_window);  // the engine goes on without any of the devices
-  if (engine.dsound && FAILED(engine.dsound->SetCooperativeLevel(engine.main_window, DSSCL_EXCLUSIVE)))
+  HostOpenInput();  // the engine goes on without any of the devices
+  if (engine.dsound &&
+      !DEVICE_CALL("SetCooperativeLevel", engine.dsound->SetCooperativeLevel(engine.main_window, DSSCL_EXCLUSIVE)))
     engine.sound_result = kOpenSoundLevelFailed;
   if (!CreateEngineFont()) return kOpenFontFailed;
   return kOpenOk;
@@ -159,7 +173,8 @@ int OpenWindowedScreen(int x, int y, int width, int height, const char* title, u
   if (!engine.d3d || engine.device) return Finish(kOpenWrongState);
 
   D3DDISPLAYMODE mode;
-  if (FAILED(engine.d3d->GetAdapterDisplayMode(D3DADAPTER_DEFAULT, &mode))) return Finish(kOpenModesUnreadable);
+  if (!DEVICE_CALL("GetAdapterDisplayMode", engine.d3d->GetAdapterDisplayMode(D3DADAPTER_DEFAULT, &mode)))
+    return Finish(kOpenModesUnreadable);
   DWORD vertex_processing = 0;
   if ((result = CheckAdapter(mode.Format, &vertex_processing)) != kOpenOk) return Finish(result);
 
@@ -207,7 +222,8 @@ int SetSyncMode(int mode) {
   const PresentInterval wanted = ApplySyncMode(engine.timing, mode);
   if (wanted == PresentInterval::Unchanged || !engine.device) return 0;
   const UINT interval = wanted == PresentInterval::One ? D3DPRESENT_INTERVAL_ONE : D3DPRESENT_INTERVAL_IMMEDIATE;
-  if (engine.present_params.PresentationInterval == interval && SUCCEEDED(engine.device->TestCooperativeLevel()))
+  if (engine.present_params.PresentationInterval == interval && engine.device_lost == 0 &&
+      SUCCEEDED(engine.device->TestCooperativeLevel()))
     return 0;
   engine.present_params.PresentationInterval = interval;
   ResetDevice();
@@ -221,15 +237,26 @@ void* GetDevice(int kind) {
 }
 
 int Flip() {
-  HostFrameDone(engine.device);
+  HostFrameDone();
   PollInputDevices();
   MeasureFrame(engine.timing, HostInterruptTime());
   if (!engine.device) return 0;
-  engine.device_lost = engine.device->Present(nullptr, nullptr, nullptr, nullptr);
+  // While the device is lost the frame is not shown; Present is not even
+  // tried until a reset has brought the device back.
+  HRESULT presented = D3DERR_DEVICELOST;
+  if (engine.device_lost == 0 && !HostHoldsDeviceLost()) {
+    presented = engine.device->Present(nullptr, nullptr, nullptr, nullptr);
+    CheckCall(presented, "Present", __FILE__, __LINE__);
+  }
+  engine.device_lost = presented;
   if (engine.device_lost != 0) {
+    ++engine.resets.unshown_frames;
+    KeepLastFrameOfQueues();
     engine.present_params.MultiSampleType = D3DMULTISAMPLE_NONE;
     engine.present_params.Flags |= D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
     ResetDevice();
+  } else {
+    MarkFrameOfQueues();
   }
   return 0;
 }
@@ -237,3 +264,13 @@ int Flip() {
 int FrameRate() { return UpdateFrameRate(engine.timing); }
 
 uint32_t ElapsedTime() { return static_cast<uint32_t>(HostInterruptTime() / 100); }
+
+// ---- the display and its main window
+
+int DisplayIsOpen() { return engine.device ? 1 : 0; }
+
+int LastOpenResult() { return engine.last_result; }
+
+int LastErrorCode() { return engine.last_error_code; }
+
+const char* LastErrorText() { return engine.last_error_text.c_str(); }

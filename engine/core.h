@@ -1,20 +1,11 @@
 // Engine core: starting the engine, opening the display (a full screen or a
-// window with a device), presentation parameters and default render states,
-// presenting a frame, frame time and frame rate, device-loss recovery.
+// window with a device), presenting a frame, frame time and frame rate, and
+// what the program may ask of the main window. Platform-free: the Direct3D
+// state behind these operations lives in engine/engine_state.h, which only
+// the engine sees.
 #pragma once
 
-#include <d3d9.h>
-#include <dinput.h>
-#include <dsound.h>
-
 #include <cstdint>
-#include <string>
-#include <vector>
-
-#include "engine/frame_timing.h"
-#include "engine/object_list.h"
-#include "engine/sprite_records.h"
-#include "engine/text_records.h"
 
 // Result codes of the display open operations.
 enum OpenResult {
@@ -27,7 +18,7 @@ enum OpenResult {
   kOpenNoSuchMode = 7,
   kOpenBadDepth = 8,
   kOpenSoundLevelFailed = 9,  // recorded; the open still succeeds
-  kOpenFontFailed = 10,
+  kOpenFontFailed = 10,       // the device exists; only the engine's text is lost
   kOpenNoCaps = 11,
   kOpenAlreadyStarted = 12,
   kOpenNoSound = 13,          // recorded; the open goes on
@@ -50,44 +41,33 @@ enum EngineError {
   kErrorXModel = 20,
 };
 
-struct EngineState {
-  int started = 0;
-  IDirect3D9* d3d = nullptr;
-  IDirect3DDevice9* device = nullptr;
-  IDirectInput8A* dinput = nullptr;
-  IDirectSound8* dsound = nullptr;
-  D3DPRESENT_PARAMETERS present_params{};
-  HWND main_window = nullptr;
-  int screen_w = 0;
-  int screen_h = 0;
-  FrameTiming timing;
-  int device_lost = 0;
-  int last_result = 0;
-  int sound_result = 0;  // 13 or 9 when the sound object could not be set up
-  int last_error_code = 0;
-  std::string last_error_text;
-
-  // Object lists, one per kind.
-  ObjectList<TextureRecord> textures;
-  ObjectList<SpriteRecord> sprites;
-  std::vector<SpriteDrawRequest> sprite_queue;  // emptied by each sprite pass
-  ObjectList<TextEntry> text_queue;
-  ObjectList<FontRecord> fonts;
-};
-
-extern EngineState engine;
-
 int OpenScreen(int width, int height, int depth, int window_kind);
 int OpenWindowedScreen(int x, int y, int width, int height, const char* title, uint32_t window_style);
 int SetSyncMode(int mode);
+// 1: the Direct3D device, 2: a pointer to the main window's handle, else 0.
 void* GetDevice(int kind);
 int Flip();
 int FrameRate();
 uint32_t ElapsedTime();
 
-// Internal to the engine.
-void RecordEngineError(int code, const char* text);
-void SetDefaultRenderStates();
-// Resets the device with the stored presentation parameters, around the
-// objects that must be released and restored. Returns the reset's result.
-HRESULT ResetDevice();
+// ---- the display and its main window
+
+// 1 when a device exists: the display is open, whatever else of the open
+// failed.
+int DisplayIsOpen();
+// The result code of the last open step.
+int LastOpenResult();
+
+struct WindowRect {
+  int left, top, width, height;
+};
+// The main window's outer rectangle in desktop pixels; all 0 without one.
+WindowRect MainWindowRect();
+// Keeps the main window above all others, without activating it.
+void SetMainWindowOnTop();
+// Closes the main window (the end of the program).
+void CloseMainWindow();
+
+// ---- last error
+int LastErrorCode();
+const char* LastErrorText();

@@ -1,25 +1,26 @@
 // Device reset: used when the presentation interval changes and to recover
-// a lost device.
-#include <d3dx9.h>
-
-#include "engine/core.h"
+// a lost device. Everything a reset loses is on the device-resource list.
+#include "engine/device_check.h"
+#include "engine/device_resources.h"
+#include "engine/engine_state.h"
 #include "engine/host.h"
-#include "engine/text.h"
-#include "engine/textures_sprites.h"
 
 HRESULT ResetDevice() {
   if (!engine.device) return D3DERR_INVALIDCALL;
-  LoseFonts();
-  LoseSprites();
-  ReleaseRenderTargets();
+  LoseDeviceResources();
 
   HostSleep(100);
-  const HRESULT result = engine.device->Reset(&engine.present_params);
+  HRESULT result = D3DERR_DEVICELOST;
+  if (!HostHoldsDeviceLost()) {
+    result = engine.device->Reset(&engine.present_params);
+    CheckCall(result, "Reset", __FILE__, __LINE__);
+  }
   engine.device_lost = result;
+  ++engine.resets.attempts;
+  engine.resets.last_result = result;
   if (SUCCEEDED(result)) {
-    RestoreFonts();
-    RestoreSprites();
-    RecreateRenderTargets();
+    ++engine.resets.done;
+    RestoreDeviceResources();
     SetDefaultRenderStates();
   }
   return result;

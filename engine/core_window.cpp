@@ -1,6 +1,6 @@
 #include "engine/core_window.h"
 
-#include "engine/core.h"
+#include "engine/engine_state.h"
 
 namespace {
 
@@ -76,9 +76,21 @@ bool CreateWindowedWindow(int x, int y, int width, int height, const char* title
   return true;
 }
 
-void CloseEngineWindow() {
+void CloseMainWindow() {
   if (engine.main_window) DestroyWindow(engine.main_window);
   engine.main_window = nullptr;
+}
+
+WindowRect MainWindowRect() {
+  RECT outer{0, 0, 0, 0};
+  if (!engine.main_window || !GetWindowRect(engine.main_window, &outer)) return WindowRect{0, 0, 0, 0};
+  return WindowRect{static_cast<int>(outer.left), static_cast<int>(outer.top),
+                    static_cast<int>(outer.right - outer.left), static_cast<int>(outer.bottom - outer.top)};
+}
+
+void SetMainWindowOnTop() {
+  if (engine.main_window)
+    SetWindowPos(engine.main_window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 WindowEvent PumpWindowEvent() {

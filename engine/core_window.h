@@ -10,7 +10,6 @@
 
 bool CreateFullScreenWindow(int width, int height);
 bool CreateWindowedWindow(int x, int y, int width, int height, const char* title, uint32_t window_style);
-void CloseEngineWindow();
 
 // Takes at most one message from the queue, dispatches it and tells what it
 // was: a left-button press counts only inside the main window. A close

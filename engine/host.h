@@ -1,24 +1,22 @@
 // The host layer: the few services through which the program meets the
-// world outside it. Clock, input, the Yes/No box, window events, starting a
-// file and ending the process all pass through here.
+// world outside it. Clock, input, the message boxes, window events, the
+// music's feeding, starting a file and ending the process all pass through
+// here.
 //
 // The player (engine/host_player.cpp) implements them with the real
-// system: timeGetTime, the interrupt-time counter, DirectInput, a message
-// box, the window's message queue. The capture tool
+// system: timeGetTime, the interrupt-time counter, DirectInput, message
+// boxes, the window's message queue, a thread. The capture tool
 // (tools/capture/host_capture.cpp) implements them with a virtual clock that
-// advances one fixed step per frame, scripted input, a scripted answer, and
+// advances one fixed step per frame, scripted input, scripted answers, and
 // an end that writes a report. The program logic does not know which one
-// runs it.
+// runs it. Platform-free: the window meant is always the engine's main
+// window.
 //
-// Everything here is called from the main thread only, except HostTimeMs
-// and HostSleep.
+// Everything here is called from the main thread only, except HostTimeMs,
+// HostInterruptTime and HostSleep, which any thread may call.
 #pragma once
 
 #include <cstdint>
-
-struct HWND__;
-typedef HWND__* HWND;
-struct IDirect3DDevice9;
 
 // ---- clock
 uint32_t HostTimeMs();          // milliseconds, the timeGetTime clock
@@ -26,14 +24,15 @@ uint64_t HostInterruptTime();   // 100-nanosecond units, monotonic
 void HostSleep(uint32_t ms);
 
 // ---- input
-// Called once by the display open with the main window; opens whatever the
-// host reads input from. Results follow the device-open codes (1 = success).
+// Called once by the display open, once the main window exists; opens
+// whatever the host reads input from. Results follow the device-open codes
+// (1 = success).
 struct HostInputOpenResult {
   int keyboard;
   int mouse;
   int controller;
 };
-HostInputOpenResult HostOpenInput(HWND main_window);
+HostInputOpenResult HostOpenInput();
 
 // The keyboard as 256 scan-code bytes (0x80 = down). False when there is no
 // keyboard or the read fails.
@@ -49,8 +48,11 @@ void HostPollController();
 // Cursor position in desktop pixels, at the moment of the call.
 void HostCursorPos(int* x, int* y);
 
-// Whether `window` has the keyboard focus.
-bool HostHasFocus(HWND window);
+// Whether the main window has the keyboard focus.
+bool HostHasFocus();
+
+// Shows or hides the mouse cursor (hidden over a full screen).
+void HostShowCursor(bool show);
 
 // ---- window events
 enum class WindowEvent {
@@ -62,29 +64,54 @@ enum class WindowEvent {
 // The next event of the program's window, without waiting; at most one.
 WindowEvent HostPollEvent();
 
-// Lets the window system move `window` with the mouse while the left button
-// stays down (the press a title bar gets).
-void HostDragWindow(HWND window);
+// Lets the window system move the main window with the mouse while the
+// left button stays down (the press a title bar gets).
+void HostDragWindow();
 
-// ---- message box
+// ---- message boxes
 // The modal Yes/No box; true for Yes.
 bool HostAskYesNo(const char* caption, const char* text);
+// A modal box with one OK button, for an error the author must see (the
+// effect compiler's listing); returns when it is closed.
+void HostShowError(const char* caption, const char* text);
 
 // ---- frames
 // Called by Flip each frame, before it reads the clock and presents. The
 // capture tool saves chosen frames here and advances its clock.
-void HostFrameDone(IDirect3DDevice9* device);
+void HostFrameDone();
+
+// ---- the device, for tests
+// True while the device is to be taken as lost: Present and Reset then fail
+// as on a lost device. The player's device is lost only by the system; the
+// capture tool's script can lose it at chosen frames.
+bool HostHoldsDeviceLost();
+// True when the device or library call named `what` is to fail without being
+// made (the capture tool's fault injection). Asked by the engine's check
+// point for every call it makes through it.
+bool HostFailsCall(const char* what);
+
+// ---- music
+// Starts calling `feed` (context) about every 10 ms, off the main thread in
+// the player, until HostStopMusicFeeder; the capture tool calls it from its
+// virtual clock instead. False when it cannot start; at most one feeder
+// runs.
+bool HostStartMusicFeeder(void (*feed)(void* context), void* context);
+// Stops the feeder and returns once its last call has returned.
+void HostStopMusicFeeder();
 
 // ---- random numbers
-// A uniform integer from 0 to n inclusive.
+// A uniform integer from 0 to n inclusive; 0 for n of 0 or less.
 int HostRandom(int n);
 
-// ---- starting a file and ending
+// ---- files, starting a file and ending
+// The size of the file at `path`; -1 when there is none or it is a folder.
+int64_t HostFileSize(const char* path);
 // Starts `command_line` as a program without waiting: normal window, no
 // inherited handles, the caller's working folder. False when it fails.
 bool HostStartProgram(const char* command_line);
 // Lets the system open `path` with the default action for its type, with
-// `folder` as working folder. False when it fails.
+// `folder` as working folder, or the caller's when `folder` is null. False
+// when it fails.
 bool HostOpenWithDefaultAction(const char* path, const char* folder);
 // Ends the process with `exit_code`.
 [[noreturn]] void HostEndProcess(int exit_code);

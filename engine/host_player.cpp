@@ -1,13 +1,17 @@
 // The host layer of the player: the real clock, DirectInput, the real
-// message box and window queue, and the real process end.
+// message boxes and window queue, the music's feeding thread, and the real
+// process end.
 #include <windows.h>
 #include <mmsystem.h>
+#include <objbase.h>
 #include <shellapi.h>
 
+#include <atomic>
 #include <random>
 #include <string>
 
 #include "engine/core_window.h"
+#include "engine/engine_state.h"
 #include "engine/host.h"
 #include "engine/input_devices.h"
 
@@ -21,11 +25,11 @@ uint64_t HostInterruptTime() {
 
 void HostSleep(uint32_t ms) { Sleep(ms); }
 
-HostInputOpenResult HostOpenInput(HWND main_window) {
+HostInputOpenResult HostOpenInput() {
   HostInputOpenResult result;
-  result.keyboard = OpenKeyboard(main_window);
-  result.mouse = OpenMouse(main_window);
-  result.controller = OpenGameController(main_window);
+  result.keyboard = OpenKeyboard(engine.main_window);
+  result.mouse = OpenMouse(engine.main_window);
+  result.controller = OpenGameController(engine.main_window);
   return result;
 }
 
@@ -42,17 +46,69 @@ void HostCursorPos(int* x, int* y) {
   *y = point.y;
 }
 
-bool HostHasFocus(HWND window) { return window && GetFocus() == window; }
+bool HostHasFocus() { return engine.main_window && GetFocus() == engine.main_window; }
+
+void HostShowCursor(bool show) { ShowCursor(show ? TRUE : FALSE); }
 
 WindowEvent HostPollEvent() { return PumpWindowEvent(); }
 
-void HostDragWindow(HWND window) { SendMessageA(window, WM_NCLBUTTONDOWN, HTCAPTION, 0); }
+void HostDragWindow() {
+  if (engine.main_window) SendMessageA(engine.main_window, WM_NCLBUTTONDOWN, HTCAPTION, 0);
+}
 
 bool HostAskYesNo(const char* caption, const char* text) {
   return MessageBoxA(nullptr, text, caption, MB_YESNO) == IDYES;
 }
 
-void HostFrameDone(IDirect3DDevice9*) {}
+void HostShowError(const char* caption, const char* text) { MessageBoxA(nullptr, text, caption, MB_OK); }
+
+void HostFrameDone() {}
+
+bool HostHoldsDeviceLost() { return false; }
+
+bool HostFailsCall(const char*) { return false; }
+
+// ---- the music's feeding thread
+
+namespace {
+
+struct MusicFeeder {
+  void (*feed)(void* context) = nullptr;
+  void* context = nullptr;
+  HANDLE thread = nullptr;
+  std::atomic<bool> running{false};
+};
+MusicFeeder feeder;
+
+DWORD WINAPI FeedMusic(LPVOID) {
+  while (feeder.running.load()) {
+    Sleep(10);
+    feeder.feed(feeder.context);
+  }
+  return 0;
+}
+
+}  // namespace
+
+bool HostStartMusicFeeder(void (*feed)(void* context), void* context) {
+  if (feeder.thread || !feed) return false;
+  feeder.feed = feed;
+  feeder.context = context;
+  feeder.running.store(true);  // before the thread starts, so that a stop never misses it
+  feeder.thread = CreateThread(nullptr, 8192, FeedMusic, nullptr, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+  if (!feeder.thread) feeder.running.store(false);
+  return feeder.thread != nullptr;
+}
+
+void HostStopMusicFeeder() {
+  if (!feeder.thread) return;
+  feeder.running.store(false);
+  WaitForSingleObject(feeder.thread, INFINITE);
+  CloseHandle(feeder.thread);
+  feeder.thread = nullptr;
+}
+
+// ---- random numbers, starting a file and ending
 
 int HostRandom(int n) {
   static std::mt19937 generator(timeGetTime());
@@ -75,13 +131,18 @@ bool HostStartProgram(const char* command_line) {
 }
 
 bool HostOpenWithDefaultAction(const char* path, const char* folder) {
+  // Some handlers of a file type are COM objects: the shell needs COM on
+  // the calling thread.
+  const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
   SHELLEXECUTEINFOA info{};
   info.cbSize = sizeof info;
   info.fMask = SEE_MASK_NOASYNC;
   info.lpFile = path;
   info.lpDirectory = folder;
   info.nShow = SW_SHOWNORMAL;
-  return ShellExecuteExA(&info) != FALSE;
+  const bool started = ShellExecuteExA(&info) != FALSE;
+  if (SUCCEEDED(com)) CoUninitialize();
+  return started;
 }
 
 void HostEndProcess(int exit_code) { ExitProcess(static_cast<UINT>(exit_code)); }

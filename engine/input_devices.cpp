@@ -4,7 +4,8 @@
 
 #include <cstring>
 
-#include "engine/core.h"
+#include "engine/device_check.h"
+#include "engine/engine_state.h"
 
 namespace {
 
@@ -15,16 +16,16 @@ DIJOYSTATE controller_state;
 
 int OpenDevice(REFGUID guid, LPCDIDATAFORMAT format, HWND window, DWORD level, IDirectInputDevice8A** device) {
   *device = nullptr;
-  if (!engine.dinput || FAILED(engine.dinput->CreateDevice(guid, device, nullptr))) {
+  if (!engine.dinput || !DEVICE_CALL("IDirectInput8::CreateDevice", engine.dinput->CreateDevice(guid, device, nullptr))) {
     *device = nullptr;
     return 5;
   }
   int result = 1;
-  if (FAILED((*device)->SetDataFormat(format)))
+  if (!DEVICE_CALL("SetDataFormat", (*device)->SetDataFormat(format)))
     result = 4;
-  else if (FAILED((*device)->SetCooperativeLevel(window, level)))
+  else if (!DEVICE_CALL("IDirectInputDevice8::SetCooperativeLevel", (*device)->SetCooperativeLevel(window, level)))
     result = 3;
-  else if (FAILED((*device)->Acquire()))
+  else if (!DEVICE_CALL("Acquire", (*device)->Acquire()))
     result = 2;
   if (result != 1) {
     (*device)->Release();
@@ -53,7 +54,8 @@ int OpenGameController(HWND window) {
   if (!engine.dinput) return 5;
   GUID guid{};
   bool found = false;
-  if (FAILED(engine.dinput->EnumDevices(DI8DEVCLASS_GAMECTRL, TakeFirstController, &guid, DIEDFL_ATTACHEDONLY)))
+  if (!DEVICE_CALL("EnumDevices",
+                   engine.dinput->EnumDevices(DI8DEVCLASS_GAMECTRL, TakeFirstController, &guid, DIEDFL_ATTACHEDONLY)))
     return 5;
   found = guid != GUID{};
   if (!found) return 5;
@@ -62,13 +64,24 @@ int OpenGameController(HWND window) {
 
 bool ReadKeyboardDevice(uint8_t key_state[256]) {
   if (!keyboard_device) return false;
-  return SUCCEEDED(keyboard_device->GetDeviceState(256, key_state));
+  if (DEVICE_CALL("GetDeviceState.keyboard", keyboard_device->GetDeviceState(256, key_state))) return true;
+  // Until the keyboard answers again, every key reads as up.
+  std::memset(key_state, 0, 256);
+  keyboard_device->Acquire();
+  return false;
 }
 
 bool PollMouseDevice(uint8_t buttons[4]) {
   if (!mouse_device) return false;
   DIMOUSESTATE state;
-  if (SUCCEEDED(mouse_device->GetDeviceState(sizeof state, &state))) std::memcpy(buttons, state.rgbButtons, 4);
+  if (DEVICE_CALL("GetDeviceState.mouse", mouse_device->GetDeviceState(sizeof state, &state))) {
+    std::memcpy(buttons, state.rgbButtons, 4);
+  } else {
+    // A button that was down when the mouse stopped answering must not stay
+    // down for the rest of the run: until it answers, every button is up.
+    std::memset(buttons, 0, 4);
+    mouse_device->Acquire();
+  }
   return true;
 }
 

@@ -5,10 +5,16 @@
 // using it, so a handle that is not there (0, a stale value, a handle of
 // another kind) makes the operation return 0 and change nothing. Records
 // never move while they live, and the program frees none of them.
+//
+// The list order is the drawing order where it matters (sprites, meshes);
+// an index beside it makes a lookup cost the same however long the list
+// is. `records` may be walked freely, but records enter, leave and move
+// only through the operations below, which keep the index.
 #pragma once
 
 #include <cstdint>
 #include <list>
+#include <unordered_map>
 
 using Handle = uintptr_t;
 
@@ -16,33 +22,45 @@ template <typename Record>
 struct ObjectList {
   std::list<Record> records;
 
+  ObjectList() = default;
+  ObjectList(const ObjectList&) = delete;  // the index points into `records`
+  ObjectList& operator=(const ObjectList&) = delete;
+
   // Appends a zero-initialised record and returns it.
-  Record& Append() { return records.emplace_back(); }
+  Record& Append() {
+    records.emplace_back();
+    const auto last = std::prev(records.end());
+    index_.emplace(reinterpret_cast<Handle>(&*last), last);
+    return *last;
+  }
 
   // The record whose address is `handle`, or null.
   Record* Find(Handle handle) {
     if (handle == 0) return nullptr;
-    for (Record& record : records)
-      if (reinterpret_cast<Handle>(&record) == handle) return &record;
-    return nullptr;
+    const auto at = index_.find(handle);
+    return at == index_.end() ? nullptr : &*at->second;
   }
 
   // Removes a record (a creation that failed half-way).
   void Remove(const Record* record) {
-    records.remove_if([record](const Record& r) { return &r == record; });
+    const auto at = index_.find(reinterpret_cast<Handle>(record));
+    if (at == index_.end()) return;
+    records.erase(at->second);
+    index_.erase(at);
   }
 
   // Moves a record to the end (drawn after all others of its kind) or to the
   // start. Its address, and so its handle, stays the same.
-  void MoveToEnd(Record* record) { records.splice(records.end(), records, IteratorOf(record)); }
-  void MoveToStart(Record* record) { records.splice(records.begin(), records, IteratorOf(record)); }
+  void MoveToEnd(Record* record) { MoveTo(records.end(), record); }
+  void MoveToStart(Record* record) { MoveTo(records.begin(), record); }
 
  private:
-  typename std::list<Record>::iterator IteratorOf(const Record* record) {
-    for (auto it = records.begin(); it != records.end(); ++it)
-      if (&*it == record) return it;
-    return records.end();
+  void MoveTo(typename std::list<Record>::iterator place, Record* record) {
+    const auto at = index_.find(reinterpret_cast<Handle>(record));
+    if (at != index_.end()) records.splice(place, records, at->second);
   }
+
+  std::unordered_map<Handle, typename std::list<Record>::iterator> index_;
 };
 
 template <typename Record>

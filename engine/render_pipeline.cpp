@@ -1,11 +1,11 @@
 #include "engine/render_pipeline.h"
 
-#include <d3d9.h>
 #include <d3dx9.h>
 
 #include <cstring>
 
-#include "engine/core.h"
+#include "engine/device_check.h"
+#include "engine/engine_state.h"
 #include "engine/effects.h"
 #include "engine/text.h"
 #include "engine/textures_sprites.h"
@@ -20,13 +20,16 @@ FrameState frame_state;
 
 IDirect3DSurface9* BackBuffer() {
   IDirect3DSurface9* surface = nullptr;
-  if (!engine.device || FAILED(engine.device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &surface))) return nullptr;
+  if (!engine.device ||
+      !DEVICE_CALL("GetBackBuffer", engine.device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &surface)))
+    return nullptr;
   return surface;
 }
 
 IDirect3DSurface9* Level0(const TextureRecord& texture) {
   IDirect3DSurface9* surface = nullptr;
-  if (!texture.texture || FAILED(texture.texture->GetSurfaceLevel(0, &surface))) return nullptr;
+  if (!texture.texture || !DEVICE_CALL("GetSurfaceLevel", texture.texture->GetSurfaceLevel(0, &surface)))
+    return nullptr;
   return surface;
 }
 
@@ -46,6 +49,15 @@ void DrawQueues() {
   FlushText();
 }
 
+// Draws the queues into the current render target inside a scene of their
+// own; false, with the queues kept, when the scene cannot begin.
+bool DrawQueuesInScene(IDirect3DDevice9* device) {
+  if (!DEVICE_CALL("BeginScene", device->BeginScene())) return false;
+  DrawQueues();
+  DEVICE_CALL("EndScene", device->EndScene());
+  return true;
+}
+
 // The full-target strip an effect is drawn over.
 struct StripVertex {
   float x, y, z, u, v;
@@ -57,7 +69,7 @@ void DrawStrip(void* buffer) {
   IDirect3DDevice9* d = engine.device;
   d->SetStreamSource(0, static_cast<IDirect3DVertexBuffer9*>(buffer), 0, sizeof(StripVertex));
   d->SetFVF(D3DFVF_XYZ | D3DFVF_TEX1);
-  d->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
+  DEVICE_CALL("DrawPrimitive", d->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2));
 }
 
 }  // namespace
@@ -76,12 +88,12 @@ int SetFrustumCulling(int on) {
 int RenderWorld() {
   IDirect3DDevice9* device = engine.device;
   if (!device || engine.device_lost != 0) return 0;
-  device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, frame_state.clear_colour, 1.0f, 0);
-  device->BeginScene();
+  DEVICE_CALL("Clear", device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, frame_state.clear_colour, 1.0f, 0));
+  if (!DEVICE_CALL("BeginScene", device->BeginScene())) return 0;
   // Background images and meshes are drawn here once they exist.
   ResetSpriteRenderStates(device);
   DrawQueues();
-  device->EndScene();
+  DEVICE_CALL("EndScene", device->EndScene());
   return 0;
 }
 
@@ -92,7 +104,10 @@ namespace {
 int CopySurface(IDirect3DSurface9* from, IDirect3DSurface9* to) {
   int result = 0;
   if (from && to)
-    result = SUCCEEDED(D3DXLoadSurfaceFromSurface(to, nullptr, nullptr, from, nullptr, nullptr, D3DX_DEFAULT, 0));
+    result = DEVICE_CALL("D3DXLoadSurfaceFromSurface",
+                         D3DXLoadSurfaceFromSurface(to, nullptr, nullptr, from, nullptr, nullptr, D3DX_DEFAULT, 0))
+                 ? 1
+                 : 0;
   if (from) from->Release();
   if (to) to->Release();
   return result;
@@ -107,11 +122,11 @@ int GrabBackBuffer(Handle texture) {
   IDirect3DSurface9* target = Level0(*record);
   if (back_buffer && target) {
     D3DSURFACE_DESC from, to;
-    back_buffer->GetDesc(&from);
-    target->GetDesc(&to);
+    const bool described =
+        DEVICE_CALL("GetDesc", back_buffer->GetDesc(&from)) && DEVICE_CALL("GetDesc", target->GetDesc(&to));
     // Widths that differ while the heights agree are refused; every other
     // size difference is stretched.
-    if (from.Width != to.Width && from.Height == to.Height) {
+    if (!described || (from.Width != to.Width && from.Height == to.Height)) {
       back_buffer->Release();
       target->Release();
       return 0;
@@ -139,45 +154,44 @@ int RenderToTexture(Handle texture) {
       if (back_buffer) back_buffer->Release();
       return 0;
     }
-    device->SetRenderTarget(0, target);
-    device->BeginScene();
-    DrawQueues();
-    device->EndScene();
-    device->SetRenderTarget(0, back_buffer);
+    bool drawn = false;
+    if (DEVICE_CALL("SetRenderTarget", device->SetRenderTarget(0, target))) {
+      drawn = DrawQueuesInScene(device);
+      DEVICE_CALL("SetRenderTarget", device->SetRenderTarget(0, back_buffer));
+    }
     target->Release();
     back_buffer->Release();
-    return 1;
+    return drawn ? 1 : 0;
   }
 
   // A managed texture cannot be rendered to: draw into a temporary surface
-  // that starts with the texture's picture, then copy it back.
+  // that starts as an exact copy of the texture, then copy it back.
   const UINT width = static_cast<UINT>(record->width), height = static_cast<UINT>(record->height);
   IDirect3DTexture9* scratch = nullptr;
   ID3DXRenderToSurface* render = nullptr;
-  ID3DXSprite* sprite = nullptr;
   IDirect3DSurface9* scratch_surface = nullptr;
   IDirect3DSurface9* target = nullptr;
   int result = 0;
-  if (SUCCEEDED(device->CreateTexture(width, height, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT,
-                                      &scratch, nullptr)) &&
-      SUCCEEDED(scratch->GetSurfaceLevel(0, &scratch_surface)) &&
-      SUCCEEDED(D3DXCreateRenderToSurface(device, width, height, D3DFMT_A8R8G8B8, TRUE, D3DFMT_D16, &render)) &&
-      SUCCEEDED(D3DXCreateSprite(device, &sprite)) && (target = Level0(*record)) != nullptr) {
+  if (DEVICE_CALL("CreateTexture", device->CreateTexture(width, height, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8,
+                                                         D3DPOOL_DEFAULT, &scratch, nullptr)) &&
+      DEVICE_CALL("GetSurfaceLevel", scratch->GetSurfaceLevel(0, &scratch_surface)) &&
+      DEVICE_CALL("D3DXCreateRenderToSurface", D3DXCreateRenderToSurface(device, width, height, D3DFMT_A8R8G8B8,
+                                                                         TRUE, D3DFMT_D16, &render)) &&
+      (target = Level0(*record)) != nullptr &&
+      DEVICE_CALL("D3DXLoadSurfaceFromSurface", D3DXLoadSurfaceFromSurface(scratch_surface, nullptr, nullptr, target,
+                                                                           nullptr, nullptr, D3DX_FILTER_NONE, 0))) {
     D3DVIEWPORT9 viewport{0, 0, width, height, 0.0f, 1.0f};
-    if (SUCCEEDED(render->BeginScene(scratch_surface, &viewport))) {
-      sprite->Begin(D3DXSPRITE_ALPHABLEND);
-      sprite->Draw(record->texture, nullptr, nullptr, nullptr, 0xFFFFFFFF);
-      sprite->End();
+    if (DEVICE_CALL("ID3DXRenderToSurface::BeginScene", render->BeginScene(scratch_surface, &viewport))) {
       DrawQueues();
-      render->EndScene(D3DX_FILTER_NONE);
-      result = SUCCEEDED(D3DXLoadSurfaceFromSurface(target, nullptr, nullptr, scratch_surface, nullptr, nullptr,
-                                                    D3DX_DEFAULT, 0))
+      DEVICE_CALL("ID3DXRenderToSurface::EndScene", render->EndScene(D3DX_FILTER_NONE));
+      result = DEVICE_CALL("D3DXLoadSurfaceFromSurface",
+                           D3DXLoadSurfaceFromSurface(target, nullptr, nullptr, scratch_surface, nullptr, nullptr,
+                                                      D3DX_FILTER_NONE, 0))
                    ? 1
                    : 0;
     }
   }
   if (target) target->Release();
-  if (sprite) sprite->Release();
   if (render) render->Release();
   if (scratch_surface) scratch_surface->Release();
   if (scratch) scratch->Release();
@@ -194,20 +208,22 @@ int RenderEffectToTexture(Handle texture, Handle effect) {
   const UINT width = static_cast<UINT>(record->width), height = static_cast<UINT>(record->height);
   if (record->texture) record->texture->Release();
   record->texture = nullptr;
-  if (FAILED(device->CreateTexture(width, height, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT,
-                                   &record->texture, nullptr))) {
+  if (!DEVICE_CALL("CreateTexture", device->CreateTexture(width, height, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8,
+                                                          D3DPOOL_DEFAULT, &record->texture, nullptr))) {
     record->texture = nullptr;
     return 2;
   }
   record->render_target = 1;
   record->format = D3DFMT_X8R8G8B8;
+  RegisterRenderTarget(*record);
 
   IDirect3DVertexBuffer9* buffer = nullptr;
-  if (FAILED(device->CreateVertexBuffer(sizeof kStrip, D3DUSAGE_WRITEONLY, D3DFVF_XYZ | D3DFVF_TEX1,
-                                        D3DPOOL_DEFAULT, &buffer, nullptr)))
+  if (!DEVICE_CALL("CreateVertexBuffer", device->CreateVertexBuffer(sizeof kStrip, D3DUSAGE_WRITEONLY,
+                                                                    D3DFVF_XYZ | D3DFVF_TEX1, D3DPOOL_DEFAULT,
+                                                                    &buffer, nullptr)))
     return 5;
   void* vertices = nullptr;
-  if (FAILED(buffer->Lock(0, sizeof kStrip, &vertices, 0))) {
+  if (!DEVICE_CALL("IDirect3DVertexBuffer9::Lock", buffer->Lock(0, sizeof kStrip, &vertices, 0))) {
     buffer->Release();
     return 4;
   }
@@ -229,17 +245,17 @@ int RenderEffectToTexture(Handle texture, Handle effect) {
     device->GetViewport(&saved_viewport);
     IDirect3DSurface9* target = Level0(*record);
     IDirect3DSurface9* back_buffer = BackBuffer();
-    if (target && back_buffer) {
-      device->SetRenderTarget(0, target);
+    if (target && back_buffer && DEVICE_CALL("SetRenderTarget", device->SetRenderTarget(0, target))) {
       D3DVIEWPORT9 viewport{0, 0, static_cast<DWORD>(engine.screen_w), static_cast<DWORD>(engine.screen_h), 0.0f,
                             1.0f};
       device->SetViewport(&viewport);
       device->SetTexture(0, nullptr);
-      device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0x00000000, 1.0f, 0);
-      device->BeginScene();
-      RunEffectPasses(*effect_record, DrawStrip, buffer);
-      device->EndScene();
-      device->SetRenderTarget(0, back_buffer);
+      DEVICE_CALL("Clear", device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0x00000000, 1.0f, 0));
+      if (DEVICE_CALL("BeginScene", device->BeginScene())) {
+        RunEffectPasses(*effect_record, DrawStrip, buffer);
+        DEVICE_CALL("EndScene", device->EndScene());
+      }
+      DEVICE_CALL("SetRenderTarget", device->SetRenderTarget(0, back_buffer));
     }
     if (target) target->Release();
     if (back_buffer) back_buffer->Release();

@@ -40,6 +40,7 @@ struct TextureRecord {
   IDirect3DTexture9* texture = nullptr;
   Material material;
   int32_t render_target = 0;  // 1: default-pool render target, re-created after a reset
+  int32_t reset_registered = 0;  // 1 once it is on the device-reset list
   int32_t format = 0;         // D3DFORMAT of level 0
   int32_t height = 0;
   int32_t width = 0;

@@ -5,7 +5,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/core.h"
+#include "engine/device_check.h"
+#include "engine/device_resources.h"
+#include "engine/engine_state.h"
 
 namespace {
 
@@ -19,6 +21,18 @@ struct TextSettings {
   D3DCOLOR colour = 0xFFFFFFFF;
 };
 const TextSettings text_settings;
+
+void LoseFont(void* object) {
+  FontRecord& font = *static_cast<FontRecord*>(object);
+  font.font->OnLostDevice();
+  if (font.sprite) font.sprite->OnLostDevice();
+}
+
+void RestoreFont(void* object) {
+  FontRecord& font = *static_cast<FontRecord*>(object);
+  font.font->OnResetDevice();
+  if (font.sprite) font.sprite->OnResetDevice();
+}
 
 }  // namespace
 
@@ -35,18 +49,19 @@ bool CreateEngineFont() {
   description.PitchAndFamily = 0;
   description.FaceName[0] = '\0';
   FontRecord& record = engine.fonts.Append();
-  if (FAILED(D3DXCreateFontIndirectA(engine.device, &description, &record.font))) {
+  if (!DEVICE_CALL("D3DXCreateFontIndirectA", D3DXCreateFontIndirectA(engine.device, &description, &record.font))) {
     engine.fonts.Remove(&record);
     return false;
   }
-  if (FAILED(D3DXCreateSprite(engine.device, &record.sprite))) record.sprite = nullptr;
+  if (!DEVICE_CALL("D3DXCreateSprite", D3DXCreateSprite(engine.device, &record.sprite))) record.sprite = nullptr;
+  RegisterDeviceResource(LoseFont, RestoreFont, &record);
   return true;
 }
 
 int DrawText(int x, int y, const char* text) {
   if (!text || text[0] == '\0' || engine.device_lost != 0 || engine.fonts.records.empty()) return 0;
   const FontRecord& font = engine.fonts.records.front();
-  TextEntry& entry = engine.text_queue.Append();
+  TextEntry& entry = engine.text_queue.emplace_back();
   entry.rotation = text_settings.rotation_degrees * (3.14159265358979f / 180.0f);
   entry.scale_x = text_settings.scale_x;
   entry.scale_y = text_settings.scale_y;
@@ -76,8 +91,10 @@ int DrawText(int x, int y, const char* text) {
 
 int FlushText() {
   for (FontRecord& font : engine.fonts.records) {
-    if (font.sprite) font.sprite->Begin(D3DXSPRITE_ALPHABLEND);
-    auto& queue = engine.text_queue.records;
+    ID3DXSprite* sprite =
+        font.sprite && DEVICE_CALL("ID3DXSprite::Begin", font.sprite->Begin(D3DXSPRITE_ALPHABLEND)) ? font.sprite
+                                                                                                    : nullptr;
+    auto& queue = engine.text_queue;
     for (auto it = queue.begin(); it != queue.end();) {
       if (it->font != &font) {
         ++it;
@@ -89,26 +106,13 @@ int FlushText() {
       D3DXMATRIX transform;
       D3DXMatrixTransformation2D(&transform, nullptr, 0.0f, &scaling, &pivot, it->rotation, &translation);
       transform._43 = it->depth;
-      if (font.sprite) font.sprite->SetTransform(&transform);
+      if (sprite) sprite->SetTransform(&transform);
       RECT origin{0, 0, 0, 0};
-      font.font->DrawTextA(font.sprite, it->text.c_str(), -1, &origin, it->format | DT_NOCLIP, it->colour);
+      font.font->DrawTextA(sprite, it->text.c_str(), -1, &origin, it->format | DT_NOCLIP, it->colour);
       it = queue.erase(it);
     }
-    if (font.sprite) font.sprite->End();
+    if (sprite) DEVICE_CALL("ID3DXSprite::End", sprite->End());
   }
+  QueueDrained(engine.text_queue_mark);
   return 0;
-}
-
-void LoseFonts() {
-  for (FontRecord& font : engine.fonts.records) {
-    font.font->OnLostDevice();
-    if (font.sprite) font.sprite->OnLostDevice();
-  }
-}
-
-void RestoreFonts() {
-  for (FontRecord& font : engine.fonts.records) {
-    font.font->OnResetDevice();
-    if (font.sprite) font.sprite->OnResetDevice();
-  }
 }

@@ -6,7 +6,9 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/core.h"
+#include "engine/device_check.h"
+#include "engine/device_resources.h"
+#include "engine/engine_state.h"
 #include "engine/meshes.h"
 #include "engine/sprite_pass.h"
 
@@ -21,7 +23,7 @@ SpriteRecord* FindSprite(Handle handle) { return engine.sprites.Find(handle); }
 
 void ReadLevelDesc(TextureRecord& record) {
   D3DSURFACE_DESC desc;
-  if (record.texture && SUCCEEDED(record.texture->GetLevelDesc(0, &desc))) {
+  if (record.texture && DEVICE_CALL("GetLevelDesc", record.texture->GetLevelDesc(0, &desc))) {
     record.format = desc.Format;
     record.width = static_cast<int32_t>(desc.Width);
     record.height = static_cast<int32_t>(desc.Height);
@@ -47,13 +49,19 @@ Handle LoadImageTexture(const void* data, int length, int mip_levels) {
   if (mip_levels < 0 || mip_levels > 10) mip_levels = 0;
   TextureRecord& record = AppendTexture(4.0f);
   D3DXIMAGE_INFO info;
-  if (!data || length <= 0 || FAILED(D3DXGetImageInfoFromFileInMemory(data, static_cast<UINT>(length), &info)))
+  if (!data || length <= 0 ||
+      !DEVICE_CALL("D3DXGetImageInfoFromFileInMemory",
+                   D3DXGetImageInfoFromFileInMemory(data, static_cast<UINT>(length), &info)))
     return FailTexture(record, false);
-  if (FAILED(D3DXCreateTextureFromFileInMemoryEx(engine.device, data, static_cast<UINT>(length), info.Width,
-                                                 info.Height, static_cast<UINT>(mip_levels), 0, D3DFMT_A8R8G8B8,
-                                                 D3DPOOL_MANAGED, D3DX_FILTER_TRIANGLE, D3DX_FILTER_NONE,
-                                                 kColourKeyOpaqueBlack, nullptr, nullptr, &record.texture)))
+  if (!DEVICE_CALL("D3DXCreateTextureFromFileInMemoryEx",
+                   D3DXCreateTextureFromFileInMemoryEx(engine.device, data, static_cast<UINT>(length), info.Width,
+                                                       info.Height, static_cast<UINT>(mip_levels), 0,
+                                                       D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, D3DX_FILTER_TRIANGLE,
+                                                       D3DX_FILTER_NONE, kColourKeyOpaqueBlack, nullptr, nullptr,
+                                                       &record.texture))) {
+    record.texture = nullptr;
     return FailTexture(record, true);
+  }
   ReadLevelDesc(record);
   return HandleOf(record);
 }
@@ -61,8 +69,9 @@ Handle LoadImageTexture(const void* data, int length, int mip_levels) {
 IDirect3DTexture9* CreateManagedTexture(int width, int height) {
   IDirect3DTexture9* texture = nullptr;
   if (width <= 0 || height <= 0 ||
-      FAILED(D3DXCreateTexture(engine.device, static_cast<UINT>(width), static_cast<UINT>(height), 1, 0,
-                               D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture)))
+      !DEVICE_CALL("D3DXCreateTexture", D3DXCreateTexture(engine.device, static_cast<UINT>(width),
+                                                          static_cast<UINT>(height), 1, 0, D3DFMT_A8R8G8B8,
+                                                          D3DPOOL_MANAGED, &texture)))
     return nullptr;
   return texture;
 }
@@ -73,8 +82,10 @@ bool CopyLevel0(IDirect3DTexture9* from, IDirect3DTexture9* to, const RECT* sour
   IDirect3DSurface9* src = nullptr;
   IDirect3DSurface9* dst = nullptr;
   bool copied = false;
-  if (SUCCEEDED(from->GetSurfaceLevel(0, &src)) && SUCCEEDED(to->GetSurfaceLevel(0, &dst)))
-    copied = SUCCEEDED(D3DXLoadSurfaceFromSurface(dst, nullptr, nullptr, src, nullptr, source, D3DX_DEFAULT, 0));
+  if (DEVICE_CALL("GetSurfaceLevel", from->GetSurfaceLevel(0, &src)) &&
+      DEVICE_CALL("GetSurfaceLevel", to->GetSurfaceLevel(0, &dst)))
+    copied = DEVICE_CALL("D3DXLoadSurfaceFromSurface",
+                         D3DXLoadSurfaceFromSurface(dst, nullptr, nullptr, src, nullptr, source, D3DX_DEFAULT, 0));
   if (src) src->Release();
   if (dst) dst->Release();
   return copied;
@@ -95,13 +106,16 @@ void RotateLeft(uint8_t* data, int size, int item, int amount, std::vector<uint8
 
 // ---- drawing one sprite's requests
 
-void BeginSprite(void*, SpriteRecord& sprite) {
-  if (sprite.d3dx_sprite) sprite.d3dx_sprite->Begin(static_cast<DWORD>(sprite.begin_flags));
+// The pass's context: whether the current sprite's Begin succeeded.
+void BeginSprite(void* begun, SpriteRecord& sprite) {
+  *static_cast<bool*>(begun) =
+      sprite.d3dx_sprite &&
+      DEVICE_CALL("ID3DXSprite::Begin", sprite.d3dx_sprite->Begin(static_cast<DWORD>(sprite.begin_flags)));
 }
 
-void DrawSpriteRequest(void*, SpriteRecord& sprite, const SpriteDrawRequest& request, const PixelRect* source) {
+void DrawSpriteRequest(void* begun, SpriteRecord& sprite, const SpriteDrawRequest& request, const PixelRect* source) {
   const TextureRecord* texture = FindTexture(sprite.texture);
-  if (!sprite.d3dx_sprite || !texture || !texture->texture) return;
+  if (!*static_cast<bool*>(begun) || !texture || !texture->texture) return;
   engine.device->SetRenderState(D3DRS_SRCBLEND, static_cast<DWORD>(request.src_blend));
   engine.device->SetRenderState(D3DRS_DESTBLEND, static_cast<DWORD>(request.dst_blend));
 
@@ -118,13 +132,40 @@ void DrawSpriteRequest(void*, SpriteRecord& sprite, const SpriteDrawRequest& req
   const D3DCOLOR colour = RGBA(request.alpha, 255, 255, 255);
   RECT rect;
   if (source) rect = RECT{source->left, source->top, source->right, source->bottom};
-  sprite.d3dx_sprite->Draw(texture->texture, source ? &rect : nullptr, &centre, nullptr, colour);
+  DEVICE_CALL("ID3DXSprite::Draw",
+              sprite.d3dx_sprite->Draw(texture->texture, source ? &rect : nullptr, &centre, nullptr, colour));
   // Each request has its own blend factors: draw it before the next one.
-  sprite.d3dx_sprite->Flush();
+  DEVICE_CALL("ID3DXSprite::Flush", sprite.d3dx_sprite->Flush());
 }
 
-void EndSprite(void*, SpriteRecord& sprite) {
-  if (sprite.d3dx_sprite) sprite.d3dx_sprite->End();
+void EndSprite(void* begun, SpriteRecord& sprite) {
+  if (*static_cast<bool*>(begun)) DEVICE_CALL("ID3DXSprite::End", sprite.d3dx_sprite->End());
+}
+
+// ---- device reset
+
+void LoseSprite(void* object) { static_cast<SpriteRecord*>(object)->d3dx_sprite->OnLostDevice(); }
+
+void RestoreSprite(void* object) { static_cast<SpriteRecord*>(object)->d3dx_sprite->OnResetDevice(); }
+
+// A render target lives in the default pool: released before a reset and
+// made again after it at its size and format. A texture that stopped being
+// a render target (a sprite's, which is re-created managed) is left alone.
+void ReleaseRenderTarget(void* object) {
+  TextureRecord& texture = *static_cast<TextureRecord*>(object);
+  if (texture.render_target != 1 || !texture.texture) return;
+  texture.texture->Release();
+  texture.texture = nullptr;
+}
+
+void RecreateRenderTarget(void* object) {
+  TextureRecord& texture = *static_cast<TextureRecord*>(object);
+  if (texture.render_target != 1 || texture.texture) return;
+  if (!DEVICE_CALL("CreateTexture", engine.device->CreateTexture(
+                                        static_cast<UINT>(texture.width), static_cast<UINT>(texture.height), 1,
+                                        D3DUSAGE_RENDERTARGET, static_cast<D3DFORMAT>(texture.format),
+                                        D3DPOOL_DEFAULT, &texture.texture, nullptr)))
+    texture.texture = nullptr;
 }
 
 }  // namespace
@@ -141,7 +182,7 @@ Handle CreateTexture(int width, int height, uint32_t colour) {
   record.texture = CreateManagedTexture(width, height);
   if (!record.texture) return FailTexture(record, false);
   D3DLOCKED_RECT locked;
-  if (SUCCEEDED(record.texture->LockRect(0, &locked, nullptr, 0))) {
+  if (DEVICE_CALL("LockRect", record.texture->LockRect(0, &locked, nullptr, 0))) {
     for (int y = 0; y < height; ++y) {
       auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch);
       for (int x = 0; x < width; ++x) row[x] = colour;
@@ -157,14 +198,20 @@ Handle CreateTargetTexture() {
   TextureRecord& record = AppendTexture(0.0f);
   IDirect3DSurface9* back_buffer = nullptr;
   D3DSURFACE_DESC desc;
-  const bool described = SUCCEEDED(engine.device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back_buffer)) &&
-                         SUCCEEDED(back_buffer->GetDesc(&desc));
+  const bool described =
+      DEVICE_CALL("GetBackBuffer", engine.device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back_buffer)) &&
+      DEVICE_CALL("GetDesc", back_buffer->GetDesc(&desc));
   if (back_buffer) back_buffer->Release();
-  if (!described || FAILED(engine.device->CreateTexture(desc.Width, desc.Height, 1, D3DUSAGE_RENDERTARGET,
-                                                        desc.Format, D3DPOOL_DEFAULT, &record.texture, nullptr)))
+  if (!described ||
+      !DEVICE_CALL("CreateTexture", engine.device->CreateTexture(desc.Width, desc.Height, 1, D3DUSAGE_RENDERTARGET,
+                                                                 desc.Format, D3DPOOL_DEFAULT, &record.texture,
+                                                                 nullptr))) {
+    record.texture = nullptr;
     return FailTexture(record, true);
+  }
   record.render_target = 1;
   ReadLevelDesc(record);
+  RegisterRenderTarget(record);
   return HandleOf(record);
 }
 
@@ -228,11 +275,14 @@ Handle TextureFromImage(void* image) {
   std::memcpy(&file[14], &header, sizeof header);  // GetDIBits may have rewritten it
 
   TextureRecord& record = AppendTexture(0.0f);
-  if (FAILED(D3DXCreateTextureFromFileInMemoryEx(engine.device, file.data(), total, static_cast<UINT>(width),
-                                                 static_cast<UINT>(height), 0, 0, D3DFMT_R8G8B8, D3DPOOL_MANAGED,
-                                                 D3DX_FILTER_TRIANGLE, D3DX_DEFAULT, 0, nullptr, nullptr,
-                                                 &record.texture)))
+  if (!DEVICE_CALL("D3DXCreateTextureFromFileInMemoryEx",
+                   D3DXCreateTextureFromFileInMemoryEx(engine.device, file.data(), total, static_cast<UINT>(width),
+                                                       static_cast<UINT>(height), 0, 0, D3DFMT_R8G8B8,
+                                                       D3DPOOL_MANAGED, D3DX_FILTER_TRIANGLE, D3DX_DEFAULT, 0,
+                                                       nullptr, nullptr, &record.texture))) {
+    record.texture = nullptr;
     return FailTexture(record, true);
+  }
   ReadLevelDesc(record);
   return HandleOf(record);
 }
@@ -240,14 +290,14 @@ Handle TextureFromImage(void* image) {
 int TextureWidth(Handle texture) {
   TextureRecord* record = FindTexture(texture);
   D3DSURFACE_DESC desc;
-  if (!record || !record->texture || FAILED(record->texture->GetLevelDesc(0, &desc))) return 0;
+  if (!record || !record->texture || !DEVICE_CALL("GetLevelDesc", record->texture->GetLevelDesc(0, &desc))) return 0;
   return static_cast<int>(desc.Width);
 }
 
 int TextureHeight(Handle texture) {
   TextureRecord* record = FindTexture(texture);
   D3DSURFACE_DESC desc;
-  if (!record || !record->texture || FAILED(record->texture->GetLevelDesc(0, &desc))) return 0;
+  if (!record || !record->texture || !DEVICE_CALL("GetLevelDesc", record->texture->GetLevelDesc(0, &desc))) return 0;
   return static_cast<int>(desc.Height);
 }
 
@@ -256,7 +306,8 @@ int ScrollTexture(Handle texture, int rows, int columns) {
   if (!record) return 0;
   const int height = TextureHeight(texture);
   D3DLOCKED_RECT locked;
-  if (!record->texture || height <= 0 || FAILED(record->texture->LockRect(0, &locked, nullptr, 0))) return 1;
+  if (!record->texture || height <= 0) return 1;  // nothing to move
+  if (!DEVICE_CALL("LockRect", record->texture->LockRect(0, &locked, nullptr, 0))) return 0;
   auto* bits = static_cast<uint8_t*>(locked.pBits);
   const int pitch = locked.Pitch;
   std::vector<uint8_t> saved;
@@ -265,7 +316,7 @@ int ScrollTexture(Handle texture, int rows, int columns) {
   if (columns != 0 && pitch >= 4) {
     for (int y = 0; y < height; ++y) RotateLeft(bits + y * pitch, pitch / 4, 4, columns, saved);
   }
-  record->texture->UnlockRect(0);
+  DEVICE_CALL("UnlockRect", record->texture->UnlockRect(0));
   return 1;
 }
 
@@ -279,17 +330,20 @@ Handle CreateSprite(Handle texture) {
   // size, with opaque black keyed out.
   IDirect3DSurface9* surface = nullptr;
   ID3DXBuffer* png = nullptr;
-  if (FAILED(record->texture->GetSurfaceLevel(0, &surface))) return 0;
-  const HRESULT saved = D3DXSaveSurfaceToFileInMemory(&png, D3DXIFF_PNG, surface, nullptr, nullptr);
+  if (!DEVICE_CALL("GetSurfaceLevel", record->texture->GetSurfaceLevel(0, &surface))) return 0;
+  const bool saved = DEVICE_CALL("D3DXSaveSurfaceToFileInMemory",
+                                 D3DXSaveSurfaceToFileInMemory(&png, D3DXIFF_PNG, surface, nullptr, nullptr));
   surface->Release();
-  if (FAILED(saved)) return 0;
+  if (!saved) return 0;
   IDirect3DTexture9* exact = nullptr;
-  const HRESULT loaded = D3DXCreateTextureFromFileInMemoryEx(
-      engine.device, png->GetBufferPointer(), png->GetBufferSize(), D3DX_DEFAULT_NONPOW2, D3DX_DEFAULT_NONPOW2, 1, 0,
-      D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, D3DX_FILTER_TRIANGLE, D3DX_FILTER_NONE, kColourKeyOpaqueBlack, nullptr,
-      nullptr, &exact);
+  const bool loaded = DEVICE_CALL(
+      "D3DXCreateTextureFromFileInMemoryEx",
+      D3DXCreateTextureFromFileInMemoryEx(engine.device, png->GetBufferPointer(), png->GetBufferSize(),
+                                          D3DX_DEFAULT_NONPOW2, D3DX_DEFAULT_NONPOW2, 1, 0, D3DFMT_A8R8G8B8,
+                                          D3DPOOL_MANAGED, D3DX_FILTER_TRIANGLE, D3DX_FILTER_NONE,
+                                          kColourKeyOpaqueBlack, nullptr, nullptr, &exact));
   png->Release();
-  if (FAILED(loaded)) {
+  if (!loaded) {
     RecordEngineError(kErrorTexture, "TEXTURE: re-creating the sprite's texture failed");
     return 0;
   }
@@ -299,10 +353,11 @@ Handle CreateSprite(Handle texture) {
   ReadLevelDesc(*record);
 
   SpriteRecord& sprite = engine.sprites.Append();
-  if (FAILED(D3DXCreateSprite(engine.device, &sprite.d3dx_sprite))) {
+  if (!DEVICE_CALL("D3DXCreateSprite", D3DXCreateSprite(engine.device, &sprite.d3dx_sprite))) {
     engine.sprites.Remove(&sprite);
     return 0;
   }
+  RegisterDeviceResource(LoseSprite, RestoreSprite, &sprite);
   sprite.kind = 7;
   sprite.texture = texture;
   sprite.begin_flags = D3DXSPRITE_ALPHABLEND;
@@ -442,37 +497,14 @@ uint32_t RGBA(int c1, int c2, int c3, int c4) {
 }
 
 void DrawQueuedSprites() {
-  const SpritePassOutput output{nullptr, BeginSprite, DrawSpriteRequest, EndSprite};
+  bool begun = false;
+  const SpritePassOutput output{&begun, BeginSprite, DrawSpriteRequest, EndSprite};
   RunSpritePass(engine.sprites.records, engine.sprite_queue, engine.timing.frame_seconds, output);
+  QueueDrained(engine.sprite_queue_mark);
 }
 
-// ---- device reset
-
-void LoseSprites() {
-  for (SpriteRecord& sprite : engine.sprites.records)
-    if (sprite.d3dx_sprite) sprite.d3dx_sprite->OnLostDevice();
-}
-
-void RestoreSprites() {
-  for (SpriteRecord& sprite : engine.sprites.records)
-    if (sprite.d3dx_sprite) sprite.d3dx_sprite->OnResetDevice();
-}
-
-void ReleaseRenderTargets() {
-  for (TextureRecord& texture : engine.textures.records) {
-    if (texture.render_target == 1 && texture.texture) {
-      texture.texture->Release();
-      texture.texture = nullptr;
-    }
-  }
-}
-
-void RecreateRenderTargets() {
-  for (TextureRecord& texture : engine.textures.records) {
-    if (texture.render_target != 1 || texture.texture) continue;
-    if (FAILED(engine.device->CreateTexture(static_cast<UINT>(texture.width), static_cast<UINT>(texture.height), 1,
-                                            D3DUSAGE_RENDERTARGET, static_cast<D3DFORMAT>(texture.format),
-                                            D3DPOOL_DEFAULT, &texture.texture, nullptr)))
-      texture.texture = nullptr;
-  }
+void RegisterRenderTarget(TextureRecord& texture) {
+  if (texture.reset_registered) return;
+  RegisterDeviceResource(ReleaseRenderTarget, RecreateRenderTarget, &texture);
+  texture.reset_registered = 1;
 }

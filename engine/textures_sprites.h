@@ -51,9 +51,7 @@ uint32_t RGBA(int c1, int c2, int c3, int c4);
 // order (RenderWorld and RenderToTexture).
 void DrawQueuedSprites();
 
-// Around a device reset: every sprite's D3DX object is told, and every
-// render-target texture is released and re-created at its size and format.
-void LoseSprites();
-void RestoreSprites();
-void ReleaseRenderTargets();
-void RecreateRenderTargets();
+struct TextureRecord;
+// Puts a render-target texture on the device-reset list (once): released
+// before a reset, made again after it at its size and format.
+void RegisterRenderTarget(TextureRecord& texture);

@@ -19,7 +19,7 @@ OpeningEvents TrackOpening(int exit_state) {
   OpeningEvents events;
   if (!Animation1CanPlayBack()) return events;
   Animation& a = animation1;
-  const int fade_layers = main_loop.fade_layers_on_exit;
+  const int fade_layers = show.fade_layers_on_exit;
   const int frame = SpriteFrame(a.sprite);
   if (frame == a.frame_count - 1 && exit_state == 0) {
     a.hold_frame = a.frame_count - 1;

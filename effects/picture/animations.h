@@ -5,8 +5,7 @@
 
 #include <cstdint>
 
-#include "app/exit_sequence.h"
-#include "app/main_loop_state.h"
+#include "effects/show_frame.h"
 #include "engine/object_list.h"
 
 struct Animation {

@@ -2,7 +2,7 @@
 // (ZOMK_BO).
 #pragma once
 
-#include "app/main_loop_state.h"
+#include "effects/show_frame.h"
 
 // Once after the music starts: the background image from its picture.
 void CreateBackground();

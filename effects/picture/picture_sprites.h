@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "app/main_loop_state.h"
+#include "effects/show_frame.h"
 
 // Turns the picture sprites by their per-frame angles.
 void TurnPictureSprites(float speed_factor);

@@ -2,7 +2,7 @@
 // field append each frame, queued in both passes.
 #pragma once
 
-#include "app/main_loop_state.h"
+#include "effects/show_frame.h"
 
 // Empties the batch at the start of the frame's updates.
 void ClearLetterBatch();

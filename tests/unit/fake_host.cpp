@@ -16,7 +16,7 @@ void ResetFakeHost() {
 uint32_t HostTimeMs() { return fake_host.time_ms; }
 uint64_t HostInterruptTime() { return fake_host.interrupt_time; }
 void HostSleep(uint32_t) {}
-HostInputOpenResult HostOpenInput(HWND) { return HostInputOpenResult{1, 1, 5}; }
+HostInputOpenResult HostOpenInput() { return HostInputOpenResult{1, 1, 5}; }
 
 bool HostReadKeyboard(uint8_t key_state[256]) {
   if (!fake_host.keyboard) return false;
@@ -37,12 +37,33 @@ void HostCursorPos(int* x, int* y) {
   *y = fake_host.cursor_y;
 }
 
-bool HostHasFocus(HWND) { return fake_host.focused; }
+bool HostHasFocus() { return fake_host.focused; }
+void HostShowCursor(bool) {}
 WindowEvent HostPollEvent() { return WindowEvent::None; }
-void HostDragWindow(HWND) {}
+void HostDragWindow() {}
 bool HostAskYesNo(const char*, const char*) { return false; }
-void HostFrameDone(IDirect3DDevice9*) {}
+void HostShowError(const char*, const char*) {}
+void HostFrameDone() {}
+bool HostHoldsDeviceLost() { return false; }
+bool HostFailsCall(const char*) { return false; }
+bool HostStartMusicFeeder(void (*)(void*), void*) { return false; }
+void HostStopMusicFeeder() {}
 int HostRandom(int) { return 0; }
-bool HostStartProgram(const char*) { return false; }
-bool HostOpenWithDefaultAction(const char*, const char*) { return false; }
+
+int64_t HostFileSize(const char* path) {
+  const auto it = fake_host.file_sizes.find(path);
+  return it == fake_host.file_sizes.end() ? -1 : it->second;
+}
+
+bool HostStartProgram(const char* command_line) {
+  if (!fake_host.program_starts) return false;
+  fake_host.started.push_back(std::string("program ") + command_line);
+  return true;
+}
+
+bool HostOpenWithDefaultAction(const char* path, const char* folder) {
+  fake_host.started.push_back(std::string("default_action ") + path + " in " + (folder ? folder : "(none)"));
+  return true;
+}
+
 void HostEndProcess(int exit_code) { std::exit(exit_code); }

@@ -1,8 +1,12 @@
-// A host layer for native tests: a keyboard, mouse buttons, a cursor and a
-// clock that the test sets.
+// A host layer for native tests: a keyboard, mouse buttons, a cursor, a
+// clock and a file system that the test sets, and a record of the files the
+// program started.
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
 
 struct FakeHost {
   uint8_t keys[256] = {};
@@ -13,6 +17,9 @@ struct FakeHost {
   bool focused = true;
   uint32_t time_ms = 0;
   uint64_t interrupt_time = 0;
+  std::map<std::string, int64_t> file_sizes;  // files that exist
+  bool program_starts = true;                 // whether HostStartProgram succeeds
+  std::vector<std::string> started;           // "program CMD" or "default_action PATH in FOLDER"
 };
 
 extern FakeHost fake_host;

@@ -37,6 +37,22 @@ TEST(CaptureScript, ReadsEveryCommand) {
   EXPECT_EQ(script.events[7].a, 0);
 }
 
+TEST(CaptureScript, ReadsDeviceLossesAndCallFaults) {
+  CaptureScript script;
+  std::string error;
+  ASSERT_TRUE(ParseScriptText("lose 5\nlose 20 3\nfail CreateDevice\nfail Acquire 2\ncount Direct3DCreate9\n",
+                              script, error))
+      << error;
+  const bool lost[] = {DeviceLostIn(script, 4), DeviceLostIn(script, 5), DeviceLostIn(script, 6),
+                       DeviceLostIn(script, 19), DeviceLostIn(script, 20), DeviceLostIn(script, 22),
+                       DeviceLostIn(script, 23)};
+  const bool expected[] = {false, true, false, false, true, true, false};
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(lost[i], expected[i]) << i;
+  EXPECT_EQ(script.failing_calls.at("CreateDevice"), -1);
+  EXPECT_EQ(script.failing_calls.at("Acquire"), 2);
+  EXPECT_EQ(script.counted_calls, (std::set<std::string>{"Direct3DCreate9"}));
+}
+
 TEST(CaptureScript, LastFrameIsTheStopOrTheLastCapture) {
   CaptureScript script;
   EXPECT_EQ(LastFrame(script), 0);
@@ -63,6 +79,10 @@ TEST(CaptureScript, RefusesWhatItCannotRead) {
       {"answer maybe", "answer must be yes or no"},
       {"fps 0", "fps must be"},
       {"focus 2 sideways", "focus must be on or off"},
+      {"lose 4 0", "lose needs a frame count from 1 on"},
+      {"fail", "fail needs the name of a call"},
+      {"fail Present x", "fail needs a call count from 1 on"},
+      {"count", "count needs the name of a call"},
   };
   for (const Case& c : cases) {
     CaptureScript script;

@@ -35,24 +35,24 @@ struct FakeShow {
   std::vector<int> order;  // its draw order per frame
 };
 
-FakeShow show;
+FakeShow fake;
 
-int ReverseOnExit() { return show.reverse_on_exit; }
-int HasSprite() { return show.has_sprite; }
-int CanPlayBack() { return show.has_sprite && show.opening; }
+int ReverseOnExit() { return fake.reverse_on_exit; }
+int HasSprite() { return fake.has_sprite; }
+int CanPlayBack() { return fake.has_sprite && fake.opening; }
 void ReverseAnimation1() {
-  ++show.reverse_calls;
-  show.reverse_frame = show.frame;
+  ++fake.reverse_calls;
+  fake.reverse_frame = fake.frame;
 }
 int SignOutMode() {
-  if (show.sign_leave_frames < 0) return -1;
-  if (main_loop.exit_requested && show.frame >= show.exit_frame + show.sign_leave_frames) return -1;
+  if (fake.sign_leave_frames < 0) return -1;
+  if (show.exit_requested && fake.frame >= fake.exit_frame + fake.sign_leave_frames) return -1;
   return 2;  // still there, or leaving
 }
-void ActivatePager() { show.pager_frames.push_back(show.frame); }
+void ActivatePager() { fake.pager_frames.push_back(fake.frame); }
 void QueueFadeSprite(int draw_order, int alpha) {
-  show.alpha[show.frame] = alpha;
-  show.order[show.frame] = draw_order;
+  fake.alpha[fake.frame] = alpha;
+  fake.order[fake.frame] = draw_order;
 }
 
 const ExitCalls kCalls{ReverseOnExit, HasSprite, CanPlayBack, ReverseAnimation1, SignOutMode, ActivatePager,
@@ -63,10 +63,10 @@ const ExitCalls kCalls{ReverseOnExit, HasSprite, CanPlayBack, ReverseAnimation1,
 OpeningEvents TrackFakeOpening() {
   OpeningEvents events;
   if (!CanPlayBack()) return events;
-  const int state = main_loop.exit_state;
-  events.opening_finished = state == 0 && show.frame >= show.opening_frames;
+  const int state = show.exit_state;
+  events.opening_finished = state == 0 && fake.frame >= fake.opening_frames;
   events.played_back =
-      (state == 1 || state == 4) && show.reverse_calls > 0 && show.frame >= show.reverse_frame + show.play_back_frames;
+      (state == 1 || state == 4) && fake.reverse_calls > 0 && fake.frame >= fake.reverse_frame + fake.play_back_frames;
   return events;
 }
 
@@ -86,19 +86,20 @@ constexpr int kLastFrame = 3000;
 // The main loop's frames from the first on, until an ending.
 Outcome RunShow(int intro_mode, const Script& script) {
   main_loop = MainLoopState{};
-  main_loop.speed_factor = script.speed_factor;
+  show = ShowFrame{};
+  show.speed_factor = script.speed_factor;
   element_timers[kTimerSign] = ElementTimer{};
-  show.alpha.assign(kLastFrame + 1, -1);
-  show.order.assign(kLastFrame + 1, -1);
+  fake.alpha.assign(kLastFrame + 1, -1);
+  fake.order.assign(kLastFrame + 1, -1);
   BeginPreRollFade();
-  BeginExitSequence(intro_mode, show.fade_layers_on_exit);
+  BeginExitSequence(intro_mode, fake.fade_layers_on_exit);
   for (int frame = 1; frame <= kLastFrame; ++frame) {
-    show.frame = frame;
+    fake.frame = frame;
     Ending ending = EndOnCloseRequest();
     if (ending == Ending::None) {
       main_loop.last_event = frame == script.close_frame ? WindowEvent::CloseRequest : WindowEvent::None;
       if (ExitAsked(script.escape_down.count(frame) > 0, 0, -1, 0)) {
-        show.exit_frame = frame;
+        fake.exit_frame = frame;
         ending = RequestExit(kCalls);
       }
     }
@@ -139,7 +140,7 @@ TEST(ExitSequence, EveryPathReachesItsEndingInItsFrame) {
   struct Case {
     const char* name;
     int intro_mode;
-    FakeShow show;
+    FakeShow fake;
     Script script;
     Ending ending;
     int end_frame;
@@ -196,63 +197,63 @@ TEST(ExitSequence, EveryPathReachesItsEndingInItsFrame) {
       {"no ESC, no close: the show runs on", 0, kNoAnimation, {}, Ending::None, 0, 0, 255},
   };
   for (const Case& c : cases) {
-    show = c.show;
+    fake = c.fake;
     const Outcome outcome = RunShow(c.intro_mode, c.script);
     EXPECT_EQ(outcome.ending, c.ending) << c.name;
     EXPECT_EQ(outcome.frame, c.end_frame) << c.name;
-    EXPECT_EQ(show.reverse_calls, c.reverse_calls) << c.name;
-    EXPECT_EQ(show.pager_frames.empty() ? 0 : show.pager_frames.front(), c.first_pager_frame) << c.name;
+    EXPECT_EQ(fake.reverse_calls, c.reverse_calls) << c.name;
+    EXPECT_EQ(fake.pager_frames.empty() ? 0 : fake.pager_frames.front(), c.first_pager_frame) << c.name;
   }
 }
 
 TEST(ExitSequence, FadeFromBlackLowersTheOverlayOneStepPerFrame) {
-  show = kNoAnimation;
+  fake = kNoAnimation;
   RunShow(0, {Frames({400})});
-  EXPECT_EQ(show.alpha[1], 255);
-  EXPECT_EQ(show.alpha[100], 156);
-  EXPECT_EQ(show.alpha[255], 1);
-  EXPECT_EQ(show.alpha[256], -1) << "idle after the fade-in";
-  EXPECT_EQ(show.alpha[399], -1);
-  for (int frame : {1, 255}) EXPECT_EQ(show.order[frame], 1) << "above every sprite";
-  EXPECT_EQ(show.pager_frames, std::vector<int>{255});
+  EXPECT_EQ(fake.alpha[1], 255);
+  EXPECT_EQ(fake.alpha[100], 156);
+  EXPECT_EQ(fake.alpha[255], 1);
+  EXPECT_EQ(fake.alpha[256], -1) << "idle after the fade-in";
+  EXPECT_EQ(fake.alpha[399], -1);
+  for (int frame : {1, 255}) EXPECT_EQ(fake.order[frame], 1) << "above every sprite";
+  EXPECT_EQ(fake.pager_frames, std::vector<int>{255});
 }
 
 TEST(ExitSequence, StartWithoutFadeShowsTheBlackOverlayInTheFirstFrameOnly) {
-  show = kNoAnimation;
+  fake = kNoAnimation;
   RunShow(1, {});
-  EXPECT_EQ(show.alpha[1], 255);
-  EXPECT_EQ(show.alpha[2], -1);
+  EXPECT_EQ(fake.alpha[1], 255);
+  EXPECT_EQ(fake.alpha[2], -1);
   EXPECT_EQ(main_loop.fade_skipped, 1);
   EXPECT_EQ(main_loop.fade_mode, -1);
 }
 
 TEST(ExitSequence, ExitDuringTheFadeInJumpsToTransparentAndFadesOut) {
-  show = kNoAnimation;
+  fake = kNoAnimation;
   const Outcome outcome = RunShow(0, {Frames({100})});
-  EXPECT_EQ(show.alpha[99], 157);
-  const std::vector<int> fade_out(show.alpha.begin() + 100, show.alpha.begin() + outcome.frame + 1);
+  EXPECT_EQ(fake.alpha[99], 157);
+  const std::vector<int> fade_out(fake.alpha.begin() + 100, fake.alpha.begin() + outcome.frame + 1);
   ASSERT_EQ(fade_out.size(), 51u);
   for (size_t k = 0; k < fade_out.size(); ++k) EXPECT_EQ(fade_out[k], static_cast<int>(5 * k)) << k;
 }
 
 TEST(ExitSequence, LayerFadeKeepsTheOverlayUnderTheSpritesAndHoldsItAtFull) {
-  show = kReverseAfterLayerFade;
-  show.play_back_frames = 10;
+  fake = kReverseAfterLayerFade;
+  fake.play_back_frames = 10;
   const Outcome outcome = RunShow(0, {Frames({300})});
   EXPECT_EQ(outcome.frame, 360);
-  EXPECT_EQ(show.order[300], 0);
-  EXPECT_EQ(show.alpha[350], 250);
-  for (int frame = 351; frame < 360; ++frame) EXPECT_EQ(show.alpha[frame], 255) << frame;
-  EXPECT_EQ(main_loop.exit_state, 4);
+  EXPECT_EQ(fake.order[300], 0);
+  EXPECT_EQ(fake.alpha[350], 250);
+  for (int frame = 351; frame < 360; ++frame) EXPECT_EQ(fake.alpha[frame], 255) << frame;
+  EXPECT_EQ(show.exit_state, 4);
 }
 
 TEST(ExitSequence, ExitRequestLetsTheSignLeave) {
-  show = WithSign(kNoAnimation, 20);
+  fake = WithSign(kNoAnimation, 20);
   RunShow(0, {Frames({300}), 301});
   EXPECT_EQ(element_timers[kTimerSign].fade_alpha, 255.0f);
-  EXPECT_EQ(main_loop.exit_requested, 1);
-  EXPECT_EQ(show.alpha[300], 0);
-  EXPECT_EQ(show.alpha[301], 0) << "the sign has not left yet";
+  EXPECT_EQ(show.exit_requested, 1);
+  EXPECT_EQ(fake.alpha[300], 0);
+  EXPECT_EQ(fake.alpha[301], 0) << "the sign has not left yet";
 }
 
 TEST(ExitAsked, EscapeOrTheTrainersLastEntryOnceOnly) {
@@ -270,7 +271,8 @@ TEST(ExitAsked, EscapeOrTheTrainersLastEntryOnceOnly) {
   };
   for (const Case& c : cases) {
     main_loop = MainLoopState{};
-    main_loop.exit_requested = c.exit_requested;
+  show = ShowFrame{};
+    show.exit_requested = c.exit_requested;
     EXPECT_EQ(ExitAsked(c.escape, c.exit_on_last, c.selected_entry, c.entry_count), c.asked)
         << c.escape << " " << c.exit_on_last << " " << c.selected_entry << "/" << c.entry_count << " requested "
         << c.exit_requested;
@@ -287,9 +289,10 @@ TEST(AfterExitFade, LayersLoseTheFadeOnlyWhileTheyFadeWithTheScreen) {
   };
   for (const Case& c : cases) {
     main_loop = MainLoopState{};
-    main_loop.fade_layers_on_exit = c.fade_layers_on_exit;
-    main_loop.exit_state = c.exit_state;
-    main_loop.exit_fade = c.exit_fade;
+  show = ShowFrame{};
+    show.fade_layers_on_exit = c.fade_layers_on_exit;
+    show.exit_state = c.exit_state;
+    show.exit_fade = c.exit_fade;
     EXPECT_EQ(AfterExitFade(c.alpha), c.left) << c.fade_layers_on_exit << " " << c.exit_state;
   }
 }

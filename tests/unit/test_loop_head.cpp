@@ -43,8 +43,9 @@ TEST(UpdateSpeedFactor, MeasuresOnlyWhenFocusedAndPastTheFirstSecond) {
   };
   for (const Case& c : cases) {
     main_loop = MainLoopState{};
+    show = ShowFrame{};
     main_loop.loop_start_ms = c.loop_start_ms;
-    main_loop.now_ms = c.now_ms;
+    show.now_ms = c.now_ms;
     main_loop.measured_fps = c.measured_before;
     main_loop.last_fps = c.last_before;
     frame_rate_value = c.frame_rate;
@@ -52,7 +53,7 @@ TEST(UpdateSpeedFactor, MeasuresOnlyWhenFocusedAndPastTheFirstSecond) {
     UpdateSpeedFactor(c.focused, FakeFrameRate);
     EXPECT_EQ(main_loop.measured_fps, c.measured) << c.name;
     EXPECT_EQ(main_loop.last_fps, c.last_fps) << c.name;
-    EXPECT_FLOAT_EQ(main_loop.speed_factor, c.speed_factor) << c.name;
+    EXPECT_FLOAT_EQ(show.speed_factor, c.speed_factor) << c.name;
     EXPECT_EQ(frame_rate_calls, c.frame_rate_calls) << c.name << ": the rate counts only the frames that ask";
   }
 }

@@ -13,7 +13,7 @@
 #include <map>
 #include <string>
 
-#include "engine/core.h"
+#include "engine/engine_state.h"
 #include "engine/render_pipeline.h"
 #include "engine/text.h"
 #include "engine/textures_sprites.h"

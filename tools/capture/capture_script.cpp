@@ -159,11 +159,45 @@ bool ParseScriptLine(const std::string& line, CaptureScript& script, std::string
     event.kind = ScriptEventKind::Focus;
     event.a = w2 == "on" ? 1 : 0;
     script.events.push_back(event);
+  } else if (command == "lose") {
+    DeviceLoss loss;
+    words >> w1 >> w2;
+    if (!ParseFrame(w1, loss.first, error)) return false;
+    if (!w2.empty() && (!ParseNumber(w2, loss.count) || loss.count < 1)) {
+      error = "lose needs a frame count from 1 on, not '" + w2 + "'";
+      return false;
+    }
+    script.losses.push_back(loss);
+  } else if (command == "fail") {
+    int count = -1;
+    words >> w1 >> w2;
+    if (w1.empty()) {
+      error = "fail needs the name of a call";
+      return false;
+    }
+    if (!w2.empty() && (!ParseNumber(w2, count) || count < 1)) {
+      error = "fail needs a call count from 1 on, not '" + w2 + "'";
+      return false;
+    }
+    script.failing_calls[w1] = count;
+  } else if (command == "count") {
+    words >> w1;
+    if (w1.empty()) {
+      error = "count needs the name of a call";
+      return false;
+    }
+    script.counted_calls.insert(w1);
   } else {
     error = "unknown command '" + command + "'";
     return false;
   }
   return true;
+}
+
+bool DeviceLostIn(const CaptureScript& script, int frame) {
+  for (const DeviceLoss& loss : script.losses)
+    if (frame >= loss.first && frame - loss.first < loss.count) return true;
+  return false;
 }
 
 bool ParseScriptText(const std::string& text, CaptureScript& script, std::string& error) {

@@ -21,8 +21,16 @@
 //   click F                    a left-button press in the window at frame F
 //   close F                    the window's close request at frame F
 //   focus F on|off             whether the window has the keyboard focus
+//   lose F [N]                 the device is lost from frame F for N frames
+//                              (default 1), then reset
+//   fail CALL [N]              the next N calls (default: all) of the device
+//                              or library call named CALL fail without
+//                              being made (the names the engine's checks
+//                              give, e.g. D3DXCreateFontIndirectA)
+//   count CALL                 the report says how often CALL was made
 #pragma once
 
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -36,13 +44,25 @@ struct ScriptEvent {
   int b = 0;  // y
 };
 
+// Frames first to first + count - 1 during which the device is lost.
+struct DeviceLoss {
+  int first = 0;
+  int count = 1;
+};
+
 struct CaptureScript {
   int fps = 60;
   bool answer_yes = false;
   std::set<int> capture_frames;
   int stop_frame = 0;
   std::vector<ScriptEvent> events;  // in the order given
+  std::vector<DeviceLoss> losses;
+  std::map<std::string, int> failing_calls;  // call name -> failures left; -1: every call
+  std::set<std::string> counted_calls;
 };
+
+// Whether the device is lost in `frame`.
+bool DeviceLostIn(const CaptureScript& script, int frame);
 
 // Scan code of a key name or number; -1 when it is neither.
 int KeyCodeByName(const std::string& name);

@@ -1,14 +1,15 @@
 #include "tools/capture/host_capture.h"
 
 #include <windows.h>
-#include <d3d9.h>
 #include <d3dx9.h>
 
+#include <atomic>
 #include <cstdio>
 #include <random>
 
-#include "engine/core.h"
 #include "engine/core_window.h"
+#include "engine/device_check.h"
+#include "engine/engine_state.h"
 #include "engine/host.h"
 
 namespace {
@@ -16,11 +17,15 @@ namespace {
 // The virtual clock's origin; any fixed values keep runs repeatable.
 constexpr uint32_t kBaseMs = 1000000;
 constexpr uint64_t kBaseInterruptTime = 10000000000ull;
+constexpr uint32_t kMusicFeedStepMs = 10;
 
 struct CaptureState {
   CaptureScript script;
   std::string out_dir;
-  int frames_done = 0;  // frames presented so far; the program works on frame frames_done + 1
+  // Frames presented so far; the program works on frame frames_done + 1.
+  // The clock reads it from any thread.
+  std::atomic<int> frames_done{0};
+  DWORD main_thread = 0;
   uint8_t keys[256] = {};
   uint8_t buttons[4] = {};
   int pointer_x = 0;
@@ -29,11 +34,20 @@ struct CaptureState {
   bool click_due = false;
   bool close_due = false;
   bool asked = false;
+  bool cursor_hidden = false;
   int drags = 0;  // window drags the program started (the capture tool moves nothing)
   std::string started;  // what the run-after-exit step would have started
+  std::vector<std::string> error_boxes;
+  std::map<std::string, int> call_counts;
+  std::vector<std::string> extra_lines;
   std::mt19937 random{1};
   double first_frame_ms = -1;  // real time from process creation to the first frame
   std::string window;           // the main window as the last frame saw it (it is gone at the end)
+
+  // The music feeder, driven from the virtual clock.
+  void (*feed)(void* context) = nullptr;
+  void* feed_context = nullptr;
+  uint32_t fed_until_ms = 0;
 };
 
 CaptureState capture;
@@ -59,17 +73,28 @@ void ApplyEvents(int frame) {
 }
 
 uint64_t FrameTicks(uint64_t per_second) {
-  return static_cast<uint64_t>(capture.frames_done) * per_second / static_cast<uint64_t>(capture.script.fps);
+  return static_cast<uint64_t>(capture.frames_done.load()) * per_second /
+         static_cast<uint64_t>(capture.script.fps);
 }
 
-void SaveFrame(IDirect3DDevice9* device, int frame) {
-  if (!device) return;
+void SaveFrame(int frame) {
+  if (!engine.device) return;
   IDirect3DSurface9* back_buffer = nullptr;
-  if (FAILED(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back_buffer))) return;
+  if (FAILED(engine.device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back_buffer))) return;
   char path[MAX_PATH];
   std::snprintf(path, sizeof path, "%s\\frame-%05d.png", capture.out_dir.c_str(), frame);
   D3DXSaveSurfaceToFileA(path, D3DXIFF_PNG, back_buffer, nullptr, nullptr);
   back_buffer->Release();
+}
+
+// The music feeder's calls for the virtual time up to now, one per 10 ms.
+void FeedMusicUntilNow() {
+  if (!capture.feed) return;
+  const uint32_t now = HostTimeMs();
+  while (now - capture.fed_until_ms >= kMusicFeedStepMs) {
+    capture.fed_until_ms += kMusicFeedStepMs;
+    capture.feed(capture.feed_context);
+  }
 }
 
 // Real milliseconds since the process was created.
@@ -87,28 +112,65 @@ double MillisecondsSinceProcessStart() {
 // kind.
 std::string DescribeWindow() {
   if (!engine.main_window) return "";
-  RECT outer;
-  GetWindowRect(engine.main_window, &outer);
+  const WindowRect outer = MainWindowRect();
   char title[256] = {};
   GetWindowTextA(engine.main_window, title, sizeof title);
   char lines[512];
-  std::snprintf(lines, sizeof lines, "window %ld %ld %ld %ld\ntitle %s\nwindowed %d\n", outer.left, outer.top,
-                outer.right - outer.left, outer.bottom - outer.top, title, engine.present_params.Windowed ? 1 : 0);
+  std::snprintf(lines, sizeof lines, "window %d %d %d %d\ntitle %s\nwindowed %d\n", outer.left, outer.top,
+                outer.width, outer.height, title, engine.present_params.Windowed ? 1 : 0);
+  return lines;
+}
+
+// A text on one report line: line breaks written as \n.
+std::string OneLine(const std::string& text) {
+  std::string line;
+  for (char c : text) {
+    if (c == '\n')
+      line += "\\n";
+    else if (c != '\r')
+      line += c;
+  }
+  return line;
+}
+
+std::string ResetLines() {
+  const ResetCounts& r = engine.resets;
+  char line[200];
+  std::snprintf(line, sizeof line, "resets %d\nreset_attempts %d\nreset_result 0x%08lx\nunshown_frames %d\n", r.done,
+                r.attempts, static_cast<unsigned long>(r.last_result), r.unshown_frames);
+  return line;
+}
+
+std::string FailedCallLines() {
+  std::string lines = "failed_calls " + std::to_string(FailedCallCount()) + "\n";
+  for (const FailedCall& call : FailedCalls()) {
+    char line[400];
+    std::snprintf(line, sizeof line, "failed_call %s %s:%d 0x%08lx x%d\n", call.what, call.file, call.line,
+                  static_cast<unsigned long>(static_cast<uint32_t>(call.result)), call.count);
+    lines += line;
+  }
   return lines;
 }
 
 void WriteReport(const char* how, int exit_code) {
   std::string report;
   char line[512];
-  std::snprintf(line, sizeof line, "end %s\nexit_code %d\nframes %d\n", how, exit_code, capture.frames_done);
+  std::snprintf(line, sizeof line, "end %s\nexit_code %d\nframes %d\n", how, exit_code, capture.frames_done.load());
   report += line;
   report += "asked " + std::string(capture.asked ? "yes" : "no") + "\n";
   report += "drags " + std::to_string(capture.drags) + "\n";
+  report += "cursor " + std::string(capture.cursor_hidden ? "hidden" : "shown") + "\n";
   report += "run_after_exit " + (capture.started.empty() ? std::string("none") : capture.started) + "\n";
   std::snprintf(line, sizeof line, "open_result %d\nfirst_frame_ms %.1f\n", engine.last_result,
                 capture.first_frame_ms);
   report += line;
   report += capture.window.empty() ? "window none\n" : capture.window;
+  report += ResetLines();
+  report += FailedCallLines();
+  report += "error_boxes " + std::to_string(capture.error_boxes.size()) + "\n";
+  for (const std::string& box : capture.error_boxes) report += "error_box " + box + "\n";
+  for (const auto& [name, count] : capture.call_counts) report += "calls " + name + " " + std::to_string(count) + "\n";
+  for (const std::string& extra : capture.extra_lines) report += extra + "\n";
   std::fputs(report.c_str(), stdout);
   std::fflush(stdout);
   const std::string path = capture.out_dir + "\\report.txt";
@@ -123,8 +185,12 @@ void WriteReport(const char* how, int exit_code) {
 void ConfigureCapture(const CaptureScript& script, const std::string& out_dir) {
   capture.script = script;
   capture.out_dir = out_dir;
+  capture.main_thread = GetCurrentThreadId();
+  for (const std::string& name : script.counted_calls) capture.call_counts[name] = 0;
   ApplyEvents(1);
 }
+
+void AddReportLine(const std::string& line) { capture.extra_lines.push_back(OneLine(line)); }
 
 void EndCapture(const char* how, int exit_code) {
   WriteReport(how, exit_code);
@@ -137,9 +203,13 @@ uint32_t HostTimeMs() { return kBaseMs + static_cast<uint32_t>(FrameTicks(1000))
 
 uint64_t HostInterruptTime() { return kBaseInterruptTime + FrameTicks(10000000); }
 
-void HostSleep(uint32_t ms) { Sleep(ms); }
+// The virtual clock does not move while the main thread waits, so its
+// waits are skipped; other threads wait for real.
+void HostSleep(uint32_t ms) {
+  if (GetCurrentThreadId() != capture.main_thread) Sleep(ms);
+}
 
-HostInputOpenResult HostOpenInput(HWND) { return HostInputOpenResult{1, 1, 5}; }
+HostInputOpenResult HostOpenInput() { return HostInputOpenResult{1, 1, 5}; }
 
 bool HostReadKeyboard(uint8_t key_state[256]) {
   for (int i = 0; i < 256; ++i) key_state[i] = capture.keys[i];
@@ -158,7 +228,9 @@ void HostCursorPos(int* x, int* y) {
   *y = capture.pointer_y;
 }
 
-bool HostHasFocus(HWND window) { return window && capture.focused; }
+bool HostHasFocus() { return engine.main_window && capture.focused; }
+
+void HostShowCursor(bool show) { capture.cursor_hidden = !show; }
 
 WindowEvent HostPollEvent() {
   WindowEvent event = PumpWindowEvent();
@@ -176,23 +248,52 @@ WindowEvent HostPollEvent() {
 
 // The system's move loop would wait for a real button release: count the
 // drag instead.
-void HostDragWindow(HWND) { ++capture.drags; }
+void HostDragWindow() { ++capture.drags; }
 
 bool HostAskYesNo(const char*, const char*) {
   capture.asked = true;
   return capture.script.answer_yes;
 }
 
-void HostFrameDone(IDirect3DDevice9* device) {
-  const int frame = capture.frames_done + 1;
+// Recorded instead of shown, so that the run goes on.
+void HostShowError(const char* caption, const char* text) {
+  capture.error_boxes.push_back(OneLine(std::string(caption) + " | " + text));
+}
+
+void HostFrameDone() {
+  const int frame = capture.frames_done.load() + 1;
   if (frame == 1) capture.first_frame_ms = MillisecondsSinceProcessStart();
-  if (capture.script.capture_frames.count(frame)) SaveFrame(device, frame);
+  if (capture.script.capture_frames.count(frame)) SaveFrame(frame);
   capture.window = DescribeWindow();
-  capture.frames_done = frame;
+  capture.frames_done.store(frame);
+  FeedMusicUntilNow();
   const int last = LastFrame(capture.script);
   if (last > 0 && frame >= last) EndCapture("frames", 0);
   ApplyEvents(frame + 1);
 }
+
+bool HostHoldsDeviceLost() { return DeviceLostIn(capture.script, capture.frames_done.load()); }
+
+bool HostFailsCall(const char* what) {
+  if (capture.call_counts.empty() && capture.script.failing_calls.empty()) return false;
+  const std::string name(what);
+  const auto counted = capture.call_counts.find(name);
+  if (counted != capture.call_counts.end()) ++counted->second;
+  const auto failing = capture.script.failing_calls.find(name);
+  if (failing == capture.script.failing_calls.end() || failing->second == 0) return false;
+  if (failing->second > 0) --failing->second;
+  return true;
+}
+
+bool HostStartMusicFeeder(void (*feed)(void* context), void* context) {
+  if (capture.feed || !feed) return false;
+  capture.feed = feed;
+  capture.feed_context = context;
+  capture.fed_until_ms = HostTimeMs();
+  return true;
+}
+
+void HostStopMusicFeeder() { capture.feed = nullptr; }
 
 int HostRandom(int n) {
   if (n <= 0) return 0;
@@ -205,7 +306,7 @@ bool HostStartProgram(const char* command_line) {
 }
 
 bool HostOpenWithDefaultAction(const char* path, const char* folder) {
-  capture.started = std::string("default_action ") + path + " in " + folder;
+  capture.started = std::string("default_action ") + path + " in " + (folder ? folder : "(none)");
   return true;
 }
 

@@ -1,6 +1,6 @@
 // The capture tool's host layer: a virtual clock that advances one fixed
-// step per frame, the script's input and answer, PNG files of chosen frames
-// and a report of how the run ended.
+// step per frame, the script's input and answers, device losses and call
+// faults, PNG files of chosen frames and a report of how the run ended.
 #pragma once
 
 #include <string>
@@ -9,6 +9,9 @@
 
 // Must be called before the program starts. `out_dir` is a Windows path.
 void ConfigureCapture(const CaptureScript& script, const std::string& out_dir);
+
+// Adds a line to the report (test programs report what they measured).
+void AddReportLine(const std::string& line);
 
 // Ends the run with the report, as the program's own end does.
 [[noreturn]] void EndCapture(const char* how, int exit_code);

@@ -1,0 +1,66 @@
+// The engine's Direct3D state: the device and the interfaces beside it, the
+// presentation parameters kept for resets, and the object lists. Private to
+// the engine (and to the capture tool and test programs that look inside
+// it): the program logic in app/ and effects/ sees only the platform-free
+// operations of the engine's public headers.
+#pragma once
+
+#include <d3d9.h>
+#include <dinput.h>
+#include <dsound.h>
+#undef DrawText  // the engine's own DrawText, not the Win32 macro
+
+#include <list>
+#include <string>
+#include <vector>
+
+#include "engine/core.h"
+#include "engine/frame_queue.h"
+#include "engine/frame_timing.h"
+#include "engine/object_list.h"
+#include "engine/sprite_records.h"
+#include "engine/text_records.h"
+
+// What the device resets of the run did (the capture tool reports it).
+struct ResetCounts {
+  int attempts = 0;
+  int done = 0;
+  HRESULT last_result = 0;
+  int unshown_frames = 0;  // frames Flip did not present because the device was lost
+};
+
+struct EngineState {
+  int started = 0;
+  IDirect3D9* d3d = nullptr;
+  IDirect3DDevice9* device = nullptr;
+  IDirectInput8A* dinput = nullptr;
+  IDirectSound8* dsound = nullptr;
+  D3DPRESENT_PARAMETERS present_params{};
+  HWND main_window = nullptr;
+  int screen_w = 0;
+  int screen_h = 0;
+  FrameTiming timing;
+  int device_lost = 0;
+  ResetCounts resets;
+  int last_result = 0;
+  int sound_result = 0;  // 13 or 9 when the sound object could not be set up
+  int last_error_code = 0;
+  std::string last_error_text;
+
+  // Object lists, one per kind.
+  ObjectList<TextureRecord> textures;
+  ObjectList<SpriteRecord> sprites;
+  std::vector<SpriteDrawRequest> sprite_queue;  // emptied by each sprite pass
+  std::list<TextEntry> text_queue;              // emptied by each text flush
+  FrameMark sprite_queue_mark;                  // where the current frame's requests begin
+  FrameMark text_queue_mark;
+  ObjectList<FontRecord> fonts;
+};
+
+extern EngineState engine;
+
+void RecordEngineError(int code, const char* text);
+void SetDefaultRenderStates();
+// Resets the device with the stored presentation parameters, around the
+// objects that must be released and restored. Returns the reset's result.
+HRESULT ResetDevice();
