@@ -67,7 +67,7 @@ bool ReadKeyboardDevice(uint8_t key_state[256]) {
   if (DEVICE_CALL("GetDeviceState.keyboard", keyboard_device->GetDeviceState(256, key_state))) return true;
   // Until the keyboard answers again, every key reads as up.
   std::memset(key_state, 0, 256);
-  keyboard_device->Acquire();
+  DEVICE_CALL("Acquire", keyboard_device->Acquire());
   return false;
 }
 
@@ -80,7 +80,7 @@ bool PollMouseDevice(uint8_t buttons[4]) {
     // A button that was down when the mouse stopped answering must not stay
     // down for the rest of the run: until it answers, every button is up.
     std::memset(buttons, 0, 4);
-    mouse_device->Acquire();
+    DEVICE_CALL("Acquire", mouse_device->Acquire());
   }
   return true;
 }

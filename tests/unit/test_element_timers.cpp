@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "app/element_timers.h"
-#include "tests/unit/test_block.h"
+#include "tests/support/test_block.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/stacking_list.h"
-#include "tests/unit/test_block.h"
+#include "tests/support/test_block.h"
 
 namespace {
 

@@ -12,8 +12,11 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "engine/engine_state.h"
+#include "engine/host.h"
+#include "engine/input_devices.h"
 #include "engine/render_pipeline.h"
 #include "engine/text.h"
 #include "engine/textures_sprites.h"
@@ -76,6 +79,27 @@ Handle StripSprite(int per_row, int rows) {
     DrawSprite(a, 100, 20, 255);
     DrawSprite(b, 50, 50, 255);
   });
+}
+
+// Reports the largest value `value` has had, as "name N".
+void ReportPeak(const char* name, size_t value, size_t& peak) {
+  if (value <= peak) return;
+  peak = value;
+  AddReportLine(std::string(name) + " " + std::to_string(peak));
+}
+
+// The pixels of level 0 of a texture, row by row.
+std::vector<uint32_t> TexturePixels(Handle texture) {
+  std::vector<uint32_t> pixels;
+  TextureRecord* record = engine.textures.Find(texture);
+  D3DLOCKED_RECT locked;
+  if (!record || FAILED(record->texture->LockRect(0, &locked, nullptr, D3DLOCK_READONLY))) return pixels;
+  for (int y = 0; y < record->height; ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(locked.pBits) + y * locked.Pitch);
+    pixels.insert(pixels.end(), row, row + record->width);
+  }
+  record->texture->UnlockRect(0);
+  return pixels;
 }
 
 using Scene = std::function<void()>;
@@ -308,6 +332,114 @@ const std::map<std::string, Scene> kScenes = {
          if (frame == 2) CopyTextureToBackBuffer(target);
          Flip();
        }
+     }},
+    // Sprites that move and turn, and an animation that runs by itself:
+    // every frame differs from the one before.
+    {"animated",
+     [] {
+       const Handle bar = SolidSprite(60, 12, kWhite);
+       const Handle ball = SolidSprite(10, 10, kGreen);
+       const Handle strip = StripSprite(4, 2);
+       SetSpriteAnimation(strip, 8, 10, 16, 16);
+       Run([&](int frame) {
+         TurnSprite(bar, 3);
+         DrawSprite(bar, 40 + frame, 60, 255);
+         DrawSprite(strip, 200, 40 + frame / 2, 255);
+         DrawSprite(ball, frame * 2 % 300, 150 + frame % 20, 200);
+       });
+     }},
+    // One object of every kind a device reset loses, all of them in the
+    // picture: the engine font, sprites, a strip frame and a render target
+    // that takes a grab and drawing every frame, and a second render target
+    // (an effect's) that is only made. The picture is the same before and
+    // after a reset.
+    {"reset_every_kind",
+     [] {
+       const Handle target = CreateTargetTexture();
+       const Handle effect_target = CreateTexture(64, 64, kWhite);
+       RenderEffectToTexture(effect_target, 0);  // a new render target, without an effect to draw
+       const Handle blue = SolidSprite(50, 50, kBlue);
+       const Handle red = SolidSprite(40, 40, kRed);
+       const Handle strip = StripSprite(4, 2);
+       SetSpriteAnimation(strip, 8, 0, 16, 16);
+       for (;;) {
+         DrawSprite(blue, 200, 150, 255);
+         RenderWorld();
+         GrabBackBuffer(target);
+         DrawSprite(red, 10, 10, 255);
+         DrawSpriteEx(strip, 100, 20, 255, 5);
+         DrawText(10, 100, "RESET");
+         RenderToTexture(target);
+         CopyTextureToBackBuffer(target);
+         Flip();
+       }
+     }},
+    // Three sprites and a text every frame; while the device is lost the
+    // queues keep no more than the last frame's and the current frame's
+    // requests (reported as the largest sizes seen before each Flip).
+    {"lost_queues",
+     [] {
+       const Handle red = SolidSprite(20, 20, kRed);
+       size_t sprite_peak = 0, text_peak = 0;
+       for (;;) {
+         DrawSprite(red, 10, 10, 255);
+         DrawSprite(red, 40, 10, 255);
+         RenderWorld();
+         DrawSprite(red, 70, 10, 255);  // late: drawn by the next frame's RenderWorld
+         DrawText(10, 100, "LOST");
+         ReportPeak("sprite_queue_peak", engine.sprite_queue.size(), sprite_peak);
+         ReportPeak("text_queue_peak", engine.text_queue.size(), text_peak);
+         Flip();
+       }
+     }},
+    // A managed texture with soft edges (alpha 0x80) drawn into with nothing
+    // queued comes back exactly as it was.
+    {"render_to_managed_texture",
+     [] {
+       const Handle texture = PatternTexture(32, 32, [](int x, int y) {
+         return x < 16 ? 0x80FF0000u : (y < 16 ? 0x4000FF00u : 0xFF0000FFu);
+       });
+       const std::vector<uint32_t> before = TexturePixels(texture);
+       const int result = RenderToTexture(texture);
+       const std::vector<uint32_t> after = TexturePixels(texture);
+       AddReportLine("render_result " + std::to_string(result));
+       AddReportLine(std::string("texture_kept ") + (!before.empty() && before == after ? "1" : "0"));
+       Run([](int) {});
+     }},
+    // The real DirectInput keyboard and mouse, whose polls fail (the
+    // script's fault injection) right after a key and a button read as down:
+    // both read as up, and each device is acquired again.
+    {"input_poll_failure",
+     [] {
+       const int keyboard = OpenKeyboard(engine.main_window), mouse = OpenMouse(engine.main_window);
+       uint8_t keys[256] = {};
+       keys[1] = 0x80;
+       uint8_t buttons[4] = {0x80, 0x80, 0, 0};
+       const bool key_read = ReadKeyboardDevice(keys);
+       const bool mouse_read = PollMouseDevice(buttons);
+       AddReportLine("opened " + std::to_string(keyboard) + " " + std::to_string(mouse));
+       AddReportLine(std::string("keyboard_read ") + (key_read ? "1" : "0") + " escape " + std::to_string(keys[1]));
+       AddReportLine(std::string("mouse_read ") + (mouse_read ? "1" : "0") + " buttons " + std::to_string(buttons[0]) +
+                     " " + std::to_string(buttons[1]));
+       Run([](int) {});
+     }},
+    // The error box goes to the report, and the run goes on.
+    {"error_box",
+     [] {
+       HostShowError("Error CreateEffect!", "3:14: unexpected '}'\n5:1: missing ';'");
+       Run([](int) {});
+     }},
+    // The music feeder runs from the virtual clock: about every 10 ms.
+    {"music_feeder",
+     [] {
+       static int feeds = 0;
+       HostStartMusicFeeder([](void*) { ++feeds; }, nullptr);
+       Run([](int frame) {
+         if (frame == 60) {
+           HostStopMusicFeeder();
+           AddReportLine("feeds " + std::to_string(feeds));
+         }
+       });
      }},
     {"text",
      [] {

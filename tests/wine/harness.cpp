@@ -38,15 +38,31 @@ std::string WithDisplay(const std::string& display, const std::string& command) 
   return display.empty() ? command : "DISPLAY=" + display + " " + command;
 }
 
-std::string WithPrefix(const std::string& command) { return "WINEPREFIX=" + Quote(WinePrefix()) + " " + command; }
+std::string WithPrefix(const std::string& command) {
+  return "WINEPREFIX=" + Quote(WinePrefix()) + " HOME=" + Quote(WineHome()) + " " + command;
+}
 
 void SleepSeconds(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
 
 }  // namespace
 
-bool WineAvailable() {
-  return !Env("MARQUEE_WIN32_DIR").empty() && !Env("MARQUEE_PACK").empty() && !WinePrefix().empty() &&
-         fs::exists(Env("MARQUEE_WIN32_DIR") + "/marquee.exe");
+std::string MissingForWine() {
+  std::string missing;
+  const auto need = [&missing](bool there, const std::string& what) {
+    if (!there) missing += (missing.empty() ? "" : ", ") + what;
+  };
+  need(!Env("MARQUEE_WIN32_DIR").empty(), "MARQUEE_WIN32_DIR");
+  need(!Env("MARQUEE_PACK").empty(), "MARQUEE_PACK");
+  need(!WinePrefix().empty(), "a Wine prefix (MARQUEE_WINE_PREFIXES or WINEPREFIX)");
+  if (!Env("MARQUEE_WIN32_DIR").empty())
+    for (const char* program : {"marquee.exe", "marquee-capture.exe", "engine-scenes.exe", "leave-mark.exe",
+                                "close-window.exe"})
+      need(fs::exists(Env("MARQUEE_WIN32_DIR") + "/" + program), Env("MARQUEE_WIN32_DIR") + "/" + program);
+  if (!Env("MARQUEE_PACK").empty()) need(fs::exists(Env("MARQUEE_PACK")), Env("MARQUEE_PACK"));
+  int status = -1;
+  Shell("command -v wine && command -v Xvfb && command -v xwininfo && command -v xdotool", &status);
+  need(status == 0, "wine, Xvfb, xwininfo or xdotool");
+  return missing;
 }
 
 std::string Win32Dir() { return Env("MARQUEE_WIN32_DIR"); }
@@ -67,6 +83,17 @@ std::string WinePrefix() {
   const std::string slot = SlotId(), prefixes = Env("MARQUEE_WINE_PREFIXES");
   if (!slot.empty() && !prefixes.empty()) return prefixes + "/" + slot;
   return Env("WINEPREFIX");
+}
+
+std::string WineHome() {
+  const std::string home = WinePrefix() + "/home";
+  const std::string asoundrc = home + "/.asoundrc";
+  if (!fs::exists(asoundrc)) {
+    fs::create_directories(home);
+    WriteTextFile(asoundrc, "pcm.!default { type file; slave.pcm \"null\"; file \"" + home +
+                                "/sound.raw\"; format \"raw\" }\n");
+  }
+  return home;
 }
 
 std::string Shell(const std::string& command, int* status) {
@@ -125,15 +152,6 @@ bool MarkLeft(const std::string& program, double seconds) {
     SleepSeconds(0.1);
   }
   return true;
-}
-
-std::string TomlString(const std::string& text) {
-  std::string quoted = "\"";
-  for (char c : text) {
-    if (c == '\\' || c == '"') quoted += '\\';
-    quoted += c;
-  }
-  return quoted + "\"";
 }
 
 std::string BuildTemplate(const TempDir& dir, const std::string& manifest, const std::string& name) {
@@ -275,6 +293,7 @@ Player::Player(const std::string& exe, const std::string& display_name) : displa
   if (pid == 0) {
     if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);
     setenv("WINEPREFIX", WinePrefix().c_str(), 1);
+    setenv("HOME", WineHome().c_str(), 1);
     const int log = open((exe + ".log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(log, 1);
     dup2(log, 2);
@@ -347,6 +366,13 @@ WindowInfo WaitWindow(const std::string& display, double seconds,
 
 WindowInfo WaitWindowNamed(const std::string& display, const std::string& name, double seconds) {
   return WaitWindow(display, seconds, [&](const WindowInfo& w) { return w.name == name; });
+}
+
+void ExpectCentredWindow(const WindowInfo& window, int width, int height) {
+  EXPECT_EQ(window.width, width) << window.name;
+  EXPECT_EQ(window.height, height) << window.name;
+  EXPECT_EQ(window.x, (1024 - width) / 2) << window.name;
+  EXPECT_EQ(window.y, (768 - height) / 2) << window.name;
 }
 
 bool HasWindowOf(const std::string& display, const std::string& exe_name) {

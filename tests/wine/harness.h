@@ -5,7 +5,8 @@
 //
 // The tests need the Windows build: tools/test.sh sets MARQUEE_WIN32_DIR,
 // MARQUEE_PACK and MARQUEE_WINE_PREFIXES, and ctest gives each test a Wine
-// prefix of its own for its run, with an X screen (see tools/test.sh). Without them the tests skip themselves.
+// prefix of its own for its run, with an X screen (see tools/test.sh).
+// Without them a test fails, saying what is missing: none of them skips.
 #pragma once
 
 #include <sys/types.h>
@@ -16,16 +17,23 @@
 #include <string>
 #include <vector>
 
-bool WineAvailable();
+// What of the environment the tests need is missing; empty when all is
+// there.
+std::string MissingForWine();
 
-#define REQUIRE_WINE()                                                       \
-  do {                                                                       \
-    if (!WineAvailable()) GTEST_SKIP() << "needs the Windows build and Wine (tools/test.sh)"; \
+#define REQUIRE_WINE()                                                                       \
+  do {                                                                                       \
+    const std::string missing = MissingForWine();                                            \
+    ASSERT_TRUE(missing.empty()) << "the Wine tests run under tools/test.sh; missing: " << missing; \
   } while (0)
 
 std::string Win32Dir();
 // The Wine prefix of this test: its ctest slot's, else WINEPREFIX.
 std::string WinePrefix();
+// The home folder this test's Wine programs run with, inside the prefix:
+// its .asoundrc sends all sound to the file sound.raw there, so that
+// DirectSound works on a machine without a sound card.
+std::string WineHome();
 
 // A fresh folder under /tmp, removed again at the end.
 struct TempDir {
@@ -42,10 +50,6 @@ std::string WinePath(const std::string& unix_path);
 
 void WriteTextFile(const std::string& path, const std::string& text);
 bool FileExists(const std::string& path);
-
-// A TOML basic string for manifest text: quoted, with backslashes and quotes
-// escaped.
-std::string TomlString(const std::string& text);
 
 // A copy of leave-mark.exe in `dir`: started, it leaves the file
 // `<its path>.ran`.
@@ -130,6 +134,9 @@ struct WindowInfo {
 
 // The viewable top-level windows of a display.
 std::vector<WindowInfo> TopLevelWindows(const std::string& display);
+
+// Expects the window centred on the 1024 x 768 test screen with that size.
+void ExpectCentredWindow(const WindowInfo& window, int width, int height);
 
 // Waits up to `seconds` for a viewable top-level window that `matches`.
 WindowInfo WaitWindow(const std::string& display, double seconds,

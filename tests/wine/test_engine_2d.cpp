@@ -180,4 +180,93 @@ TEST(Engine, OperationsGiveTheirResults) {
   for (int i = 0; i < kChecks; ++i) EXPECT_EQ(image.At(8 + 12 * i, 8), kGreen) << "check " << i;
 }
 
+// Two runs of an animated scene give the same frames, and the scene does
+// move: frame 3 and frame 100 differ.
+TEST(CaptureTool, AnAnimatedSceneGivesTheSameFramesEveryRun) {
+  REQUIRE_WINE();
+  TempDir dir;
+  const CaptureRun first = RunScene(dir, "animated", {"capture 3 100"});
+  const CaptureRun second = RunScene(dir, "animated", {"capture 3 100"});
+  EXPECT_EQ(first.Report("frames"), "100");
+  for (int frame : {3, 100}) {
+    const Image a = first.Frame(frame), b = second.Frame(frame);
+    ASSERT_FALSE(a.empty()) << frame;
+    EXPECT_EQ(a.rgb, b.rgb) << "frame " << frame;
+  }
+  EXPECT_NE(first.Frame(3).rgb, first.Frame(100).rgb);
+}
+
+// The device is lost at frame 10 for five frames, then reset: the picture,
+// made of one object of every kind a reset loses, is the same after as
+// before, and the run had no failed call.
+TEST(Engine, EveryKindOfDeviceObjectComesBackAfterALostDevice) {
+  REQUIRE_WINE();
+  TempDir dir;
+  const CaptureRun run = RunScene(dir, "reset_every_kind", {"lose 10 5", "capture 8 30"});
+  EXPECT_EQ(run.Report("resets"), "1");
+  EXPECT_EQ(run.Report("reset_result"), "0x00000000");
+  EXPECT_EQ(run.Report("unshown_frames"), "6") << "frames 10 to 14 lost, 15 unshown while the reset happens";
+  EXPECT_EQ(run.Report("failed_calls"), "0") << run.Report("failed_call");
+  const Image before = run.Frame(8), after = run.Frame(30);
+  ASSERT_FALSE(before.empty());
+  ASSERT_FALSE(after.empty());
+  EXPECT_EQ(before.At(30, 30), kRed);
+  EXPECT_EQ(before.At(220, 170), kBlue) << "grabbed into the render target";
+  EXPECT_EQ(before.At(108, 28), kCyan) << "frame 5 of the strip";
+  EXPECT_EQ(before.rgb, after.rgb);
+}
+
+// A device lost for 300 frames while every frame queues sprites and text:
+// the queues never hold more than two frames' requests, and the first
+// frames after the reset draw as usual.
+TEST(Engine, ALostDeviceKeepsOnlyTheLastFramesRequests) {
+  REQUIRE_WINE();
+  TempDir dir;
+  const CaptureRun run = RunScene(dir, "lost_queues", {"lose 5 300", "capture 4 310"});
+  EXPECT_EQ(run.Report("resets"), "1");
+  EXPECT_EQ(run.Report("unshown_frames"), "301");
+  EXPECT_LE(std::stoi(run.Report("sprite_queue_peak")), 6) << "the last frame's three and the frame's own three";
+  EXPECT_LE(std::stoi(run.Report("text_queue_peak")), 1);
+  for (int frame : {4, 310}) {
+    const Image image = run.Frame(frame);
+    ASSERT_FALSE(image.empty());
+    EXPECT_EQ(image.At(20, 20), kRed) << frame;
+    EXPECT_EQ(image.At(80, 20), kRed) << frame;
+  }
+}
+
+TEST(Pipeline, RenderToTextureKeepsAManagedTexturesSoftEdgesExactly) {
+  REQUIRE_WINE();
+  TempDir dir;
+  const CaptureRun run = RunScene(dir, "render_to_managed_texture", {"stop 1"});
+  EXPECT_EQ(run.Report("render_result"), "1");
+  EXPECT_EQ(run.Report("texture_kept"), "1") << "the scratch target must start as a copy of the texture";
+}
+
+// A mouse or keyboard whose poll fails reads as all up and is acquired
+// again, instead of keeping the last bytes for the rest of the run.
+TEST(Input, AFailedPollReadsAsUpAndAcquiresTheDeviceAgain) {
+  REQUIRE_WINE();
+  TempDir dir;
+  const CaptureRun run = RunScene(dir, "input_poll_failure", {"fail GetDeviceState.mouse", "fail GetDeviceState.keyboard",
+                                                               "count Acquire", "stop 1"});
+  EXPECT_EQ(run.Report("opened"), "1 1");
+  EXPECT_EQ(run.Report("keyboard_read"), "0 escape 0");
+  EXPECT_EQ(run.Report("mouse_read"), "1 buttons 0 0");
+  EXPECT_EQ(run.Report("calls"), "Acquire 4") << "two opens, two acquired again";
+}
+
+TEST(CaptureTool, RecordsTheErrorBoxAndFeedsTheMusicFromItsClock) {
+  REQUIRE_WINE();
+  TempDir dir;
+  const CaptureRun boxed = RunScene(dir, "error_box", {"stop 3"});
+  EXPECT_EQ(boxed.Report("end"), "frames") << "the run goes on past the box";
+  EXPECT_EQ(boxed.Report("error_boxes"), "1");
+  EXPECT_EQ(boxed.Report("error_box"), "Error CreateEffect! | 3:14: unexpected '}'\\n5:1: missing ';'");
+  TempDir dir2;
+  const CaptureRun fed = RunScene(dir2, "music_feeder", {"stop 61"});
+  // 59 frames of 1/60 s between the start and the stop: 983 ms, 98 calls.
+  EXPECT_EQ(fed.Report("feeds"), "98");
+}
+
 }  // namespace

@@ -4,29 +4,16 @@
 
 #include <filesystem>
 
+#include "tests/support/manifests.h"
 #include "tests/wine/harness.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Settings {
-  int display_mode = 1;
-  int width = 640;
-  int height = 480;
-  int intro_mode = 1;
-  std::string title = "Marquee Test";
-  std::string run_after_exit;
-};
+using Settings = ShowSettings;
 
-std::string Manifest(const Settings& s) {
-  std::string text = "[ZOMK_ST]\ndisplay_mode = " + std::to_string(s.display_mode) +
-                     "\nscreen_width = " + std::to_string(s.width) + "\nscreen_height = " + std::to_string(s.height) +
-                     "\nversion_x100 = 67\nintro_mode = " + std::to_string(s.intro_mode) +
-                     "\ntitle = " + TomlString(s.title) + "\n";
-  if (!s.run_after_exit.empty()) text += "[ZOMK_EX]\nrun_after_exit = " + TomlString(s.run_after_exit) + "\n";
-  return text;
-}
+std::string Manifest(const Settings& s) { return SettingsManifest(s); }
 
 // Long enough for the black pre-roll to be over, so that ESC reaches the
 // show itself.
@@ -41,10 +28,7 @@ TEST(PlayerWindow, OpensCentredWithTheConfiguredSizeAndTitle) {
   Player player(PatchedPlayer(dir, Manifest(s)), screen);
   const WindowInfo window = WaitWindowNamed(screen, "Centred Window", 20);
   ASSERT_FALSE(window.id.empty());
-  EXPECT_EQ(window.width, 640);
-  EXPECT_EQ(window.height, 480);
-  EXPECT_EQ(window.x, (1024 - 640) / 2);
-  EXPECT_EQ(window.y, (768 - 480) / 2);
+  ExpectCentredWindow(window, 640, 480);
 }
 
 TEST(PlayerWindow, AskingFullscreenAnsweredNoOpensTheWindow) {
@@ -62,9 +46,7 @@ TEST(PlayerWindow, AskingFullscreenAnsweredNoOpensTheWindow) {
   const WindowInfo window =
       WaitWindow(screen, 20, [](const WindowInfo& w) { return w.name == "Asking No" && w.width == 640; });
   ASSERT_FALSE(window.id.empty());
-  EXPECT_EQ(window.height, 480);
-  EXPECT_EQ(window.x, (1024 - 640) / 2);
-  EXPECT_EQ(window.y, (768 - 480) / 2);
+  ExpectCentredWindow(window, 640, 480);
 }
 
 TEST(PlayerWindow, AskingFullscreenAnsweredYesFillsTheScreen) {
@@ -101,8 +83,7 @@ TEST(PlayerWindow, FullScreenOfASizeTheScreenLacksOpensTheWindow) {
   Player player(PatchedPlayer(dir, Manifest(s)), screen);
   const WindowInfo window = WaitWindowNamed(screen, "No Such Mode", 20);
   ASSERT_FALSE(window.id.empty());
-  EXPECT_EQ(window.width, 640);
-  EXPECT_EQ(window.x, (1024 - 640) / 2);
+  ExpectCentredWindow(window, 640, 480);
 }
 
 TEST(PlayerEnd, BothSizesZeroEndAtOnceWithoutAWindow) {
@@ -224,21 +205,48 @@ TEST(CaptureEnd, OpensTheWindowForEveryDisplayModeThatIsNotAFullScreen) {
   }
 }
 
-TEST(CaptureTool, SameTemplateAndScriptGiveTheSameFrame) {
+// The display is open when the device exists: an open whose engine font
+// fails (result 10) goes on without the engine's text, in the window and in
+// the full screen alike, instead of ending or opening a second display.
+TEST(CaptureStart, AFailedEngineFontLeavesTheDisplayOpen) {
   REQUIRE_WINE();
   TempDir dir;
-  const std::string block = BuildTemplate(dir, Manifest(Settings{}));
-  const CaptureRun first = RunCapture(dir, block, {"capture 3 100"}, "first");
-  const CaptureRun second = RunCapture(dir, block, {"capture 3 100"}, "second");
-  EXPECT_EQ(first.Report("end"), "frames");
-  EXPECT_EQ(first.Report("frames"), "100");
-  for (int frame : {3, 100}) {
-    const Image a = first.Frame(frame), b = second.Frame(frame);
-    ASSERT_FALSE(a.empty()) << frame;
-    EXPECT_EQ(a.width, 640);
-    EXPECT_EQ(a.height, 480);
-    EXPECT_EQ(a.rgb, b.rgb) << frame;
+  struct Case {
+    int display_mode, width, height;
+    const char* windowed;
+    const char* cursor;
+  };
+  const Case cases[] = {{1, 640, 480, "1", "shown"}, {2, 1024, 768, "0", "hidden"}};
+  int n = 0;
+  for (const Case& c : cases) {
+    Settings s;
+    s.display_mode = c.display_mode;
+    s.width = c.width;
+    s.height = c.height;
+    const std::string name = "font" + std::to_string(n++);
+    const CaptureRun run =
+        RunCapture(dir, BuildTemplate(dir, Manifest(s), name), {"fail D3DXCreateFontIndirectA", "stop 100"}, name);
+    EXPECT_EQ(run.Report("end"), "frames") << name;
+    EXPECT_EQ(run.Report("frames"), "100") << name;
+    EXPECT_EQ(run.Report("open_result"), "10") << name;
+    EXPECT_EQ(run.Report("windowed"), c.windowed) << name;
+    EXPECT_EQ(run.Report("cursor"), c.cursor) << name;
   }
+}
+
+// A full-screen open that fails at the input object, followed by the
+// window's open, keeps the one Direct3D object.
+TEST(CaptureStart, ARepeatedEngineStartMakesTheDirect3DObjectOnce) {
+  REQUIRE_WINE();
+  TempDir dir;
+  Settings s;
+  s.display_mode = 2;
+  const CaptureRun run = RunCapture(dir, BuildTemplate(dir, Manifest(s)),
+                                    {"fail DirectInput8Create 1", "count Direct3DCreate9", "stop 2"});
+  EXPECT_EQ(run.Report("calls"), "Direct3DCreate9 1");
+  EXPECT_EQ(run.Report("open_result"), "1");
+  EXPECT_EQ(run.Report("windowed"), "1");
+  EXPECT_EQ(run.Report("failed_calls"), "1") << "the injected failure, and nothing else: " << run.Report("failed_call");
 }
 
 }  // namespace

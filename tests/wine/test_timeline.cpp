@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/manifests.h"
 #include "tests/wine/harness.h"
-
 
 namespace {
 
@@ -21,20 +21,17 @@ constexpr int kWidth = 320;
 constexpr int kHeight = 240;
 constexpr int kFirstLoopFrame = 92;
 
-struct Show {
-  int intro_mode = 0;
-  int drag_window = 0;
-  std::string title = "Timeline Test";
-  std::string run_after_exit;
+// A 320 x 240 window that fades from and to black.
+struct Show : ShowSettings {
+  Show() {
+    width = kWidth;
+    height = kHeight;
+    intro_mode = 0;
+    title = "Timeline Test";
+  }
 };
 
-std::string Manifest(const Show& s) {
-  std::string text = "[ZOMK_ST]\ndisplay_mode = 1\nscreen_width = " + std::to_string(kWidth) +
-                     "\nscreen_height = " + std::to_string(kHeight) + "\nintro_mode = " + std::to_string(s.intro_mode) +
-                     "\ndrag_window = " + std::to_string(s.drag_window) + "\ntitle = " + TomlString(s.title) + "\n";
-  if (!s.run_after_exit.empty()) text += "[ZOMK_EX]\nrun_after_exit = " + TomlString(s.run_after_exit) + "\n";
-  return text;
-}
+std::string Manifest(const Show& s) { return SettingsManifest(s); }
 
 // A show whose run-after-exit file exists, so that the report names it
 // whenever the orderly end runs.

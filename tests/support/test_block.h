@@ -1,9 +1,11 @@
-// A template block in memory for the readers' tests: every tag in place,
-// every field 0 until a test puts a value.
+// Template blocks for the readers' tests: one in memory with every tag in
+// place and every field 0 until a test puts a value, or one the authoring
+// tool builds from manifest text.
 #pragma once
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "app/template_slots.h"
@@ -17,6 +19,10 @@ struct TestBlock {
       std::memcpy(bytes.data() + layout.block_offset, layout.tag, kSlotTagSize);
     }
   }
+
+  // The block marquee-pack's library builds from `manifest` (TOML text);
+  // fails the test when the manifest is refused.
+  static TestBlock FromManifest(const std::string& manifest);
 
   // A little-endian integer at `offset` from the slot's tag.
   void PutInt(SlotId id, uint32_t offset, int32_t value) {

@@ -1,0 +1,94 @@
+// The engine's bookkeeping that needs no device: object lists and their
+// handles, the device-reset list, and the draw queues across unshown frames.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/device_resources.h"
+#include "engine/frame_queue.h"
+#include "engine/object_list.h"
+
+namespace {
+
+struct Item {
+  int id = 0;
+};
+
+std::vector<int> Ids(const ObjectList<Item>& list) {
+  std::vector<int> ids;
+  for (const Item& item : list.records) ids.push_back(item.id);
+  return ids;
+}
+
+TEST(ObjectList, HandlesAreAddressesThatStayValidAcrossMovesAndFailOnceRemoved) {
+  ObjectList<Item> list;
+  Item& a = list.Append();
+  a.id = 1;
+  Item& b = list.Append();
+  b.id = 2;
+  Item& c = list.Append();
+  c.id = 3;
+  const Handle ha = HandleOf(a), hb = HandleOf(b), hc = HandleOf(c);
+  EXPECT_EQ(list.Find(hb), &b);
+  EXPECT_EQ(list.Find(0), nullptr);
+  EXPECT_EQ(list.Find(ha + 1), nullptr) << "an address inside a record is not a handle";
+  int outside = 0;
+  EXPECT_EQ(list.Find(reinterpret_cast<Handle>(&outside)), nullptr);
+
+  list.MoveToEnd(&a);
+  EXPECT_EQ(Ids(list), (std::vector<int>{2, 3, 1}));
+  list.MoveToStart(&c);
+  EXPECT_EQ(Ids(list), (std::vector<int>{3, 2, 1}));
+  EXPECT_EQ(list.Find(ha), &a);
+  EXPECT_EQ(list.Find(hc), &c);
+
+  list.Remove(&b);
+  EXPECT_EQ(Ids(list), (std::vector<int>{3, 1}));
+  EXPECT_EQ(list.Find(hb), nullptr);
+  list.Remove(&b);  // no longer there: nothing happens
+  list.MoveToEnd(&b);
+  EXPECT_EQ(Ids(list), (std::vector<int>{3, 1}));
+}
+
+std::string steps;
+void Lose(void* name) { steps += "lose " + *static_cast<std::string*>(name) + ";"; }
+void Restore(void* name) { steps += "restore " + *static_cast<std::string*>(name) + ";"; }
+
+TEST(DeviceResources, EveryResourceIsLostOnceAndRestoredInOrder) {
+  std::string font = "font", target = "target";
+  RegisterDeviceResource(Lose, Restore, &font);
+  RegisterDeviceResource(Lose, Restore, &target);
+  EXPECT_EQ(DeviceResourceCount(), 2);
+  LoseDeviceResources();
+  LoseDeviceResources();  // a device still lost at the next frame
+  RestoreDeviceResources();
+  EXPECT_EQ(steps, "lose font;lose target;restore font;restore target;");
+}
+
+TEST(FrameQueue, WhileFramesAreUnshownOnlyTheLastFrameIsKept) {
+  std::vector<int> queue;
+  FrameMark mark;
+  // A shown frame: its late draws stay queued for the next frame.
+  queue = {7};
+  MarkFrame(queue, mark);
+  // The next frame is not shown: it keeps what it queued itself.
+  queue.insert(queue.end(), {1, 2});
+  KeepLastFrame(queue, mark);
+  EXPECT_EQ(queue, (std::vector<int>{1, 2}));
+  // Many more unshown frames never hold more than one frame's draws.
+  for (int frame = 0; frame < 1000; ++frame) {
+    queue.insert(queue.end(), {frame, frame});
+    KeepLastFrame(queue, mark);
+    ASSERT_EQ(queue.size(), 2u);
+  }
+  EXPECT_EQ(queue, (std::vector<int>{999, 999}));
+  // A pass drains the queue: what follows is all the frame's own.
+  queue.clear();
+  QueueDrained(mark);
+  queue.insert(queue.end(), {5});
+  KeepLastFrame(queue, mark);
+  EXPECT_EQ(queue, (std::vector<int>{5}));
+}
+
+}  // namespace
