@@ -95,3 +95,8 @@ target_link_libraries(engine-scenes PRIVATE marquee_program capture_script)
 target_link_options(engine-scenes PRIVATE ${MARQUEE_STATIC_RUNTIME})
 add_executable(close-window tests/wine/close_window.cpp)
 target_link_options(close-window PRIVATE ${MARQUEE_STATIC_RUNTIME})
+
+# Benchmark programs (tests/bench).
+add_executable(minimal-device tests/bench/minimal_device.cpp)
+target_link_libraries(minimal-device PRIVATE d3d9)
+target_link_options(minimal-device PRIVATE ${MARQUEE_STATIC_RUNTIME})

@@ -19,8 +19,19 @@ fi
 
 seconds=${MARQUEE_PREVIEW_SECONDS:-6}
 preview="$top/build/preview.png"
-wine "$exe" &
+wine "$exe" 2>"$top/build/play.log" &
 player=$!
+# The preview counts from the moment the player's window is on the screen
+# (Wine's first start in a prefix can take a while).
+waited=0
+until xwininfo -root -children 2>/dev/null | grep -q '("marquee.exe"'; do
+  if ! kill -0 $player 2>/dev/null || [ $waited -ge 600 ]; then
+    echo "play: the player's window did not appear" >&2
+    exit 1
+  fi
+  sleep 0.1
+  waited=$((waited + 1))
+done
 sleep "$seconds"
 import -window root "$preview"
 kill $player 2>/dev/null || true

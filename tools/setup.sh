@@ -20,6 +20,28 @@ packages=(
 
 as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
 
+# apt-get, waiting (up to 15 minutes) while another install holds the
+# package manager's lock instead of failing at once.
+apt_get() {
+  local output status waited=0
+  while :; do
+    set +e
+    output=$(as_root env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=60 "$@" 2>&1)
+    status=$?
+    set -e
+    printf '%s\n' "$output"
+    [ $status = 0 ] && return 0
+    if grep -qE 'Could not get lock|Unable to (acquire|lock)' <<<"$output" && [ $waited -lt 900 ]; then
+      echo "setup: the package manager is busy; waiting"
+      sleep 10
+      waited=$((waited + 10))
+      continue
+    fi
+    echo "setup: apt-get $* failed" >&2
+    return $status
+  done
+}
+
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -44,11 +66,11 @@ SOURCES
   need_update=1
 fi
 if [ ${#missing[@]} -gt 0 ] || [ $need_update = 1 ]; then
-  as_root apt-get update
+  apt_get update
 fi
 if [ ${#missing[@]} -gt 0 ]; then
   echo "setup: installing ${missing[*]}"
-  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+  apt_get install -y --no-install-recommends "${missing[@]}"
 fi
 
 # libmodplug for mingw, as a static library in the build tree.
@@ -71,19 +93,38 @@ if [ ! -f "$modplug/lib/libmodplug.a" ]; then
   ln -sf libmodplug/modplug.h "$modplug/include/modplug.h"
 fi
 
-# Wine prefixes in the build tree: the player's, and one per test slot, so
-# that tests running side by side never share a Wine server (which would
-# let one test's keys and windows reach another's program).
+# Wine prefixes in the build tree: the player's (tools/play.sh, the
+# benchmarks), and one per test slot, so that tests running side by side
+# never share a Wine server (which would let one test's keys and windows
+# reach another's program), and playing never stops a test run. A prefix is
+# ready once wineboot has finished it; a half-made one is made again, and
+# one that cannot be made stops the setup.
 export WINEARCH=win32 WINEDEBUG=-all
+make_prefix() {
+  local prefix=$1 attempt
+  [ -f "$prefix/.marquee-ready" ] && return 0
+  for attempt in 1 2; do
+    echo "setup: creating the Wine prefix $prefix"
+    rm -rf "$prefix"
+    mkdir -p "$prefix"
+    if (export WINEPREFIX="$prefix"; DISPLAY= wineboot -i && wineserver -w) >"$prefix.log" 2>&1 &&
+       [ -f "$prefix/system.reg" ] && [ -d "$prefix/drive_c/windows/system32" ]; then
+      touch "$prefix/.marquee-ready"
+      rm -f "$prefix.log"
+      return 0
+    fi
+  done
+  tail -n 20 "$prefix.log" >&2
+  echo "setup: the Wine prefix $prefix could not be made (log: $prefix.log)" >&2
+  return 1
+}
 slots=$(wine_test_slots)
 pids=()
-for n in $(seq 0 $((slots - 1))); do
-  prefix="$top/build/wine/$n"
-  [ -f "$prefix/system.reg" ] && continue
-  echo "setup: creating the Wine prefix $prefix"
-  mkdir -p "$prefix"
-  (export WINEPREFIX="$prefix"; DISPLAY= wineboot -i >/dev/null 2>&1 || true; wineserver -w) &
+for prefix in "$top/build/wine/play" $(for n in $(seq 0 $((slots - 1))); do echo "$top/build/wine/$n"; done); do
+  make_prefix "$prefix" &
   pids+=($!)
 done
-for pid in "${pids[@]}"; do wait "$pid"; done
+failed=0
+for pid in "${pids[@]}"; do wait "$pid" || failed=1; done
+[ $failed = 0 ] || exit 1
 echo "setup: done"

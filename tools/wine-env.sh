@@ -1,8 +1,8 @@
-# Sourced by the scripts that run Windows programs: the build tree's Wine
+# Sourced by the scripts that run Windows programs: the player's Wine
 # prefix, and a display. Without DISPLAY an Xvfb server is started for the
 # life of the calling script.
 top=${top:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}
-export WINEPREFIX="$top/build/wine/0" WINEARCH=win32 WINEDEBUG=-all
+export WINEPREFIX="$top/build/wine/play" WINEARCH=win32 WINEDEBUG=-all
 
 source "$top/tools/xvfb.sh"
 

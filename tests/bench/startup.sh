@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Start-up figures: the time from process start to the first presented
-# frame in the capture tool (measured inside it) and in the player (until
-# its window is on the screen, seen from outside), and the size of
-# marquee.exe. Prints figures; asserts nothing. Run after tools/build.sh.
+# frame in the capture tool (measured inside it) next to a minimal program
+# that only creates a Direct3D 9 device and presents once, in the same run;
+# the player until its window is on the screen, seen from outside; and the
+# size of marquee.exe. Prints figures; asserts nothing. Run after
+# tools/build.sh.
 set -euo pipefail
 
 top=$(cd "$(dirname "$0")/../.." && pwd)
@@ -18,9 +20,11 @@ wine "$win32/marquee-capture.exe" --out "$work/warm" --stop 1 >/dev/null 2>&1  #
 
 echo "marquee.exe: $(stat -c %s "$win32/marquee.exe") bytes; marquee-capture.exe: $(stat -c %s "$win32/marquee-capture.exe") bytes"
 
-echo "capture tool, process start to first frame (ms), shipped template:"
+echo "process start to first frame (ms), shipped template / minimal Direct3D 9 program:"
 for n in $(seq "$runs"); do
-  wine "$win32/marquee-capture.exe" --out "$work/c$n" --stop 1 2>/dev/null | awk '/^first_frame_ms/ {printf "  %s\n", $2}'
+  capture=$(wine "$win32/marquee-capture.exe" --out "$work/c$n" --stop 1 2>/dev/null | awk '/^first_frame_ms/ {print $2}')
+  minimal=$(wine "$win32/minimal-device.exe" 2>/dev/null | awk '/^first_frame_ms/ {print $2}')
+  echo "  $capture / $minimal (+$(awk "BEGIN {printf \"%.1f\", $capture - $minimal}"))"
 done
 
 echo "player, process start to its window on the screen (ms), shipped template:"
@@ -28,7 +32,7 @@ for n in $(seq "$runs"); do
   start=$(date +%s%N)
   wine "$win32/marquee.exe" >/dev/null 2>&1 &
   player=$!
-  until xwininfo -root -children 2>/dev/null | grep -q '"Marquee"'; do sleep 0.005; done
+  until xwininfo -root -children 2>/dev/null | grep -q '("marquee.exe"'; do sleep 0.005; done
   echo "  $(( ($(date +%s%N) - start) / 1000000 ))"
   kill $player; wait $player 2>/dev/null || true
 done

@@ -441,6 +441,32 @@ const std::map<std::string, Scene> kScenes = {
          }
        });
      }},
+    // A benchmark: 600 sprites and 2,000 draw requests a frame; reports the
+    // mean real time of queueing and drawing them (DrawSprite calls and the
+    // sprite pass inside RenderWorld, device calls included).
+    {"bench_sprites",
+     [] {
+       std::vector<Handle> sprites;
+       for (int i = 0; i < 600; ++i) sprites.push_back(SolidSprite(8, 8, FrameColour(i)));
+       LARGE_INTEGER frequency, start, end;
+       QueryPerformanceFrequency(&frequency);
+       double total_ms = 0;
+       int measured = 0;
+       for (int frame = 1;; ++frame) {
+         QueryPerformanceCounter(&start);
+         for (int r = 0; r < 2000; ++r) DrawSprite(sprites[(r * 7919) % 600], (r * 13) % 312, (r * 29) % 232, 255);
+         RenderWorld();
+         QueryPerformanceCounter(&end);
+         if (frame > 10) {
+           total_ms += 1000.0 * static_cast<double>(end.QuadPart - start.QuadPart) / frequency.QuadPart;
+           ++measured;
+           char line[64];
+           std::snprintf(line, sizeof line, "sprite_frame_ms %.3f", total_ms / measured);
+           AddReportLine(line);
+         }
+         Flip();
+       }
+     }},
     {"text",
      [] {
        Run([&](int) { DrawText(20, 20, "MARQUEE"); });

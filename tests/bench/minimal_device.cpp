@@ -1,0 +1,48 @@
+// minimal-device.exe: the least a Direct3D 9 program does before its first
+// frame: a window, the Direct3D object, a windowed device, one clear and
+// one present. Prints the real milliseconds from process creation to that
+// present, the figure marquee-capture.exe reports as first_frame_ms, so that
+// the start-up benchmark can set the two side by side.
+#include <windows.h>
+#include <d3d9.h>
+
+#include <cstdio>
+
+namespace {
+
+double MillisecondsSinceProcessStart() {
+  FILETIME created, exited, kernel, user, now;
+  GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
+  GetSystemTimeAsFileTime(&now);
+  const auto ticks = [](const FILETIME& t) {
+    return static_cast<double>(static_cast<ULONGLONG>(t.dwHighDateTime) << 32 | t.dwLowDateTime);
+  };
+  return (ticks(now) - ticks(created)) / 10000.0;
+}
+
+}  // namespace
+
+int main() {
+  WNDCLASSA window_class{};
+  window_class.lpfnWndProc = DefWindowProcA;
+  window_class.hInstance = GetModuleHandleA(nullptr);
+  window_class.lpszClassName = "MinimalDevice";
+  RegisterClassA(&window_class);
+  HWND window = CreateWindowExA(0, "MinimalDevice", "minimal", WS_POPUP | WS_VISIBLE, 0, 0, 640, 480, nullptr,
+                                nullptr, window_class.hInstance, nullptr);
+  IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
+  if (!window || !d3d) return 1;
+  D3DPRESENT_PARAMETERS pp{};
+  pp.Windowed = TRUE;
+  pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
+  pp.BackBufferFormat = D3DFMT_UNKNOWN;
+  pp.hDeviceWindow = window;
+  IDirect3DDevice9* device = nullptr;
+  if (FAILED(d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp,
+                               &device)))
+    return 1;
+  device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+  device->Present(nullptr, nullptr, nullptr, nullptr);
+  std::printf("first_frame_ms %.1f\n", MillisecondsSinceProcessStart());
+  return 0;
+}
