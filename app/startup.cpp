@@ -5,6 +5,10 @@
 #include "app/main_loop.h"
 #include "app/main_settings.h"
 #include "app/stacking_list.h"
+#include "effects/picture/picture_sprites.h"
+#include "effects/text/fonts.h"
+#include "effects/text/pager.h"
+#include "effects/text/scrollers.h"
 #include "engine/core.h"
 #include "engine/host.h"
 #include "engine/textures_sprites.h"
@@ -50,13 +54,24 @@ void StartUp() {
   // in a window, the overlay window opens.
 
   ReadStartTimes();
-  // The scrollers' slots and wave tables follow, then every element in its
-  // fixed order (shader layer, logo and pictures, sign, animations, fonts,
-  // music, scroll texts, ...); their sprites enter the sprite list in that
-  // order, which is the default draw order.
+  ReadScrollerSlots();
+
+  // Every element in its fixed order; their sprites enter the sprite list
+  // in that order, which is the default draw order.
+  // (The pixel-shader layer's source and effect come first.)
+  LoadPictureSprites();
+  // (The sign, then animations 1 and 2.)
+  LoadFonts();
+  // (The music slot.)
+  ReadScrollTexts();
   ReadExitSettings();
-  // ... background, 3D object, texture shader and object effect, border,
-  // rasters, pager, scrollers, trainer, bobs.
+  // (The background, the 3D object, the texture shader and the object
+  // effect, the border, the raster bars.)
+  LoadPager();
+  SetupScroller(1);
+  SetupScroller(2);
+  // (Frustum culling and the shadow setting, the trainer menu and bar, the
+  // bobs, the shadow setting's render states.)
 
   ReadStackingList();
   ApplyStackingList(stacking_list, SetDrawOrder);
