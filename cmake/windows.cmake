@@ -52,7 +52,6 @@ add_library(marquee_program STATIC
   engine/core_window.cpp
   engine/draw_queues.cpp
   engine/effects.cpp
-  engine/input.cpp
   engine/input_devices.cpp
   engine/meshes.cpp
   engine/render_pipeline.cpp

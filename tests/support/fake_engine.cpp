@@ -11,16 +11,16 @@ FakeEngine fake_engine;
 namespace {
 
 template <typename Record>
-Record* Find(std::deque<Record>& records, Handle handle) {
-  for (Record& record : records)
-    if (HandleOf(record) == handle) return &record;
-  return nullptr;
+Record* Find(const std::unordered_map<Handle, Record*>& index, Handle handle) {
+  const auto at = index.find(handle);
+  return at == index.end() ? nullptr : at->second;
 }
 
 Handle NewTexture(int width, int height, int from_x = 0, int from_y = 0) {
   if (width <= 0 || height <= 0) return 0;
-  fake_engine.textures.push_back(FakeTexture{width, height, from_x, from_y});
-  return HandleOf(fake_engine.textures.back());
+  FakeTexture& texture = fake_engine.textures.emplace_back(FakeTexture{width, height, from_x, from_y});
+  fake_engine.texture_index[HandleOf(texture)] = &texture;
+  return HandleOf(texture);
 }
 
 }  // namespace
@@ -28,6 +28,8 @@ Handle NewTexture(int width, int height, int from_x = 0, int from_y = 0) {
 void ResetFakeEngine() {
   fake_engine.textures.clear();
   fake_engine.sprites.clear();
+  fake_engine.texture_index.clear();
+  fake_engine.sprite_index.clear();
   fake_engine.sprite_order.clear();
   fake_engine.draws.clear();
 }
@@ -38,9 +40,9 @@ std::string FakePicture(int width, int height) {
   return text;
 }
 
-FakeSprite* FakeSpriteOf(Handle sprite) { return Find(fake_engine.sprites, sprite); }
+FakeSprite* FakeSpriteOf(Handle sprite) { return Find(fake_engine.sprite_index, sprite); }
 
-FakeTexture* FakeTextureOf(Handle texture) { return Find(fake_engine.textures, texture); }
+FakeTexture* FakeTextureOf(Handle texture) { return Find(fake_engine.texture_index, texture); }
 
 // ---- the engine's operations
 
@@ -86,8 +88,9 @@ int ScrollTexture(Handle texture, int, int) { return FakeTextureOf(texture) ? 1 
 
 Handle CreateSprite(Handle texture) {
   if (!FakeTextureOf(texture)) return 0;
-  fake_engine.sprites.push_back(FakeSprite{texture});
-  const Handle sprite = HandleOf(fake_engine.sprites.back());
+  FakeSprite& record = fake_engine.sprites.emplace_back(FakeSprite{texture});
+  const Handle sprite = HandleOf(record);
+  fake_engine.sprite_index[sprite] = &record;
   fake_engine.sprite_order.push_back(sprite);
   return sprite;
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/object_list.h"
@@ -41,6 +42,8 @@ struct FakeDraw {
 struct FakeEngine {
   std::deque<FakeTexture> textures;
   std::deque<FakeSprite> sprites;
+  std::unordered_map<Handle, FakeTexture*> texture_index;
+  std::unordered_map<Handle, FakeSprite*> sprite_index;
   std::vector<Handle> sprite_order;  // the sprite list, back to front
   std::vector<FakeDraw> draws;       // every DrawSprite and DrawSpriteEx that queued
 };

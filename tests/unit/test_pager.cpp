@@ -9,7 +9,7 @@
 #include "effects/text/page_letters.h"
 #include "effects/text/pager.h"
 #include "tests/support/fake_engine.h"
-#include "tests/unit/fake_host.h"
+#include "tests/support/fake_host.h"
 
 namespace {
 

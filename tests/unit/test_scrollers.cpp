@@ -11,7 +11,7 @@
 #include "effects/text/letter_batch.h"
 #include "effects/text/scrollers.h"
 #include "tests/support/fake_engine.h"
-#include "tests/unit/fake_host.h"
+#include "tests/support/fake_host.h"
 
 namespace {
 
