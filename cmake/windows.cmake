@@ -47,6 +47,7 @@ add_library(marquee_program STATIC
   app/overlay_window.cpp
   app/diagnostics.cpp
   ${MARQUEE_EFFECTS}
+  engine/background_images.cpp
   engine/core.cpp
   engine/core_reset.cpp
   engine/core_window.cpp
