@@ -71,3 +71,9 @@ convert -size 132x34 xc:black -fill '#301050' -stroke '#c080ff' -strokewidth 2 -
   -font DejaVu-Sans-Bold -pointsize 15 -fill '#f0e0ff' -stroke none -gravity center -annotate +0+0 'ESC TO EXIT' \
   -depth 8 "$dir/sign.png"
 echo "make_pictures: wrote the background, border, opening, bob and sign pictures"
+
+# The trainer's highlight bar for the examples: a soft violet strip.
+mkdir -p "$top/examples/shared"
+convert -size 400x30 gradient:'#603090-#200840' -fill none -stroke '#c080ff' -strokewidth 2 \
+  -draw 'roundrectangle 1,1 398,28 6,6' -depth 8 "$top/examples/shared/bar.png"
+echo "make_pictures: wrote examples/shared/bar.png"
