@@ -4,6 +4,7 @@
 #include "app/endings.h"
 #include "app/main_loop.h"
 #include "app/main_settings.h"
+#include "app/music.h"
 #include "app/stacking_list.h"
 #include "engine/core.h"
 #include "engine/host.h"
@@ -54,6 +55,7 @@ void StartUp() {
   // fixed order (shader layer, logo and pictures, sign, animations, fonts,
   // music, scroll texts, ...); their sprites enter the sprite list in that
   // order, which is the default draw order.
+  ReadMusicSlot();
   ReadExitSettings();
   // ... background, 3D object, texture shader and object effect, border,
   // rasters, pager, scrollers, trainer, bobs.
