@@ -1,11 +1,21 @@
 #include "app/startup.h"
 
+#include "app/diagnostics.h"
 #include "app/element_timers.h"
 #include "app/endings.h"
 #include "app/main_loop.h"
 #include "app/main_settings.h"
 #include "app/music.h"
 #include "app/stacking_list.h"
+#include "effects/picture/animations.h"
+#include "effects/picture/background_border.h"
+#include "effects/picture/bob_field.h"
+#include "effects/picture/picture_sprites.h"
+#include "effects/picture/sign.h"
+#include "effects/text/fonts.h"
+#include "effects/text/pager.h"
+#include "effects/text/scrollers.h"
+#include "effects/text/trainer.h"
 #include "engine/core.h"
 #include "engine/host.h"
 #include "engine/textures_sprites.h"
@@ -39,6 +49,7 @@ bool OpenDisplay() {
 }  // namespace
 
 void StartUp() {
+  PrepareCaptions();
   ReadMainSettings();
   if (screen_width == 0 && screen_height == 0) EndProgram();
 
@@ -51,14 +62,29 @@ void StartUp() {
   // in a window, the overlay window opens.
 
   ReadStartTimes();
-  // The scrollers' slots and wave tables follow, then every element in its
-  // fixed order (shader layer, logo and pictures, sign, animations, fonts,
-  // music, scroll texts, ...); their sprites enter the sprite list in that
-  // order, which is the default draw order.
+  ReadScrollerSlots();
+
+  // Every element in its fixed order; their sprites enter the sprite list
+  // in that order, which is the default draw order.
+  // (The pixel-shader layer's source and effect come first.)
+  LoadPictureSprites();
+  LoadSign();
+  LoadAnimations();
+  LoadFonts();
   ReadMusicSlot();
+  ReadScrollTexts();
   ReadExitSettings();
-  // ... background, 3D object, texture shader and object effect, border,
-  // rasters, pager, scrollers, trainer, bobs.
+  ReadBackgroundSlot();
+  // (The 3D object, the texture shader and the object effect.)
+  LoadBorder();
+  // (The raster bars.)
+  LoadPager();
+  SetupScroller(1);
+  SetupScroller(2);
+  // (Frustum culling and the shadow setting.)
+  LoadTrainer();
+  BuildBobField();
+  // (The shadow setting's render states.)
 
   ReadStackingList();
   ApplyStackingList(stacking_list, SetDrawOrder);

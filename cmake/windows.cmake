@@ -46,25 +46,13 @@ add_library(marquee_program STATIC
   app/music.cpp
   app/overlay_window.cpp
   app/diagnostics.cpp
-  effects/text/scrollers.cpp
-  effects/text/letter_batch.cpp
-  effects/text/pager.cpp
-  effects/text/page_letters.cpp
-  effects/text/trainer.cpp
-  effects/picture/picture_sprites.cpp
-  effects/picture/sign.cpp
-  effects/picture/animations.cpp
-  effects/picture/bob_field.cpp
-  effects/picture/background_border.cpp
-  effects/picture/shader_layers.cpp
-  effects/picture/rasters.cpp
-  effects/picture/object3d.cpp
+  ${MARQUEE_EFFECTS}
+  engine/background_images.cpp
   engine/core.cpp
   engine/core_reset.cpp
   engine/core_window.cpp
   engine/draw_queues.cpp
   engine/effects.cpp
-  engine/input.cpp
   engine/input_devices.cpp
   engine/meshes.cpp
   engine/render_pipeline.cpp

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/music.h"
-#include "tests/unit/fake_host.h"
+#include "tests/support/fake_host.h"
 
 namespace {
 

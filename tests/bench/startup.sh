@@ -20,11 +20,17 @@ wine "$win32/marquee-capture.exe" --out "$work/warm" --stop 1 >/dev/null 2>&1  #
 
 echo "marquee.exe: $(stat -c %s "$win32/marquee.exe") bytes; marquee-capture.exe: $(stat -c %s "$win32/marquee-capture.exe") bytes"
 
-echo "process start to first frame (ms), shipped template / minimal Direct3D 9 program:"
+# The shipped intro's settings alone: what the layers add to the start-up.
+sed -n '/^\[ZOMK_ST\]/,/^$/p' "$top/content/manifest.toml" >"$work/settings.toml"
+"$top/build/native/marquee-pack" build "$work/settings.toml" -o "$work/settings.bin"
+
+first_frame() { wine "$win32/marquee-capture.exe" "$@" --stop 1 2>/dev/null | awk '/^first_frame_ms/ {print $2}'; }
+echo "process start to first frame (ms): shipped template / its settings alone / minimal Direct3D 9 program:"
 for n in $(seq "$runs"); do
-  capture=$(wine "$win32/marquee-capture.exe" --out "$work/c$n" --stop 1 2>/dev/null | awk '/^first_frame_ms/ {print $2}')
+  shipped=$(first_frame --out "$work/c$n")
+  bare=$(first_frame --template "$work/settings.bin" --out "$work/b$n")
   minimal=$(wine "$win32/minimal-device.exe" 2>/dev/null | awk '/^first_frame_ms/ {print $2}')
-  echo "  $capture / $minimal (+$(awk "BEGIN {printf \"%.1f\", $capture - $minimal}"))"
+  echo "  $shipped / $bare / $minimal (layers +$(awk "BEGIN {printf \"%.1f\", $shipped - $bare}"), engine +$(awk "BEGIN {printf \"%.1f\", $bare - $minimal}"))"
 done
 
 echo "player, process start to its window on the screen (ms), shipped template:"

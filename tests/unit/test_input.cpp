@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/input.h"
-#include "tests/unit/fake_host.h"
+#include "tests/support/fake_host.h"
 
 namespace {
 

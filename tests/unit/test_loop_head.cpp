@@ -10,7 +10,7 @@
 #include "app/main_loop_state.h"
 #include "engine/host.h"
 #include "engine/input.h"
-#include "tests/unit/fake_host.h"
+#include "tests/support/fake_host.h"
 
 namespace {
 

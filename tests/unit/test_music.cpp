@@ -10,7 +10,7 @@
 #include "app/music.h"
 #include "tests/support/test_block.h"
 #include "tests/support/test_music.h"
-#include "tests/unit/fake_host.h"
+#include "tests/support/fake_host.h"
 #include "tools/content/marquee_theme.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "app/run_after_exit.h"
 #include "tests/support/manifests.h"
 #include "tests/support/test_block.h"
-#include "tests/unit/fake_host.h"
+#include "tests/support/fake_host.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tests/unit/fake_host.h"
+#include "tests/support/fake_host.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -38,6 +38,7 @@ void HostCursorPos(int* x, int* y) {
 }
 
 bool HostHasFocus() { return fake_host.focused; }
+bool HostIsForeground() { return fake_host.focused; }
 void HostShowCursor(bool) {}
 WindowEvent HostPollEvent() { return WindowEvent::None; }
 void HostDragWindow() {}

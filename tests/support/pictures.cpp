@@ -1,0 +1,47 @@
+#include "tests/support/pictures.h"
+
+#include <vector>
+
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb/stb_image_write.h>
+
+namespace {
+
+void WritePng(const std::string& path, int width, int height, const std::vector<uint32_t>& argb) {
+  std::vector<uint8_t> rgba;
+  rgba.reserve(argb.size() * 4);
+  for (uint32_t p : argb) {
+    rgba.push_back(static_cast<uint8_t>(p >> 16));
+    rgba.push_back(static_cast<uint8_t>(p >> 8));
+    rgba.push_back(static_cast<uint8_t>(p));
+    rgba.push_back(static_cast<uint8_t>(p >> 24));
+  }
+  stbi_write_png(path.c_str(), width, height, 4, rgba.data(), width * 4);
+}
+
+}  // namespace
+
+void WriteSolidPng(const std::string& path, int width, int height, uint32_t argb) {
+  WritePng(path, width, height, std::vector<uint32_t>(static_cast<size_t>(width) * height, argb));
+}
+
+uint32_t GlyphColour(int index) {
+  const uint32_t r = 40 + 3 * static_cast<uint32_t>(index);
+  const uint32_t g = 250 - 3 * static_cast<uint32_t>(index);
+  const uint32_t b = index % 2 ? 60 : 200;
+  return r << 16 | g << 8 | b;
+}
+
+int GlyphOfColour(uint32_t rgb) {
+  for (int i = 0; i < 61; ++i)
+    if (GlyphColour(i) == rgb) return i;
+  return -1;
+}
+
+void WriteFontPng(const std::string& path, int cell, int columns, int rows) {
+  const int width = cell * columns, height = cell * rows;
+  std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) pixels[static_cast<size_t>(y) * width + x] = 0xFF000000u | GlyphColour(y / cell * columns + x / cell);
+  WritePng(path, width, height, pixels);
+}

@@ -1,0 +1,20 @@
+// Small PNG fixtures for the tests: solid pictures, and font pictures whose
+// every grid cell is one colour of its own, so that a captured pixel tells
+// which glyph lies there.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Writes a width x height PNG of one colour (0xAARRGGBB).
+void WriteSolidPng(const std::string& path, int width, int height, uint32_t argb);
+
+// The colour (0xRRGGBB, never black) of glyph `index` in a font picture
+// from WriteFontPng.
+uint32_t GlyphColour(int index);
+// The glyph whose colour that is, or -1.
+int GlyphOfColour(uint32_t rgb);
+
+// A font picture of columns x rows cells of cell x cell pixels, cell k
+// filled with GlyphColour(k).
+void WriteFontPng(const std::string& path, int cell, int columns, int rows);
