@@ -6,12 +6,11 @@
 #include <time.h>
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "app/music.h"
 #include "tests/support/fake_host.h"
+#include "tests/support/test_music.h"
 
 namespace {
 
@@ -24,8 +23,7 @@ double ThreadSeconds() {
 }  // namespace
 
 int main() {
-  std::ifstream file(MARQUEE_SOURCE_DIR "/content/music/marquee-theme.mod", std::ios::binary);
-  const std::vector<uint8_t> module{std::istreambuf_iterator<char>(file), {}};
+  const std::vector<uint8_t> module = ShippedModule();
   ResetFakeHost();
   music = LoadMusic(module.data(), static_cast<int32_t>(module.size()));
   if (!music) {

@@ -3,6 +3,8 @@
 #include <libmodplug/modplug.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 
 #include "tools/content/mod_writer.h"
 
@@ -90,6 +92,11 @@ std::vector<uint8_t> TestModule(SongEnd end) {
   song.patterns = {low, high};
   song.orders = {0, 1};
   return WriteMod(song);
+}
+
+std::vector<uint8_t> ShippedModule() {
+  std::ifstream file(MARQUEE_SOURCE_DIR "/content/music/marquee-theme.mod", std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), {}};
 }
 
 std::vector<uint8_t> GarbageModule() {

@@ -17,6 +17,9 @@ std::string SongEndName(SongEnd end);
 // a high one in the second, a noise hit at the start of each.
 std::vector<uint8_t> TestModule(SongEnd end);
 
+// The shipped intro's module, content/music/marquee-theme.mod.
+std::vector<uint8_t> ShippedModule();
+
 // Bytes that no module loader takes.
 std::vector<uint8_t> GarbageModule();
 

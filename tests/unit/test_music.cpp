@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 #include "app/music.h"
 #include "tests/support/test_block.h"
@@ -186,8 +184,7 @@ TEST_F(Music, NothingToPlayStaysSilentWithoutAFeeder) {
 }
 
 TEST(ShippedMusic, IsWhatItsGeneratorWritesAndItsSongEnds) {
-  std::ifstream file(MARQUEE_SOURCE_DIR "/content/music/marquee-theme.mod", std::ios::binary);
-  const std::vector<uint8_t> shipped{std::istreambuf_iterator<char>(file), {}};
+  const std::vector<uint8_t> shipped = ShippedModule();
   EXPECT_EQ(shipped, WriteMod(MarqueeTheme())) << "run marquee-make-music content/music/marquee-theme.mod";
   const std::vector<int16_t> render = RenderModule(shipped, 200);
   const double seconds = static_cast<double>(render.size()) / 2 / kFrameRate;

@@ -86,11 +86,6 @@ std::string MusicManifest(const TempDir& dir, const std::vector<uint8_t>& module
   return SettingsManifest(ShowSettings{}) + "\n[ZOMK_MU]\nmodule_file = \"music.mod\"\n";
 }
 
-std::vector<uint8_t> ShippedModule() {
-  const std::vector<char> bytes = ReadBytes(MARQUEE_SOURCE_DIR "/content/music/marquee-theme.mod");
-  return {bytes.begin(), bytes.end()};
-}
-
 TEST(MusicCapture, TheShippedIntroSoundsAsLibmodplugRendersItsModule) {
   REQUIRE_WINE();
   TempDir dir;

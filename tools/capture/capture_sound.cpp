@@ -12,7 +12,7 @@ namespace {
 constexpr uint32_t kWavHeaderBytes = 44;
 
 struct CaptureSound {
-  std::vector<uint8_t> stream;  // empty: no stream is open
+  std::vector<uint8_t> stream;
   bool open = false;
   bool playing = false;
   uint32_t cursor = 0;
