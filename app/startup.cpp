@@ -5,6 +5,7 @@
 #include "app/endings.h"
 #include "app/main_loop.h"
 #include "app/main_settings.h"
+#include "app/music.h"
 #include "app/stacking_list.h"
 #include "effects/picture/animations.h"
 #include "effects/picture/background_border.h"
@@ -70,7 +71,7 @@ void StartUp() {
   LoadSign();
   LoadAnimations();
   LoadFonts();
-  // (The music slot.)
+  ReadMusicSlot();
   ReadScrollTexts();
   ReadExitSettings();
   ReadBackgroundSlot();

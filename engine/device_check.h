@@ -33,6 +33,7 @@ struct FailedCall {
 constexpr int32_t kInjectedFailure = static_cast<int32_t>(0x80004005u);
 
 // True when `result` is a success code; records it when it is a failure.
+// Any thread may call it (the music's feeder does).
 bool CheckCall(int32_t result, const char* what, const char* file, int line);
 
 // True for the two results of a lost device (D3DERR_DEVICELOST,

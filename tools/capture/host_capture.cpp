@@ -11,6 +11,7 @@
 #include "engine/device_check.h"
 #include "engine/engine_state.h"
 #include "engine/host.h"
+#include "tools/capture/capture_sound.h"
 
 namespace {
 
@@ -87,14 +88,16 @@ void SaveFrame(int frame) {
   back_buffer->Release();
 }
 
-// The music feeder's calls for the virtual time up to now, one per 10 ms.
+// The sound and the music feeder's calls for the virtual time up to now,
+// one call per 10 ms, each seeing the play cursor of its moment.
 void FeedMusicUntilNow() {
-  if (!capture.feed) return;
   const uint32_t now = HostTimeMs();
-  while (now - capture.fed_until_ms >= kMusicFeedStepMs) {
+  while (capture.feed && now - capture.fed_until_ms >= kMusicFeedStepMs) {
     capture.fed_until_ms += kMusicFeedStepMs;
+    RecordSoundUntil(capture.fed_until_ms - kBaseMs);
     capture.feed(capture.feed_context);
   }
+  RecordSoundUntil(now - kBaseMs);
 }
 
 // Real milliseconds since the process was created.
@@ -170,6 +173,7 @@ void WriteReport(const char* how, int exit_code) {
   report += "error_boxes " + std::to_string(capture.error_boxes.size()) + "\n";
   for (const std::string& box : capture.error_boxes) report += "error_box " + box + "\n";
   for (const auto& [name, count] : capture.call_counts) report += "calls " + name + " " + std::to_string(count) + "\n";
+  report += FinishSoundRecording();
   for (const std::string& extra : capture.extra_lines) report += extra + "\n";
   std::fputs(report.c_str(), stdout);
   std::fflush(stdout);
@@ -187,6 +191,7 @@ void ConfigureCapture(const CaptureScript& script, const std::string& out_dir) {
   capture.out_dir = out_dir;
   capture.main_thread = GetCurrentThreadId();
   for (const std::string& name : script.counted_calls) capture.call_counts[name] = 0;
+  StartSoundRecording(out_dir);
   ApplyEvents(1);
 }
 
@@ -285,6 +290,7 @@ bool HostFailsCall(const char* what) {
   const auto failing = capture.script.failing_calls.find(name);
   if (failing == capture.script.failing_calls.end() || failing->second == 0) return false;
   if (failing->second > 0) --failing->second;
+  NoteRefusedCall(what);
   return true;
 }
 
@@ -293,6 +299,7 @@ bool HostStartMusicFeeder(void (*feed)(void* context), void* context) {
   capture.feed = feed;
   capture.feed_context = context;
   capture.fed_until_ms = HostTimeMs();
+  CountMusicFeederStart();
   return true;
 }
 
