@@ -167,9 +167,11 @@ void StartShow() {
   BeginExitSequence(main_settings.intro_mode, animation1.fade_layers_on_exit);
 }
 
+void RunMainLoopFrame() {
+  RunLoopHead();
+  RunFrame();
+}
+
 void RunMainLoop() {
-  for (;;) {
-    RunLoopHead();
-    RunFrame();
-  }
+  for (;;) RunMainLoopFrame();
 }

@@ -12,3 +12,5 @@ void StartShow();
 
 // Never returns: the show ends through EndProgram or RunAfterExitAndEnd.
 [[noreturn]] void RunMainLoop();
+// One frame of the main loop: the loop head, then the frame.
+void RunMainLoopFrame();

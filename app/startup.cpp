@@ -61,6 +61,13 @@ void StartUp() {
   // screen target are made, once the engine has meshes and effects; then,
   // in a window, the overlay window opens.
 
+  CreateElements();
+  RunPreRoll();
+  StartShow();
+  RunMainLoop();
+}
+
+void CreateElements() {
   ReadStartTimes();
   ReadScrollerSlots();
 
@@ -88,8 +95,4 @@ void StartUp() {
 
   ReadStackingList();
   ApplyStackingList(stacking_list, SetDrawOrder);
-
-  RunPreRoll();
-  StartShow();
-  RunMainLoop();
 }

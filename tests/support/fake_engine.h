@@ -3,6 +3,10 @@
 // and every queued sprite draw is recorded with the sprite's rotation and
 // scale at that moment.
 #pragma once
+//
+// With the display operations as well (fake_engine_display.cpp) the whole
+// program runs headless: Flip advances the fake host's clock by a 60th of
+// a second, RenderWorld takes the queued draws as drawn.
 
 #include <cstdint>
 #include <deque>
@@ -55,6 +59,11 @@ struct FakeText {
   std::string text;
 };
 
+struct FakeEngine;
+// Called by the stand-in's Flip after each frame (a headless run counts and
+// ends its frames here).
+using FakeFlipHook = void (*)();
+
 struct FakeEngine {
   std::deque<FakeTexture> textures;
   std::deque<FakeSprite> sprites;
@@ -65,6 +74,14 @@ struct FakeEngine {
   std::deque<FakeBackground> backgrounds;
   std::vector<FakeText> texts;       // queued since the last flush
   int flushes = 0;
+  // The display and the frames.
+  int display_open = 0;
+  int screen_w = 0;
+  int screen_h = 0;
+  int frames = 0;                    // Flips so far
+  size_t last_frame_draws = 0;       // the requests the last RenderWorld drew
+  uint32_t clear_colour = 0;
+  FakeFlipHook on_flip = nullptr;
 };
 
 extern FakeEngine fake_engine;
