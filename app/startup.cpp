@@ -5,8 +5,13 @@
 #include "app/main_loop.h"
 #include "app/main_settings.h"
 #include "app/stacking_list.h"
+#include "effects/picture/object3d.h"
+#include "effects/scene_objects.h"
 #include "engine/core.h"
 #include "engine/host.h"
+#include "engine/mesh_passes.h"
+#include "engine/meshes.h"
+#include "engine/render_pipeline.h"
 #include "engine/textures_sprites.h"
 
 namespace {
@@ -45,9 +50,11 @@ void StartUp() {
   if (main_settings.on_top == 1) SetMainWindowOnTop();
 
   SetSyncMode(1);
-  // Here the scene camera and light, the raster effect and the shared
-  // screen target are made, once the engine has meshes and effects; then,
-  // in a window, the overlay window opens.
+  scene_camera = CreateCamera(0);
+  scene_light = CreateLight(3);
+  PositionEntity(scene_light, 0, 0, -100);
+  // Here the raster effect and the shared screen target are made, once the
+  // engine has effects; then, in a window, the overlay window opens.
 
   ReadStartTimes();
   // The scrollers' slots and wave tables follow, then every element in its
@@ -55,8 +62,14 @@ void StartUp() {
   // music, scroll texts, ...); their sprites enter the sprite list in that
   // order, which is the default draw order.
   ReadExitSettings();
-  // ... background, 3D object, texture shader and object effect, border,
-  // rasters, pager, scrollers, trainer, bobs.
+  // ... background,
+  LoadObject3D();
+  // ... texture shader and object effect, border, rasters, pager,
+  // scrollers;
+  SetFrustumCulling(1);
+  EnableShadows(object3d.shadows);
+  // ... trainer, bobs;
+  ApplyObjectShadowStates();
 
   ReadStackingList();
   ApplyStackingList(stacking_list, SetDrawOrder);

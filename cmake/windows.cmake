@@ -59,6 +59,7 @@ add_library(marquee_program STATIC
   effects/picture/shader_layers.cpp
   effects/picture/rasters.cpp
   effects/picture/object3d.cpp
+  effects/scene_objects.cpp
   engine/core.cpp
   engine/core_reset.cpp
   engine/core_window.cpp
@@ -67,6 +68,11 @@ add_library(marquee_program STATIC
   engine/input.cpp
   engine/input_devices.cpp
   engine/meshes.cpp
+  engine/model_loading.cpp
+  engine/mesh_passes.cpp
+  engine/shadow_effect.cpp
+  engine/entity_matrices.cpp
+  engine/render_states.cpp
   engine/render_pipeline.cpp
   engine/text.cpp
   engine/textures_sprites.cpp

@@ -12,7 +12,7 @@ void RebuildWorld(MeshRecord& mesh) {
   mesh.world.m[3][0] = tx, mesh.world.m[3][1] = ty, mesh.world.m[3][2] = tz;
 }
 
-Vec3 LightDirection(float yaw_deg, float pitch_deg) {
+Vec3 LightDirectionOf(float yaw_deg, float pitch_deg) {
   constexpr float kRadians = 3.14159265358979f / 180.0f;
   const float y = yaw_deg * kRadians, p = pitch_deg * kRadians;
   return Normalize(Vec3{std::cos(p) * std::sin(y), std::sin(p), std::cos(p) * std::cos(y)});

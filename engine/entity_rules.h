@@ -16,7 +16,7 @@ Matrix4 RotationOfSet(Vec3 yaw_pitch_roll);
 void RebuildWorld(MeshRecord& mesh);
 
 // normalize(cos p sin y, sin p, cos p cos y) of degrees.
-Vec3 LightDirection(float yaw_deg, float pitch_deg);
+Vec3 LightDirectionOf(float yaw_deg, float pitch_deg);
 
 // The light a CreateLight of this kind makes: 2 point, 3 spot, any other
 // directional.

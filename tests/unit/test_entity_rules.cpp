@@ -14,13 +14,13 @@ void ExpectNear(Vec3 got, Vec3 want, const char* what) {
   EXPECT_NEAR(got.z, want.z, 1e-4f) << what;
 }
 
-TEST(LightDirection, YawAndPitchInDegrees) {
+TEST(LightDirectionOf, YawAndPitchInDegrees) {
   struct Case {
     float yaw, pitch;
     Vec3 direction;
   };
   const Case cases[] = {{0, 0, {0, 0, 1}}, {0, 90, {0, 1, 0}}, {90, 0, {1, 0, 0}}, {180, -90, {0, -1, 0}}};
-  for (const Case& c : cases) ExpectNear(LightDirection(c.yaw, c.pitch), c.direction, "direction");
+  for (const Case& c : cases) ExpectNear(LightDirectionOf(c.yaw, c.pitch), c.direction, "direction");
 }
 
 TEST(LightOfKind, TwoIsAPointThreeASpotEveryOtherDirectional) {
