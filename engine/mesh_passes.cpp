@@ -120,6 +120,7 @@ void ReleaseShadowMap() {
 }
 
 bool MakeShadowDepth() {
+  shadows.depth_wanted = 1;
   shadows.shadow_depth = nullptr;
   if (!DEVICE_CALL("CreateDepthStencilSurface",
                    engine.device->CreateDepthStencilSurface(kShadowMapSize, kShadowMapSize, D3DFMT_D24S8,
@@ -134,13 +135,17 @@ bool MakeShadowDepth() {
 void ReleaseShadowDepth() {
   if (shadows.shadow_depth) shadows.shadow_depth->Release();
   shadows.shadow_depth = nullptr;
+  shadows.depth_wanted = 0;
 }
 
 // The depth surface lives in the default pool: released before a reset,
 // made again after it while shadow mode is on.
-void LoseShadowDepth(void*) { ReleaseShadowDepth(); }
+void LoseShadowDepth(void*) {
+  if (shadows.shadow_depth) shadows.shadow_depth->Release();
+  shadows.shadow_depth = nullptr;
+}
 void RestoreShadowDepth(void*) {
-  if (shadows.shadows_on && !shadows.shadow_depth) MakeShadowDepth();
+  if (shadows.depth_wanted && !shadows.shadow_depth) MakeShadowDepth();
 }
 
 void ReleaseShadowObjects() {
@@ -238,7 +243,12 @@ int EnableShadows(int on) {
   }
   if (shadows.shadows_on) return 1;
   shadows.shadow_effect = CreateEffect(kShadowEffectSource);
-  if (!shadows.shadow_effect) return 0;
+  if (!shadows.shadow_effect || !MakeShadowObjects()) return 0;
+  shadows.shadows_on = 1;
+  return 1;
+}
+
+bool MakeShadowObjects() {
   if (!shadows.depth_registered) {
     RegisterDeviceResource(LoseShadowDepth, RestoreShadowDepth, nullptr);
     shadows.depth_registered = 1;
@@ -246,10 +256,9 @@ int EnableShadows(int on) {
   shadows.scene_white = CreateTexture(256, 256, 0xFFFFFFFF);
   if (!MakeShadowMap() || !MakeShadowDepth() || !shadows.scene_white) {
     ReleaseShadowObjects();
-    return 0;
+    return false;
   }
-  shadows.shadows_on = 1;
-  return 1;
+  return true;
 }
 
 bool DrawMeshes() {

@@ -13,3 +13,7 @@ int EnableShadows(int on);
 // opens and closes scenes of its own and opens the frame's scene again.
 // False when that scene could not be opened again.
 bool DrawMeshes();
+// Makes the shadow map, its depth surface and the white scene texture
+// (EnableShadows does, after compiling its effect); false when any of them
+// cannot be made, with none of them left.
+bool MakeShadowObjects();

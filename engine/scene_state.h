@@ -22,6 +22,7 @@ struct ShadowState {
   IDirect3DSurface9* shadow_depth = nullptr;  // 512 x 512 D24S8
   Handle scene_white = 0;                     // 256 x 256 white
   float shadow_epsilon = 0.0005f;
+  int depth_wanted = 0;  // made again after a reset while 1
   int depth_registered = 0;
 };
 
