@@ -109,17 +109,18 @@ std::vector<uint8_t> WriteB3d(const SimpleModel& model) {
       for (float v : model.tex_coords[i]) PutF32(vertices.body, v);
   }
   ChunkB3d triangles{"TRIS", {}, {}};
-  PutU32(triangles.body, 0);  // brush
+  PutU32(triangles.body, 0);  // the brush
   for (const auto& t : model.triangles)
     for (uint32_t i : t) PutU32(triangles.body, i);
   ChunkB3d mesh{"MESH", {}, {vertices, triangles}};
-  PutU32(mesh.body, 0xFFFFFFFFu);  // no brush
+  PutU32(mesh.body, 0);  // the brush
   ChunkB3d node{"NODE", {}, {mesh}};
   PutName(node.body, model.name);
   for (float v : {0.f, 0.f, 0.f, 1.f, 1.f, 1.f, 1.f, 0.f, 0.f, 0.f}) PutF32(node.body, v);
   ChunkB3d root{"BB3D", {}, {}};
   PutU32(root.body, 1);
-  if (!model.texture.empty()) {
+  const bool textured = !model.texture.empty();
+  if (textured) {
     ChunkB3d textures{"TEXS", {}, {}};
     PutName(textures.body, model.texture);
     PutU32(textures.body, 1);
@@ -127,6 +128,15 @@ std::vector<uint8_t> WriteB3d(const SimpleModel& model) {
     for (float v : {0.f, 0.f, 1.f, 1.f, 0.f}) PutF32(textures.body, v);
     root.children.push_back(textures);
   }
+  // One brush: the diffuse colour, and the texture when there is one.
+  ChunkB3d brushes{"BRUS", {}, {}};
+  PutU32(brushes.body, textured ? 1 : 0);
+  PutName(brushes.body, model.name + "_brush");
+  for (float v : {model.diffuse.r, model.diffuse.g, model.diffuse.b, 1.0f, 0.0f}) PutF32(brushes.body, v);
+  PutU32(brushes.body, 1);  // blend
+  PutU32(brushes.body, 0);  // effects
+  if (textured) PutU32(brushes.body, 0);
+  root.children.push_back(brushes);
   root.children.push_back(node);
   return ChunkBytes(root);
 }

@@ -54,8 +54,8 @@ struct SimpleModel {
 
 // 3DS: one object (the colours as 24-bit colour chunks, 0..255).
 std::vector<uint8_t> Write3ds(const SimpleModel& model);
-// B3D version 1: one node with one mesh, normals-free vertices with one
-// texture coordinate set of two values when the model has them.
+// B3D version 1: one brush, one node with one mesh, normals-free vertices
+// with one texture coordinate set of two values when the model has them.
 std::vector<uint8_t> WriteB3d(const SimpleModel& model);
 // X text format: one mesh with one material.
 std::vector<uint8_t> WriteXText(const SimpleModel& model);
