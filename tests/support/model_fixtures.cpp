@@ -21,3 +21,18 @@ std::vector<ModelFixture> ModelFixtures() {
   }
   return fixtures;
 }
+
+SimpleModel LargeFixtureModel() {
+  SimpleModel model;
+  constexpr uint32_t n = 145;
+  for (uint32_t y = 0; y < n; ++y)
+    for (uint32_t x = 0; x < n; ++x)
+      model.positions.push_back({static_cast<float>(x), static_cast<float>(y), static_cast<float>((x * y) % 7)});
+  for (uint32_t y = 0; y + 1 < n; ++y)
+    for (uint32_t x = 0; x + 1 < n; ++x) {
+      const uint32_t a = y * n + x;
+      model.triangles.push_back({a, a + 1, a + n});
+      model.triangles.push_back({a + 1, a + n + 1, a + n});
+    }
+  return model;
+}

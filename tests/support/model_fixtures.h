@@ -20,3 +20,6 @@ struct ModelFixture {
 };
 
 std::vector<ModelFixture> ModelFixtures();
+
+// A grid of 145 x 145 vertices: as a 3DS file, about 500 KB.
+SimpleModel LargeFixtureModel();

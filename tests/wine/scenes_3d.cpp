@@ -26,6 +26,7 @@
 #include "engine/scene_state.h"
 #include "engine/textures_sprites.h"
 #include "tests/support/model_fixtures.h"
+#include "tools/content/shipped_model.h"
 #include "tools/capture/host_capture.h"
 
 namespace {
@@ -190,6 +191,42 @@ const std::map<std::string, std::function<void()>> kScenes3d = {
        LoadObject3D();
        ShowObject3D();
        Run([](int) { TurnObject3D(); });
+     }},
+    // A benchmark: the mean real time of a frame's RenderWorld with the six
+    // shapes and the shipped cog lit and fogged (the plain mesh pass), and
+    // of a model of about 500 KB loaded from memory.
+    {"bench_meshes",
+     [] {
+       CreateCamera(0);
+       FrontLight();
+       SixShapes();
+       SetFog(0x000000, 9, 14);
+       const std::vector<uint8_t> cog = Write3ds(ShippedModel()), large = Write3ds(LargeFixtureModel());
+       LARGE_INTEGER frequency, start, end;
+       QueryPerformanceFrequency(&frequency);
+       const auto ms = [&] { return 1000.0 * static_cast<double>(end.QuadPart - start.QuadPart) / frequency.QuadPart; };
+       QueryPerformanceCounter(&start);
+       const Handle shipped = Load(cog);
+       QueryPerformanceCounter(&end);
+       ReportLine("load_shipped_ms %.3f", ms());
+       QueryPerformanceCounter(&start);
+       const Handle big = Load(large);
+       QueryPerformanceCounter(&end);
+       ReportLine("load_500kb_ms %.3f bytes %zu", ms(), large.size());
+       HideEntity(big, 1);
+       PositionEntity(shipped, 0, 0, 12);
+       double total = 0;
+       int measured = 0;
+       for (int frame = 1;; ++frame) {
+         QueryPerformanceCounter(&start);
+         RenderWorld();
+         QueryPerformanceCounter(&end);
+         if (frame > 10) {
+           total += ms();
+           ReportLine("plain_pass_frame_ms %.3f", total / ++measured);
+         }
+         Flip();
+       }
      }},
     // The models the readers' fixtures describe, each loaded and reported.
     {"models",
