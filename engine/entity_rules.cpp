@@ -25,8 +25,10 @@ LightParams LightOfKind(int kind) {
   return light;
 }
 
+bool TurnsThisFrame(const FrameTiming& timing) { return timing.measured && timing.frame_seconds > 0.0f; }
+
 float TurnStep(const FrameTiming& timing, float degrees) {
-  if (!timing.measured || !(timing.frame_seconds > 0.0f)) return 0.0f;
+  if (!TurnsThisFrame(timing)) return 0.0f;
   return timing.time_scaling ? degrees * 60.0f * timing.frame_seconds : degrees;
 }
 

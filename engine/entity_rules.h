@@ -22,6 +22,9 @@ Vec3 LightDirectionOf(float yaw_deg, float pitch_deg);
 // directional.
 LightParams LightOfKind(int kind);
 
+// Whether relative turns do anything yet: once Flip has measured a frame
+// time above 0.
+bool TurnsThisFrame(const FrameTiming& timing);
 // What a relative turn of `degrees` comes to this frame: nothing until Flip
 // has measured a frame time above 0; with time scaling on, scaled by 60 x
 // the frame's seconds.

@@ -269,7 +269,7 @@ int TurnEntity(Handle entity, float ax, float ay, float az) {
   MeshRecord* mesh = FindMesh(entity);
   LightRecord* light = mesh ? nullptr : FindLight(entity);
   if (!mesh && !light) return 0;
-  if (!engine.timing.measured || !(engine.timing.frame_seconds > 0.0f)) return 0;
+  if (!TurnsThisFrame(engine.timing)) return 0;
   const Vec3 step{TurnStep(engine.timing, ax), TurnStep(engine.timing, ay), TurnStep(engine.timing, az)};
   if (mesh) {
     mesh->turn = AddTurn(mesh->turn, Vec3{step.y, step.x, step.z});

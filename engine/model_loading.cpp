@@ -12,6 +12,7 @@
 #include "engine/meshes.h"
 #include "engine/model_readers.h"
 #include "engine/scene_state.h"
+#include "engine/textures_sprites.h"
 
 namespace {
 
@@ -20,15 +21,6 @@ constexpr DWORD kXMeshOptions = 0x331;  // 32-bit indices, system-memory and man
 void UseLinearFilters() {
   engine.device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
   engine.device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
-}
-
-void ReadSize(TextureRecord& texture) {
-  D3DSURFACE_DESC desc;
-  if (texture.texture && DEVICE_CALL("GetLevelDesc", texture.texture->GetLevelDesc(0, &desc))) {
-    texture.format = desc.Format;
-    texture.width = static_cast<int32_t>(desc.Width);
-    texture.height = static_cast<int32_t>(desc.Height);
-  }
 }
 
 // A texture record carrying a model's texture file name, loaded from the
@@ -40,7 +32,7 @@ TextureRecord& ModelTexture(const std::string& file) {
   texture.file_name = file;
   if (DEVICE_CALL("D3DXCreateTextureFromFileA",
                   D3DXCreateTextureFromFileA(engine.device, file.c_str(), &texture.texture))) {
-    ReadSize(texture);
+    ReadLevelDesc(texture);
     UseLinearFilters();
   } else {
     texture.texture = nullptr;
@@ -92,7 +84,7 @@ void LoadXMaterial(MeshRecord& record, size_t slot, const D3DXMATERIAL& material
                                                D3DX_DEFAULT_NONPOW2, 1, 0, format, D3DPOOL_MANAGED,
                                                D3DX_FILTER_TRIANGLE, D3DX_FILTER_NONE, 0xFF000000, nullptr,
                                                nullptr, &texture.texture))) {
-    ReadSize(texture);
+    ReadLevelDesc(texture);
     UseLinearFilters();
     return;
   }

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <iterator>
 
 #include "engine/model_readers.h"
 #include "tools/content/model_writers.h"
+#include "tools/content/shipped_model.h"
 
 namespace {
 
@@ -291,6 +293,15 @@ TEST(ModelWriters, WhatTheyWriteTheReadersReadBack) {
     EXPECT_EQ(model.mesh.vertices[3].u, 1.0f);
     EXPECT_TRUE(model.note.empty()) << model.note;
   }
+}
+
+TEST(ShippedModel, TheCommittedFileIsWhatTheGeneratorWritesAndReadsAsOneObject) {
+  std::ifstream file(MARQUEE_SOURCE_DIR "/content/models/cog.3ds", std::ios::binary);
+  const std::vector<uint8_t> committed((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(committed, Write3ds(ShippedModel())) << "run build/native/marquee-make-model content/models/cog.3ds";
+  const ModelRead model = Read(committed);
+  ASSERT_TRUE(model.ok) << model.failure;
+  EXPECT_EQ(model.objects, 1);
 }
 
 }  // namespace
