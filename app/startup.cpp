@@ -10,14 +10,19 @@
 #include "effects/picture/animations.h"
 #include "effects/picture/background_border.h"
 #include "effects/picture/bob_field.h"
+#include "effects/picture/object3d.h"
 #include "effects/picture/picture_sprites.h"
 #include "effects/picture/sign.h"
+#include "effects/scene_objects.h"
 #include "effects/text/fonts.h"
 #include "effects/text/pager.h"
 #include "effects/text/scrollers.h"
 #include "effects/text/trainer.h"
 #include "engine/core.h"
 #include "engine/host.h"
+#include "engine/mesh_passes.h"
+#include "engine/meshes.h"
+#include "engine/render_pipeline.h"
 #include "engine/textures_sprites.h"
 
 namespace {
@@ -57,9 +62,11 @@ void StartUp() {
   if (main_settings.on_top == 1) SetMainWindowOnTop();
 
   SetSyncMode(1);
-  // Here the scene camera and light, the raster effect and the shared
-  // screen target are made, once the engine has meshes and effects; then,
-  // in a window, the overlay window opens.
+  scene_camera = CreateCamera(0);
+  scene_light = CreateLight(3);
+  PositionEntity(scene_light, 0, 0, -100);
+  // Here the raster effect and the shared screen target are made, once the
+  // engine has effects; then, in a window, the overlay window opens.
 
   CreateElements();
   RunPreRoll();
@@ -82,16 +89,18 @@ void CreateElements() {
   ReadScrollTexts();
   ReadExitSettings();
   ReadBackgroundSlot();
-  // (The 3D object, the texture shader and the object effect.)
+  LoadObject3D();
+  // (The texture shader and the object effect.)
   LoadBorder();
   // (The raster bars.)
   LoadPager();
   SetupScroller(1);
   SetupScroller(2);
-  // (Frustum culling and the shadow setting.)
+  SetFrustumCulling(1);
+  EnableShadows(object3d.shadows);
   LoadTrainer();
   BuildBobField();
-  // (The shadow setting's render states.)
+  ApplyObjectShadowStates();
 
   ReadStackingList();
   ApplyStackingList(stacking_list, SetDrawOrder);

@@ -55,6 +55,11 @@ add_library(marquee_program STATIC
   engine/effects.cpp
   engine/input_devices.cpp
   engine/meshes.cpp
+  engine/model_loading.cpp
+  engine/mesh_passes.cpp
+  engine/shadow_effect.cpp
+  engine/entity_matrices.cpp
+  engine/render_states.cpp
   engine/render_pipeline.cpp
   engine/text.cpp
   engine/textures_sprites.cpp
@@ -79,9 +84,9 @@ target_link_options(marquee-capture PRIVATE ${MARQUEE_STATIC_RUNTIME})
 # Programs the Wine tests run.
 add_executable(leave-mark WIN32 tests/wine/leave_mark.cpp)
 target_link_options(leave-mark PRIVATE ${MARQUEE_STATIC_RUNTIME})
-add_executable(engine-scenes tests/wine/engine_scenes.cpp tools/capture/host_capture.cpp
+add_executable(engine-scenes tests/wine/engine_scenes.cpp tests/wine/scenes_3d.cpp tools/capture/host_capture.cpp
   tools/capture/capture_sound.cpp engine/host_files.cpp)
-target_link_libraries(engine-scenes PRIVATE marquee_program capture_script)
+target_link_libraries(engine-scenes PRIVATE marquee_program marquee_template capture_script model_writers)
 target_link_options(engine-scenes PRIVATE ${MARQUEE_STATIC_RUNTIME})
 add_executable(close-window tests/wine/close_window.cpp)
 target_link_options(close-window PRIVATE ${MARQUEE_STATIC_RUNTIME})

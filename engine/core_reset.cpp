@@ -20,8 +20,10 @@ HRESULT ResetDevice() {
   engine.resets.last_result = result;
   if (SUCCEEDED(result)) {
     ++engine.resets.done;
-    RestoreDeviceResources();
+    // The defaults first: objects that keep device state of their own (the
+    // fog, lights, the camera) set it again over them.
     SetDefaultRenderStates();
+    RestoreDeviceResources();
   }
   return result;
 }

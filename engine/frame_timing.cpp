@@ -8,6 +8,7 @@ void StartFrameTiming(FrameTiming& timing, uint64_t counter) {
 void MeasureFrame(FrameTiming& timing, uint64_t counter) {
   timing.frame_seconds = static_cast<float>(static_cast<double>(counter - timing.last_counter) * 0.0000001);
   timing.last_counter = counter;
+  timing.measured = 1;
 }
 
 int UpdateFrameRate(FrameTiming& timing) {

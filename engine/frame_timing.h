@@ -11,6 +11,7 @@ struct FrameTiming {
   int fps_frames = 0;
   int fps_value = 0;                   // 0 until the first half second is counted
   int time_scaling = 0;                // 1: relative turns scale by 60 x frame_seconds
+  int measured = 0;                    // 1 once a Flip has measured a frame
 };
 
 // Engine start: 1/60 s as the first frame time, the counter as the origin.

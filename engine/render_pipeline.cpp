@@ -8,6 +8,7 @@
 #include "engine/device_check.h"
 #include "engine/engine_state.h"
 #include "engine/effects.h"
+#include "engine/mesh_passes.h"
 #include "engine/text.h"
 #include "engine/textures_sprites.h"
 
@@ -92,7 +93,7 @@ int RenderWorld() {
   DEVICE_CALL("Clear", device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, frame_state.clear_colour, 1.0f, 0));
   if (!DEVICE_CALL("BeginScene", device->BeginScene())) return 0;
   DrawBackgroundImages();
-  // The meshes are drawn here once they exist.
+  if (!DrawMeshes()) return 0;
   ResetSpriteRenderStates(device);
   DrawQueues();
   DEVICE_CALL("EndScene", device->EndScene());

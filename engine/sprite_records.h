@@ -7,13 +7,10 @@
 #include <string>
 
 #include "engine/object_list.h"
+#include "engine/vector_math.h"
 
 struct IDirect3DTexture9;
 struct ID3DXSprite;
-
-struct Vec3 {
-  float x, y, z;
-};
 
 struct Colour4 {
   float r, g, b, a;

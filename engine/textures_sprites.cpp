@@ -22,15 +22,6 @@ constexpr D3DCOLOR kColourKeyOpaqueBlack = 0xFF000000;
 TextureRecord* FindTexture(Handle handle) { return engine.textures.Find(handle); }
 SpriteRecord* FindSprite(Handle handle) { return engine.sprites.Find(handle); }
 
-void ReadLevelDesc(TextureRecord& record) {
-  D3DSURFACE_DESC desc;
-  if (record.texture && DEVICE_CALL("GetLevelDesc", record.texture->GetLevelDesc(0, &desc))) {
-    record.format = desc.Format;
-    record.width = static_cast<int32_t>(desc.Width);
-    record.height = static_cast<int32_t>(desc.Height);
-  }
-}
-
 TextureRecord& AppendTexture(float power) {
   TextureRecord& record = engine.textures.Append();
   record.material.power = power;
@@ -505,6 +496,15 @@ void DrawQueuedSprites() {
   const SpritePassOutput output{&begun, BeginSprite, DrawSpriteRequest, EndSprite};
   RunSpritePass(engine.sprites.records, engine.sprite_queue, engine.timing.frame_seconds, output);
   QueueDrained(engine.sprite_queue_mark);
+}
+
+void ReadLevelDesc(TextureRecord& record) {
+  D3DSURFACE_DESC desc;
+  if (record.texture && DEVICE_CALL("GetLevelDesc", record.texture->GetLevelDesc(0, &desc))) {
+    record.format = desc.Format;
+    record.width = static_cast<int32_t>(desc.Width);
+    record.height = static_cast<int32_t>(desc.Height);
+  }
 }
 
 void RegisterRenderTarget(TextureRecord& texture) {

@@ -52,6 +52,8 @@ uint32_t RGBA(int c1, int c2, int c3, int c4);
 void DrawQueuedSprites();
 
 struct TextureRecord;
+// Reads the format and size of level 0 into the record.
+void ReadLevelDesc(TextureRecord& texture);
 // Puts a render-target texture on the device-reset list (once): released
 // before a reset, made again after it at its size and format.
 void RegisterRenderTarget(TextureRecord& texture);

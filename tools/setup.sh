@@ -16,6 +16,7 @@ packages=(
   xvfb xauth imagemagick xdotool x11-utils
   libgtest-dev libgmock-dev libbenchmark-dev valgrind
   libtomlplusplus-dev nlohmann-json3-dev libcli11-dev libstb-dev libmodplug-dev
+  assimp-utils  # test-only: the reference reader the model readers are compared with
 )
 
 as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }

@@ -24,6 +24,9 @@
 #include "tools/capture/capture_script.h"
 #include "tools/capture/host_capture.h"
 
+// The 3D scenes (scenes_3d.cpp).
+const std::map<std::string, std::function<void()>>& Scenes3d();
+
 namespace {
 
 constexpr uint32_t kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF, kWhite = 0xFFFFFFFF;
@@ -521,9 +524,13 @@ const std::map<std::string, Scene> kScenes = {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2 || !kScenes.count(argv[1])) {
+  const Scene* chosen = nullptr;
+  for (const std::map<std::string, Scene>* scenes : {&kScenes, &Scenes3d()})
+    if (argc >= 2 && scenes->count(argv[1])) chosen = &scenes->at(argv[1]);
+  if (!chosen) {
     std::fprintf(stderr, "engine-scenes: name a scene:");
-    for (const auto& [name, scene] : kScenes) std::fprintf(stderr, " %s", name.c_str());
+    for (const std::map<std::string, Scene>* scenes : {&kScenes, &Scenes3d()})
+      for (const auto& [name, scene] : *scenes) std::fprintf(stderr, " %s", name.c_str());
     std::fprintf(stderr, "\n");
     return 2;
   }
@@ -542,5 +549,5 @@ int main(int argc, char** argv) {
   ConfigureCapture(script, out_dir);
   if (OpenWindowedScreen(0, 0, 320, 240, "engine scenes", kWindowBorderless | kWindowCentered) != kOpenOk)
     EndCapture("no_display", 1);
-  kScenes.at(argv[1])();
+  (*chosen)();
 }

@@ -8,12 +8,29 @@
 #include "tools/pack/dump.h"
 #include "tools/pack/extract.h"
 #include "tools/pack/file_io.h"
+#include "tools/pack/model_check.h"
+#include "engine/model_readers.h"
 
 namespace fs = std::filesystem;
 
-std::string BuildCommand(const fs::path& manifest, const fs::path& output) {
+namespace {
+
+// The block of a manifest, refused when the player would make no 3D object
+// of its enabled object slot (unless that is accepted).
+Result<std::vector<uint8_t>> CheckedBlock(const fs::path& manifest, BuildOptions options) {
+  Result<std::vector<uint8_t>> block = BuildBlockFromManifest(manifest);
+  if (!block.ok() || options.accept_no_object) return block;
+  if (const std::optional<std::string> problem = ObjectSlotProblem(*block.value))
+    return Result<std::vector<uint8_t>>::Fail(manifest.string() + ": " + *problem +
+                                              " (give --accept-no-object to write it all the same)");
+  return block;
+}
+
+}  // namespace
+
+std::string BuildCommand(const fs::path& manifest, const fs::path& output, BuildOptions options) {
   try {
-    const Result<std::vector<uint8_t>> block = BuildBlockFromManifest(manifest);
+    const Result<std::vector<uint8_t>> block = CheckedBlock(manifest, options);
     if (!block.ok()) return block.error;
     WriteFileReplacing(output, block.value->data(), block.value->size());
     return "";
@@ -22,11 +39,11 @@ std::string BuildCommand(const fs::path& manifest, const fs::path& output) {
   }
 }
 
-std::string PatchCommand(const fs::path& exe, const fs::path& manifest) {
+std::string PatchCommand(const fs::path& exe, const fs::path& manifest, BuildOptions options) {
   try {
     std::vector<uint8_t> file = ReadFileBytes(exe);
     const BlockPlace place = LocateBlock(file, exe.string());
-    const Result<std::vector<uint8_t>> block = BuildBlockFromManifest(manifest);
+    const Result<std::vector<uint8_t>> block = CheckedBlock(manifest, options);
     if (!block.ok()) return block.error;
     std::memcpy(file.data() + place.offset, block.value->data(), kTemplateBlockSize);
     std::error_code ec;
@@ -65,5 +82,25 @@ Result<std::vector<std::string>> ExtractCommand(const fs::path& file, const fs::
     return ExtractBlock(bytes.data() + place.offset, dir, file.filename().string());
   } catch (const PackError& error) {
     return Result<std::vector<std::string>>::Fail(error.what());
+  }
+}
+
+Result<std::pair<bool, std::string>> InspectCommand(const fs::path& file) {
+  using Out = Result<std::pair<bool, std::string>>;
+  try {
+    const std::vector<uint8_t> bytes = ReadFileBytes(file);
+    if (DetectModelFormat(bytes.data(), bytes.size()) != ModelFormat::kNone) {
+      const ModelDescription description = DescribeModel(bytes.data(), bytes.size());
+      return Out::Ok({description.gives_object, file.string() + "\n" + description.text});
+    }
+    // Not a model: the model in the 3D object slot of a block.
+    const BlockPlace place = LocateBlock(bytes, file.string());
+    const uint8_t* slot = bytes.data() + place.offset + LayoutOf(SlotId::ZOMK_3D).block_offset;
+    const uint32_t length = UsedPayloadLength(ReadInt32LE(slot + 8), LayoutOf(SlotId::ZOMK_3D).payload_room);
+    if (length == 0) return Out::Ok({false, file.string() + ": ZOMK_3D holds no model\n"});
+    const ModelDescription description = DescribeModel(slot + 92, length);
+    return Out::Ok({description.gives_object, file.string() + ": ZOMK_3D.model\n" + description.text});
+  } catch (const PackError& error) {
+    return Out::Fail(error.what());
   }
 }

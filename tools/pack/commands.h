@@ -8,13 +8,24 @@
 
 #include "tools/pack/result.h"
 
+struct BuildOptions {
+  // Write a 3D object slot of which the player makes no object all the same.
+  bool accept_no_object = false;
+};
+
 // Writes the block that `manifest` describes to `output`.
 // Returns an empty string on success, otherwise the message.
-std::string BuildCommand(const std::filesystem::path& manifest, const std::filesystem::path& output);
+std::string BuildCommand(const std::filesystem::path& manifest, const std::filesystem::path& output,
+                         BuildOptions options = {});
 
 // Rewrites the whole template block inside `exe` (or a raw block file) from
 // `manifest`, keeping every other byte and the file's mode.
-std::string PatchCommand(const std::filesystem::path& exe, const std::filesystem::path& manifest);
+std::string PatchCommand(const std::filesystem::path& exe, const std::filesystem::path& manifest,
+                         BuildOptions options = {});
+
+// What the player makes of a model file, or of the 3D object slot's model
+// in a block or an executable; the value is false when it makes no object.
+Result<std::pair<bool, std::string>> InspectCommand(const std::filesystem::path& file);
 
 // The fields of the block in `file` (a raw block or an executable) as JSON text.
 Result<std::string> DumpCommand(const std::filesystem::path& file);

@@ -20,14 +20,22 @@ int main(int argc, char** argv) {
   app.require_subcommand(1);
 
   std::string manifest, output, exe, file, dir;
+  BuildOptions options;
 
   CLI::App* build = app.add_subcommand("build", "Write a raw template block from a manifest.");
   build->add_option("MANIFEST", manifest, "The manifest (TOML)")->required();
   build->add_option("-o,--output", output, "The block file to write")->required();
+  build->add_flag("--accept-no-object", options.accept_no_object,
+                  "Write an enabled 3D object slot of which the player makes no object");
 
   CLI::App* patch = app.add_subcommand("patch", "Rewrite the template block inside an executable.");
   patch->add_option("EXE", exe, "The executable (or a raw block file)")->required();
   patch->add_option("MANIFEST", manifest, "The manifest (TOML)")->required();
+  patch->add_flag("--accept-no-object", options.accept_no_object,
+                  "Write an enabled 3D object slot of which the player makes no object");
+
+  CLI::App* inspect = app.add_subcommand("inspect", "Show what the player makes of a 3D model.");
+  inspect->add_option("FILE", file, "A 3DS, X or B3D model, or a block or executable with one")->required();
 
   CLI::App* dump = app.add_subcommand("dump", "Show every slot's fields as JSON.");
   dump->add_option("FILE", file, "An executable or a raw block")->required();
@@ -38,8 +46,14 @@ int main(int argc, char** argv) {
 
   CLI11_PARSE(app, argc, argv);
 
-  if (*build) return Report(BuildCommand(manifest, output));
-  if (*patch) return Report(PatchCommand(exe, manifest));
+  if (*build) return Report(BuildCommand(manifest, output, options));
+  if (*patch) return Report(PatchCommand(exe, manifest, options));
+  if (*inspect) {
+    const Result<std::pair<bool, std::string>> described = InspectCommand(file);
+    if (!described.ok()) return Report(described.error);
+    std::cout << described.value->second;
+    return described.value->first ? 0 : 1;
+  }
   if (*dump) {
     const Result<std::string> json = DumpCommand(file);
     if (!json.ok()) return Report(json.error);

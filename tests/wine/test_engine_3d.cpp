@@ -1,0 +1,216 @@
+// The 3D side as it draws: shapes lit and textured at their places, fog,
+// hidden meshes, a device reset in the middle of a run, turning, the
+// shipped object, the model loaders against a reference reader, and the
+// results of the 3D operations. The scenes are in scenes_3d.cpp.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "tests/support/model_fixtures.h"
+#include "tests/wine/harness.h"
+
+namespace {
+
+constexpr uint32_t kBlack = 0x000000;
+
+int Red(uint32_t c) { return static_cast<int>(c >> 16 & 0xFF); }
+int Green(uint32_t c) { return static_cast<int>(c >> 8 & 0xFF); }
+int Blue(uint32_t c) { return static_cast<int>(c & 0xFF); }
+
+struct Place {
+  const char* shape;
+  int x, y;
+};
+
+// Where the six shapes' centres land on the 320 x 240 view (the torus: a
+// point on its ring; the pyramid: low on its front face).
+const Place kPlaces[] = {{"cube", 59, 68},  {"sphere", 160, 68},  {"cylinder", 261, 68},
+                         {"torus", 38, 172}, {"teapot", 160, 176}, {"pyramid", 261, 158}};
+
+Image SceneFrame(const std::string& scene, int frame, CaptureRun* out = nullptr,
+                 const std::vector<std::string>& more = {}) {
+  TempDir dir;
+  std::vector<std::string> script = {"capture " + std::to_string(frame)};
+  script.insert(script.end(), more.begin(), more.end());
+  CaptureRun run = RunScene(dir, scene, script);
+  Image image = run.Frame(frame);
+  if (out) *out = run;
+  return image;
+}
+
+TEST(Meshes, EveryShapeIsLitAtItsPlace) {
+  REQUIRE_WINE();
+  const Image image = SceneFrame("shapes_lit", 2);
+  ASSERT_FALSE(image.empty());
+  for (const Place& p : kPlaces) {
+    const uint32_t c = image.At(p.x, p.y);
+    EXPECT_GT(Red(c), 90) << p.shape;
+    EXPECT_EQ(Red(c), Green(c)) << p.shape << ": a white light on white vertices";
+    EXPECT_EQ(Red(c), Blue(c)) << p.shape;
+  }
+  for (auto [x, y] : {std::pair{110, 68}, {210, 120}, {5, 5}, {160, 120}, {60, 172}})
+    EXPECT_EQ(image.At(x, y), kBlack) << x << "," << y << ": between the shapes, or the torus's hole";
+}
+
+TEST(Meshes, ATexturedShapeShowsItsTextureAtFullBrightnessWhateverTheLight) {
+  REQUIRE_WINE();
+  const Image image = SceneFrame("shapes_textured", 2);
+  ASSERT_FALSE(image.empty());
+  const uint32_t colours[] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00, 0xFF00FF, 0x00FFFF};
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(image.At(kPlaces[i].x, kPlaces[i].y), colours[i]) << kPlaces[i].shape;
+}
+
+TEST(Meshes, LinearFogDarkensWithDistance) {
+  REQUIRE_WINE();
+  const Image image = SceneFrame("fog", 2);
+  ASSERT_FALSE(image.empty());
+  // Black fog from 20 to 100: the near sphere is before it, the middle one
+  // about half way, the far one nearly at its end.
+  const int near = Red(image.At(83, 120)), middle = Red(image.At(160, 120)), far = Red(image.At(203, 120));
+  EXPECT_GE(near, 240);
+  EXPECT_GT(middle, 90);
+  EXPECT_LT(middle, 200);
+  EXPECT_GT(far, 5);
+  EXPECT_LT(far, 80);
+}
+
+TEST(Meshes, AHiddenMeshIsNotDrawnAndShadowModeWithoutItsEffectDrawsUnshadowed) {
+  REQUIRE_WINE();
+  CaptureRun run;
+  const Image image = SceneFrame("hidden", 2, &run);
+  ASSERT_FALSE(image.empty());
+  EXPECT_EQ(image.At(102, 120), 0xFFFFFF);
+  EXPECT_EQ(image.At(218, 120), kBlack);
+  EXPECT_EQ(run.Report("enable_shadows"), "0") << "no effect compiler yet";
+}
+
+TEST(Meshes, ADeviceResetChangesNothingVisibleAndBringsTheShadowObjectsBack) {
+  REQUIRE_WINE();
+  TempDir dir;
+  const CaptureRun run = RunScene(dir, "reset_3d", {"capture 8 30", "lose 15 3"});
+  const Image before = run.Frame(8), after = run.Frame(30);
+  ASSERT_FALSE(before.empty());
+  ASSERT_FALSE(after.empty());
+  EXPECT_GE(std::stoi(run.Report("resets")), 1);
+  EXPECT_EQ(run.Report("failed_calls"), "0");
+  EXPECT_EQ(before.rgb, after.rgb) << "lights, camera, fog, meshes and textures as before";
+  EXPECT_EQ(run.Report("shadow_objects_10"), "1 1");
+  EXPECT_EQ(run.Report("shadow_objects_30"), "1 1");
+}
+
+// The lit width of the middle row.
+int LitWidth(const Image& image, int row) {
+  int width = 0;
+  for (int x = 0; x < image.width; ++x)
+    if (Red(image.At(x, row)) > 20) ++width;
+  return width;
+}
+
+TEST(Meshes, TurnEntityTurnsOneDegreeAFrame) {
+  REQUIRE_WINE();
+  TempDir dir;
+  const CaptureRun run = RunScene(dir, "turning", {"capture 1 31 61 91"});
+  EXPECT_EQ(run.Report("turn_before_flip"), "0");
+  // A 4 x 0.2 bar seen from above turned by a: 4 cos a + 0.2 sin a wide;
+  // frame F shows F - 1 degrees.
+  const double face = LitWidth(run.Frame(1), 120);
+  ASSERT_GT(face, 100);
+  const double expected[] = {1.0, 0.891, 0.543, 0.05};
+  for (int i = 1; i < 4; ++i)
+    EXPECT_NEAR(LitWidth(run.Frame(1 + 30 * i), 120) / face, expected[i], 0.05) << "frame " << 1 + 30 * i;
+}
+
+TEST(Object3D, TheShippedCogTurnsInFrontOfTheCamera) {
+  REQUIRE_WINE();
+  TempDir dir;
+  const CaptureRun run = RunScene(dir, "shipped_object", {"capture 1 45"});
+  const Image edge_on = run.Frame(1), turned = run.Frame(45);
+  ASSERT_FALSE(edge_on.empty());
+  // 7.37 units wide and 0.15 thick at z = 10, seen edge on at first.
+  int top = 240, bottom = -1;
+  for (int y = 0; y < 240; ++y)
+    if (LitWidth(edge_on, y) > 0) {
+      top = std::min(top, y);
+      bottom = std::max(bottom, y);
+    }
+  // Its near half, closer than z = 10, looks a little wider.
+  const double width_at_10 = 7.37 / (2 * 10 * std::tan(22.5 * M_PI / 180) * 4 / 3) * 320;
+  EXPECT_GT(LitWidth(edge_on, 120), width_at_10 - 4);
+  EXPECT_LT(LitWidth(edge_on, 120), width_at_10 * 1.15);
+  EXPECT_LE(bottom - top, 6);
+  EXPECT_GT(LitWidth(turned, 60), 40) << "tilted by then, the cog shows its face";
+  EXPECT_EQ(turned.At(160, 120), kBlack) << "through its hole";
+}
+
+TEST(Meshes, TheResultsOfThe3dOperations) {
+  REQUIRE_WINE();
+  const Image image = SceneFrame("results_3d", 1);
+  ASSERT_FALSE(image.empty());
+  for (int i = 0; i < 14; ++i) EXPECT_EQ(image.At(8 + 12 * i, 8), 0x00FF00) << "check " << i;
+}
+
+// ---- against a reference reader
+
+struct Summary {
+  long vertices = 0, triangles = 0;
+  double low[3] = {0, 0, 0}, high[3] = {0, 0, 0};
+};
+
+Summary AssimpSummary(const std::string& path) {
+  Summary s;
+  std::istringstream out(Shell("assimp info " + path + " -r 2>/dev/null"));
+  std::string line;
+  while (std::getline(out, line)) {
+    if (line.rfind("Vertices:", 0) == 0) s.vertices = std::stol(line.substr(9));
+    if (line.rfind("Faces:", 0) == 0) s.triangles = std::stol(line.substr(6));
+    if (line.rfind("Minimum point", 0) == 0)
+      std::sscanf(line.c_str(), "Minimum point (%lf %lf %lf)", &s.low[0], &s.low[1], &s.low[2]);
+    if (line.rfind("Maximum point", 0) == 0)
+      std::sscanf(line.c_str(), "Maximum point (%lf %lf %lf)", &s.high[0], &s.high[1], &s.high[2]);
+  }
+  return s;
+}
+
+TEST(ModelReaders, AgreeWithAReferenceReaderOnTrianglesAndBounds) {
+  REQUIRE_WINE();
+  ASSERT_EQ(Shell("command -v assimp >/dev/null && echo yes"), "yes\n") << "assimp-utils (tools/setup.sh) is missing";
+  TempDir dir;
+  const CaptureRun run = RunScene(dir, "models", {"stop 1"});
+  for (const ModelFixture& fixture : ModelFixtures()) {
+    const std::string path = dir.File(fixture.name + "." + fixture.extension);
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(fixture.bytes.data()),
+                                                static_cast<std::streamsize>(fixture.bytes.size()));
+    const Summary reference = AssimpSummary(path);
+    Summary ours;
+    // The report holds one "model NAME ..." line per fixture.
+    std::ifstream report(run.out_dir + "/report.txt");
+    std::string text;
+    bool found = false;
+    while (std::getline(report, text)) {
+      char name[64];
+      unsigned long stride = 0;
+      if (std::sscanf(text.c_str(), "model %63s vertices %ld triangles %ld stride %lu bounds %lf %lf %lf %lf %lf %lf",
+                      name, &ours.vertices, &ours.triangles, &stride, &ours.low[0], &ours.low[1], &ours.low[2],
+                      &ours.high[0], &ours.high[1], &ours.high[2]) == 10 &&
+          fixture.name == name) {
+        found = true;
+        break;
+      }
+    }
+    ASSERT_TRUE(found) << fixture.name;
+    EXPECT_EQ(ours.triangles, reference.triangles) << fixture.name;
+    // The reference reader turns every model into its right-handed, y-up
+    // axes (z negated against ours) and gives each face corners of its own,
+    // so vertices are not compared.
+    for (int axis = 0; axis < 3; ++axis) {
+      const double low = axis == 2 ? -reference.high[2] : reference.low[axis];
+      const double high = axis == 2 ? -reference.low[2] : reference.high[axis];
+      EXPECT_NEAR(ours.low[axis], low, 1e-3) << fixture.name << " axis " << axis;
+      EXPECT_NEAR(ours.high[axis], high, 1e-3) << fixture.name << " axis " << axis;
+    }
+  }
+}
+
+}  // namespace
