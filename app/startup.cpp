@@ -4,6 +4,7 @@
 #include "app/endings.h"
 #include "app/main_loop.h"
 #include "app/main_settings.h"
+#include "app/overlay_window.h"
 #include "app/stacking_list.h"
 #include "effects/picture/picture_sprites.h"
 #include "effects/text/fonts.h"
@@ -50,8 +51,8 @@ void StartUp() {
 
   SetSyncMode(1);
   // Here the scene camera and light, the raster effect and the shared
-  // screen target are made, once the engine has meshes and effects; then,
-  // in a window, the overlay window opens.
+  // screen target are made, once the engine has meshes and effects.
+  OpenOverlay();  // in a window only
 
   ReadStartTimes();
   ReadScrollerSlots();

@@ -44,7 +44,6 @@ add_library(marquee_program STATIC
   app/endings.cpp
   app/main_loop.cpp
   app/music.cpp
-  app/overlay_window.cpp
   app/diagnostics.cpp
   ${MARQUEE_EFFECTS}
   engine/core.cpp
@@ -52,7 +51,9 @@ add_library(marquee_program STATIC
   engine/core_window.cpp
   engine/draw_queues.cpp
   engine/effects.cpp
+  engine/gdiplus_decoder.cpp
   engine/input_devices.cpp
+  engine/layered_window.cpp
   engine/meshes.cpp
   engine/render_pipeline.cpp
   engine/text.cpp

@@ -48,6 +48,12 @@ bool HostHoldsDeviceLost() { return false; }
 bool HostFailsCall(const char*) { return false; }
 bool HostStartMusicFeeder(void (*)(void*), void*) { return false; }
 void HostStopMusicFeeder() {}
+
+uint32_t HostStartOverlayFollower(void (*follow)()) {
+  if (fake_host.follower || !follow) return 0;
+  fake_host.follower = follow;
+  return kFakeFollowerId;
+}
 int HostRandom(int) { return 0; }
 
 int64_t HostFileSize(const char* path) {

@@ -20,7 +20,11 @@ struct FakeHost {
   std::map<std::string, int64_t> file_sizes;  // files that exist
   bool program_starts = true;                 // whether HostStartProgram succeeds
   std::vector<std::string> started;           // "program CMD" or "default_action PATH in FOLDER"
+  void (*follower)() = nullptr;               // the overlay follower the program started
 };
+
+// The identifier HostStartOverlayFollower gives the follower.
+constexpr uint32_t kFakeFollowerId = 4321;
 
 extern FakeHost fake_host;
 
