@@ -63,8 +63,8 @@ void StampFrame() {
 
 void ReadWindowMouse() {
   const WindowRect outer = MainWindowRect();
-  main_loop.window_mouse_y = DesktopMouseY() - outer.top;
-  main_loop.window_mouse_x = DesktopMouseX() - outer.left;
+  show.window_mouse_y = DesktopMouseY() - outer.top;
+  show.window_mouse_x = DesktopMouseX() - outer.left;
 }
 
 void RunLoopHead() {
@@ -72,7 +72,7 @@ void RunLoopHead() {
   main_loop.last_event = HostPollEvent();
   if (WantsWindowDrag(main_loop.last_event, fullscreen, main_settings.drag_window))
     HostDragWindow();
-  main_loop.mouse_left = MouseDown(0);
+  show.mouse_left = MouseDown(0);
   ToggleDiagnosticsOnCtrlF12(KeyDown, KeyHit);
   ReadWindowMouse();
   if (ExitAsked(KeyDown(kKeyEscape) != 0, trainer_menu.exit_on_last, trainer_menu.selected_entry,
@@ -107,7 +107,7 @@ void RunFrame() {
   TurnObject3D();
   DrawLogo(DrawPass::Early, now);
   DrawAnimations(DrawPass::Early, now);
-  DrawBorder(DrawPass::Early);
+  DrawBorder(DrawPass::Early, now);
   DrawLetterBatch(DrawPass::Early);
   UpdateMouse();
   FeedObjectEffect();
@@ -121,7 +121,7 @@ void RunFrame() {
   DrawSign(now, speed, show.exit_requested);
   DrawLogo(DrawPass::Late, now);
   DrawAnimations(DrawPass::Late, now);
-  DrawBorder(DrawPass::Late);
+  DrawBorder(DrawPass::Late, now);
   DrawLetterBatch(DrawPass::Late);
   Perform(ApplyOpeningEvents(TrackOpening(show.exit_state), exit_calls));
   Perform(UpdateExitFade(exit_calls));

@@ -14,9 +14,6 @@ struct MainLoopState {
   int last_fps = 60;           // the last non-zero measured_fps
   WindowEvent last_event = WindowEvent::None;  // polled in the previous frame
   int diagnostics_on = 0;      // Ctrl+F12
-  int mouse_left = 0;          // left button this frame
-  int window_mouse_x = 0;      // cursor relative to the main window's outer top-left corner
-  int window_mouse_y = 0;
 
   // The exit sequence (with show.exit_fade, exit_state, exit_requested and
   // fade_layers_on_exit).

@@ -1,15 +1,21 @@
 #include "app/startup.h"
 
+#include "app/diagnostics.h"
 #include "app/element_timers.h"
 #include "app/endings.h"
 #include "app/main_loop.h"
 #include "app/main_settings.h"
 #include "app/overlay_window.h"
 #include "app/stacking_list.h"
+#include "effects/picture/animations.h"
+#include "effects/picture/background_border.h"
+#include "effects/picture/bob_field.h"
 #include "effects/picture/picture_sprites.h"
+#include "effects/picture/sign.h"
 #include "effects/text/fonts.h"
 #include "effects/text/pager.h"
 #include "effects/text/scrollers.h"
+#include "effects/text/trainer.h"
 #include "engine/core.h"
 #include "engine/host.h"
 #include "engine/textures_sprites.h"
@@ -43,6 +49,7 @@ bool OpenDisplay() {
 }  // namespace
 
 void StartUp() {
+  PrepareCaptions();
   ReadMainSettings();
   if (screen_width == 0 && screen_height == 0) EndProgram();
 
@@ -61,18 +68,23 @@ void StartUp() {
   // in that order, which is the default draw order.
   // (The pixel-shader layer's source and effect come first.)
   LoadPictureSprites();
-  // (The sign, then animations 1 and 2.)
+  LoadSign();
+  LoadAnimations();
   LoadFonts();
   // (The music slot.)
   ReadScrollTexts();
   ReadExitSettings();
-  // (The background, the 3D object, the texture shader and the object
-  // effect, the border, the raster bars.)
+  ReadBackgroundSlot();
+  // (The 3D object, the texture shader and the object effect.)
+  LoadBorder();
+  // (The raster bars.)
   LoadPager();
   SetupScroller(1);
   SetupScroller(2);
-  // (Frustum culling and the shadow setting, the trainer menu and bar, the
-  // bobs, the shadow setting's render states.)
+  // (Frustum culling and the shadow setting.)
+  LoadTrainer();
+  BuildBobField();
+  // (The shadow setting's render states.)
 
   ReadStackingList();
   ApplyStackingList(stacking_list, SetDrawOrder);

@@ -46,6 +46,7 @@ add_library(marquee_program STATIC
   app/music.cpp
   app/diagnostics.cpp
   ${MARQUEE_EFFECTS}
+  engine/background_images.cpp
   engine/core.cpp
   engine/core_reset.cpp
   engine/core_window.cpp

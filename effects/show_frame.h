@@ -22,6 +22,9 @@ struct ShowFrame {
                                 // 3 fading out, 4 animation 1 plays back after the fade-out
   int exit_requested = 0;
   int fade_layers_on_exit = 0;  // animation 1's switch, copied when the main loop starts
+  int mouse_left = 0;           // the left button this frame
+  int window_mouse_x = 0;       // the cursor from the main window's outer top-left corner
+  int window_mouse_y = 0;
 };
 
 extern ShowFrame show;
@@ -30,6 +33,12 @@ extern ShowFrame show;
 // exit_fade is taken off while fade_layers_on_exit is 1 and the exit is
 // fading (exit_state 3 or more), not below 0.
 float AfterExitFade(float alpha);
+
+struct ElementTimer;
+// The alpha a shown layer is drawn with: `alpha`, lowered by the exit fade
+// when the layers fade out; while its timer fades it in, the fade-in's value
+// instead (which grows by step x speed_factor and stops at `alpha`).
+float LayerAlpha(float alpha, ElementTimer& timer, float step);
 
 // What animation 1's tracking saw in this frame.
 struct OpeningEvents {

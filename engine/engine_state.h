@@ -21,6 +21,22 @@
 #include "engine/sprite_records.h"
 #include "engine/text_records.h"
 
+// An off-screen picture copied onto the back buffer. Its surface lives in
+// the default pool: a reset takes it, and it is made again from its texture
+// with its scrolled position.
+struct BackgroundImageRecord {
+  IDirect3DSurface9* surface = nullptr;
+  IDirect3DSurface9* scratch = nullptr;  // the scroll's working copy, made at the first scroll
+  uint8_t visible = 0;
+  PixelRect dst_rect{};
+  PixelRect src_rect{};
+  int32_t width = 0;
+  int32_t height = 0;
+  Handle texture = 0;        // the texture it was made from
+  int32_t shifted_x = 0;     // the content's shift, within one width
+  int32_t shifted_y = 0;
+};
+
 // What the device resets of the run did (the capture tool reports it).
 struct ResetCounts {
   int attempts = 0;
@@ -50,6 +66,9 @@ struct EngineState {
   // Object lists, one per kind.
   ObjectList<TextureRecord> textures;
   ObjectList<SpriteRecord> sprites;
+  ObjectList<BackgroundImageRecord> backgrounds;
+  float background_rem_x = 0.0f;  // the scroll remainders, shared by all background images
+  float background_rem_y = 0.0f;
   std::vector<SpriteDrawRequest> sprite_queue;  // emptied by each sprite pass
   std::list<TextEntry> text_queue;              // emptied by each text flush
   FrameMark sprite_queue_mark;                  // where the current frame's requests begin

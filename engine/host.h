@@ -50,6 +50,8 @@ void HostCursorPos(int* x, int* y);
 
 // Whether the main window has the keyboard focus.
 bool HostHasFocus();
+// Whether the main window is the system's foreground window.
+bool HostIsForeground();
 
 // Shows or hides the mouse cursor (hidden over a full screen).
 void HostShowCursor(bool show);

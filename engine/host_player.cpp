@@ -48,6 +48,8 @@ void HostCursorPos(int* x, int* y) {
 
 bool HostHasFocus() { return engine.main_window && GetFocus() == engine.main_window; }
 
+bool HostIsForeground() { return engine.main_window && GetForegroundWindow() == engine.main_window; }
+
 void HostShowCursor(bool show) { ShowCursor(show ? TRUE : FALSE); }
 
 WindowEvent HostPollEvent() { return PumpWindowEvent(); }

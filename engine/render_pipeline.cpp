@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "engine/background_images.h"
 #include "engine/device_check.h"
 #include "engine/engine_state.h"
 #include "engine/effects.h"
@@ -90,7 +91,8 @@ int RenderWorld() {
   if (!device || engine.device_lost != 0) return 0;
   DEVICE_CALL("Clear", device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, frame_state.clear_colour, 1.0f, 0));
   if (!DEVICE_CALL("BeginScene", device->BeginScene())) return 0;
-  // Background images and meshes are drawn here once they exist.
+  DrawBackgroundImages();
+  // The meshes are drawn here once they exist.
   ResetSpriteRenderStates(device);
   DrawQueues();
   DEVICE_CALL("EndScene", device->EndScene());

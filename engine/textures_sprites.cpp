@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <d3dx9.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -313,8 +314,11 @@ int ScrollTexture(Handle texture, int rows, int columns) {
   std::vector<uint8_t> saved;
   // Offsets larger than the picture wrap round it.
   if (rows != 0) RotateLeft(bits, height, pitch, rows, saved);
-  if (columns != 0 && pitch >= 4) {
-    for (int y = 0; y < height; ++y) RotateLeft(bits + y * pitch, pitch / 4, 4, columns, saved);
+  // Columns turn within the picture's width: the padding at the end of a
+  // row never comes into view.
+  const int width = std::min(TextureWidth(texture), pitch / 4);
+  if (columns != 0 && width > 0) {
+    for (int y = 0; y < height; ++y) RotateLeft(bits + y * pitch, width, 4, columns, saved);
   }
   DEVICE_CALL("UnlockRect", record->texture->UnlockRect(0));
   return 1;

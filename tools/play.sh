@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Plays the shipped intro: installs what is missing, builds, and runs
-# marquee.exe under Wine. With no DISPLAY it starts Xvfb, plays a few
-# seconds and writes a preview picture of what was shown.
+# marquee.exe (or MARQUEE_PLAY_EXE) under Wine. With no DISPLAY it starts
+# Xvfb, plays a few seconds and writes a preview picture of what was shown.
 set -euo pipefail
 
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -12,7 +12,7 @@ headless=0
 [ -z "${DISPLAY:-}" ] && headless=1
 source "$top/tools/wine-env.sh"
 
-exe="$top/build/win32/marquee.exe"
+exe=${MARQUEE_PLAY_EXE:-$top/build/win32/marquee.exe}
 if [ $headless = 0 ]; then
   exec wine "$exe"
 fi
@@ -24,7 +24,7 @@ player=$!
 # The preview counts from the moment the player's window is on the screen
 # (Wine's first start in a prefix can take a while).
 waited=0
-until xwininfo -root -children 2>/dev/null | grep -q '("marquee.exe"'; do
+until xwininfo -root -children 2>/dev/null | grep -q "(\"$(basename "$exe")\""; do
   if ! kill -0 $player 2>/dev/null || [ $waited -ge 600 ]; then
     echo "play: the player's window did not appear" >&2
     exit 1

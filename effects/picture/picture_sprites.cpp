@@ -24,14 +24,6 @@ Handle LoadPicture(const SlotCursor& cursor, int32_t picture_length) {
   return LoadSpriteFromMemory(payload.data, static_cast<int>(UsedPayloadLength(picture_length, payload.room)));
 }
 
-// The alpha a shown layer is drawn with: its own, lowered by the exit fade
-// when the layers fade out; while it fades in, the fade-in's value instead.
-float LayerAlpha(int32_t alpha, ElementTimer& timer, float step) {
-  if (timer.delay_ms > 0 && timer.fade_in == 1)
-    return timer.DrawAlpha(static_cast<float>(alpha), show.speed_factor, step);
-  return AfterExitFade(static_cast<float>(alpha));
-}
-
 }  // namespace
 
 void LoadPictureSprites() {
@@ -87,7 +79,7 @@ void DrawPictureSprites(DrawPass pass, uint32_t now_ms) {
     const PictureSprite& p = picture_sprites[n];
     ElementTimer& timer = element_timers[kTimerGfx1 + n];
     if (!p.sprite || !InPass(p.pass_select, pass) || !timer.IsShown(now_ms)) continue;
-    const float alpha = LayerAlpha(p.alpha, timer, kPictureFadeInStep);
+    const float alpha = LayerAlpha(static_cast<float>(p.alpha), timer, kPictureFadeInStep);
     DrawSprite(p.sprite, p.x, p.y, static_cast<int>(std::lround(alpha)));
   }
 }
@@ -96,5 +88,5 @@ void DrawLogo(DrawPass pass, uint32_t now_ms) {
   ElementTimer& timer = element_timers[kTimerLogo];
   if (logo.picture_length <= 0 || !InPass(logo.pass_select, pass) || !timer.IsShown(now_ms)) return;
   const float step = pass == DrawPass::Early ? kLogoEarlyFadeStep : kLogoLateFadeStep;
-  DrawSprite(logo.sprite, logo.x, logo.y, static_cast<int>(std::lround(LayerAlpha(logo.alpha, timer, step))));
+  DrawSprite(logo.sprite, logo.x, logo.y, static_cast<int>(std::lround(LayerAlpha(static_cast<float>(logo.alpha), timer, step))));
 }

@@ -1,5 +1,6 @@
 // The sign (ZO_SIGN): a small picture that enters when its start time has
-// come and leaves when the show is ended; the exit fade waits for it.
+// come and leaves when the show is ended; the exit fade waits for it. Drawn
+// in the late pass only.
 //
 // Its alpha is the fade_alpha of element timer 7 (element_timers.h): the
 // timers' start sets it to 0 and the exit request to 255.
@@ -10,14 +11,28 @@
 #include "engine/object_list.h"
 
 struct Sign {
-  Handle sprite = 0;          // 0: no sign
   int32_t picture_length = 0;
-  int32_t pass_select = 0;    // 2 or more: never drawn
+  int32_t slot_x = 0;
+  int32_t slot_y = 0;
   int32_t in_mode = 0;        // -1 once the entrance has ended
-  int32_t out_mode = 0;       // negative once the sign has left or has nothing to do
+  int32_t out_mode = 0;       // -1 once the sign has left, -2 when it had no exit movement
+  int32_t blend_src = 0;
+  int32_t blend_dst = 0;
+  int32_t pass_select = 0;    // 2 or more: never drawn
+  int32_t alpha = 0;          // read, no effect
+  Handle sprite = 0;          // 0: no sign
+  float x = 0.0f;
+  float y = 0.0f;
+  float in_target_x = 0.0f;
+  float in_target_y = 0.0f;
+  float out_target_x = 0.0f;
+  float out_target_y = 0.0f;
 };
 
 extern Sign sign;
+
+// Start-up: reads ZO_SIGN and makes the sign's sprite.
+void LoadSign();
 
 // Once after the element timers have started: the movements' start
 // positions and targets. A sign that is never drawn (no picture, one that
@@ -25,5 +40,5 @@ extern Sign sign;
 void PrepareSign();
 
 // The late-pass draw with the entrance and, once exit_requested is 1, the
-// exit movement.
+// exit movement (evaluated first).
 void DrawSign(uint32_t now_ms, float speed_factor, int exit_requested);

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/background_images.h"
+#include "engine/text.h"
 #include "engine/textures_sprites.h"
 
 FakeEngine fake_engine;
@@ -32,6 +34,9 @@ void ResetFakeEngine() {
   fake_engine.sprite_index.clear();
   fake_engine.sprite_order.clear();
   fake_engine.draws.clear();
+  fake_engine.backgrounds.clear();
+  fake_engine.texts.clear();
+  fake_engine.flushes = 0;
 }
 
 std::string FakePicture(int width, int height) {
@@ -43,6 +48,12 @@ std::string FakePicture(int width, int height) {
 FakeSprite* FakeSpriteOf(Handle sprite) { return Find(fake_engine.sprite_index, sprite); }
 
 FakeTexture* FakeTextureOf(Handle texture) { return Find(fake_engine.texture_index, texture); }
+
+FakeBackground* FakeBackgroundOf(Handle background) {
+  for (FakeBackground& b : fake_engine.backgrounds)
+    if (HandleOf(b) == background) return &b;
+  return nullptr;
+}
 
 // ---- the engine's operations
 
@@ -136,10 +147,31 @@ int SetSpriteBlend(Handle sprite, int src, int dst) {
   return 1;
 }
 
-int SetSpriteAnimation(Handle sprite, int, int, int, int) { return FakeSpriteOf(sprite) ? 1 : 0; }
-int SetSpriteAnimDirection(Handle sprite, int) { return FakeSpriteOf(sprite) ? 1 : 0; }
-int SetSpriteFrame(Handle sprite, int) { return FakeSpriteOf(sprite) ? 1 : 0; }
-int SpriteFrame(Handle) { return 0; }
+int SetSpriteAnimation(Handle sprite, int frames, int, int, int) {
+  FakeSprite* record = FakeSpriteOf(sprite);
+  if (!record) return 0;
+  record->last_frame = frames - 1;
+  return 1;
+}
+
+int SetSpriteAnimDirection(Handle sprite, int direction) {
+  FakeSprite* record = FakeSpriteOf(sprite);
+  if (!record || (direction != 1 && direction != -1)) return 0;
+  record->direction = direction;
+  return 1;
+}
+
+int SetSpriteFrame(Handle sprite, int frame) {
+  FakeSprite* record = FakeSpriteOf(sprite);
+  if (!record) return 0;
+  record->frame = frame > record->last_frame ? record->last_frame : frame < 0 ? 0 : frame;
+  return 1;
+}
+
+int SpriteFrame(Handle sprite) {
+  const FakeSprite* record = FakeSpriteOf(sprite);
+  return record ? record->frame : 0;
+}
 
 int SetDrawOrder(Handle sprite, int where) {
   auto& order = fake_engine.sprite_order;
@@ -166,4 +198,52 @@ int DrawSprite(Handle sprite, int x, int y, int alpha) { return DrawSpriteEx(spr
 uint32_t RGBA(int c1, int c2, int c3, int c4) {
   return (static_cast<uint32_t>(c1) & 0xFF) << 24 | (static_cast<uint32_t>(c2) & 0xFF) << 16 |
          (static_cast<uint32_t>(c3) & 0xFF) << 8 | (static_cast<uint32_t>(c4) & 0xFF);
+}
+
+Handle CreateBackgroundImage(Handle texture) {
+  const FakeTexture* record = FakeTextureOf(texture);
+  if (!record) return 0;
+  FakeBackground& b = fake_engine.backgrounds.emplace_back();
+  b.texture = texture;
+  b.right = record->width;
+  b.bottom = record->height;
+  return HandleOf(b);
+}
+
+int ShowBackgroundImage(Handle background, int x, int y, int visible) {
+  FakeBackground* b = FakeBackgroundOf(background);
+  if (!b) return 0;
+  b->x = x;
+  b->y = y;
+  b->visible = visible;
+  return 1;
+}
+
+int SetBackgroundImageRect(Handle background, int left, int top, int right, int bottom) {
+  FakeBackground* b = FakeBackgroundOf(background);
+  if (!b) return 0;
+  b->x = left;
+  b->y = top;
+  b->right = right;
+  b->bottom = bottom;
+  return 1;
+}
+
+int ScrollBackgroundImage(Handle background, float dy, float dx) {
+  FakeBackground* b = FakeBackgroundOf(background);
+  if (b) {
+    b->scrolled_x += static_cast<int>(dx);
+    b->scrolled_y += static_cast<int>(dy);
+  }
+  return 0;
+}
+
+int DrawText(int x, int y, const char* text) {
+  if (text && text[0]) fake_engine.texts.push_back(FakeText{x, y, text});
+  return 0;
+}
+
+int FlushText() {
+  ++fake_engine.flushes;
+  return 0;
 }

@@ -21,6 +21,9 @@ struct FakeTexture {
 
 struct FakeSprite {
   Handle texture = 0;
+  int frame = 0;
+  int last_frame = 0;
+  int direction = 1;
   float angle_deg = 0.0f;
   float scale_x_percent = 100.0f;
   float scale_y_percent = 100.0f;
@@ -39,6 +42,19 @@ struct FakeDraw {
   float scale_y_percent = 0.0f;
 };
 
+struct FakeBackground {
+  Handle texture = 0;
+  int x = 0, y = 0, right = 0, bottom = 0;
+  int visible = 0;
+  int scrolled_x = 0;  // whole pixels moved left, summed
+  int scrolled_y = 0;  // whole pixels moved up, summed
+};
+
+struct FakeText {
+  int x, y;
+  std::string text;
+};
+
 struct FakeEngine {
   std::deque<FakeTexture> textures;
   std::deque<FakeSprite> sprites;
@@ -46,6 +62,9 @@ struct FakeEngine {
   std::unordered_map<Handle, FakeSprite*> sprite_index;
   std::vector<Handle> sprite_order;  // the sprite list, back to front
   std::vector<FakeDraw> draws;       // every DrawSprite and DrawSpriteEx that queued
+  std::deque<FakeBackground> backgrounds;
+  std::vector<FakeText> texts;       // queued since the last flush
+  int flushes = 0;
 };
 
 extern FakeEngine fake_engine;
@@ -57,3 +76,4 @@ std::string FakePicture(int width, int height);
 
 FakeSprite* FakeSpriteOf(Handle sprite);
 FakeTexture* FakeTextureOf(Handle texture);
+FakeBackground* FakeBackgroundOf(Handle background);

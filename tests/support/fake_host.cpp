@@ -38,6 +38,7 @@ void HostCursorPos(int* x, int* y) {
 }
 
 bool HostHasFocus() { return fake_host.focused; }
+bool HostIsForeground() { return fake_host.focused; }
 void HostShowCursor(bool) {}
 WindowEvent HostPollEvent() { return WindowEvent::None; }
 void HostDragWindow() {}

@@ -41,3 +41,20 @@ void WriteFontPng(const std::string& path, int cell, int columns, int rows) {
     for (int x = 0; x < width; ++x) pixels[static_cast<size_t>(y) * width + x] = 0xFF000000u | GlyphColour(y / cell * columns + x / cell);
   WritePixelsPng(path, width, height, pixels);
 }
+
+void WriteStripPng(const std::string& path, int frame_width, int frame_height, const std::vector<uint32_t>& argb) {
+  const int width = frame_width * static_cast<int>(argb.size());
+  std::vector<uint32_t> pixels(static_cast<size_t>(width) * frame_height);
+  for (int y = 0; y < frame_height; ++y)
+    for (int x = 0; x < width; ++x) pixels[static_cast<size_t>(y) * width + x] = argb[static_cast<size_t>(x / frame_width)];
+  WritePixelsPng(path, width, frame_height, pixels);
+}
+
+void WriteHalvesPng(const std::string& path, int width, int height, uint32_t top_argb, uint32_t bottom_argb,
+                    bool left_right) {
+  std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      pixels[static_cast<size_t>(y) * width + x] = (left_right ? x < width / 2 : y < height / 2) ? top_argb : bottom_argb;
+  WritePixelsPng(path, width, height, pixels);
+}

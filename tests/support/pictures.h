@@ -13,6 +13,13 @@ void WritePixelsPng(const std::string& path, int width, int height, const std::v
 // Writes a width x height PNG of one colour (0xAARRGGBB).
 void WriteSolidPng(const std::string& path, int width, int height, uint32_t argb);
 
+// A strip of frames side by side, frame k filled with argb[k].
+void WriteStripPng(const std::string& path, int frame_width, int frame_height, const std::vector<uint32_t>& argb);
+
+// A picture split into a top and a bottom half of two colours.
+void WriteHalvesPng(const std::string& path, int width, int height, uint32_t top_argb, uint32_t bottom_argb,
+                    bool left_right = false);
+
 // The colour (0xRRGGBB, never black) of glyph `index` in a font picture
 // from WriteFontPng.
 uint32_t GlyphColour(int index);

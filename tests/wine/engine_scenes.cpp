@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/background_images.h"
 #include "engine/engine_state.h"
 #include "engine/host.h"
 #include "engine/input_devices.h"
@@ -525,6 +526,39 @@ const std::map<std::string, Scene> kScenes = {
                      std::to_string(OwnerWindowRect(bogus, &rect)) + std::to_string(LayeredWindowRect(bogus, &rect)) +
                      std::to_string(CloseLayeredWindow(bogus)));
        Run([](int) {});
+     }},
+    // A benchmark: the background's wrap scroll of a 1,920 x 1,080 picture
+    // by one pixel each way and the border tile's scroll (128 x 128) every
+    // frame; reports the mean real time of the two.
+    {"bench_scrolls",
+     [] {
+       const Handle picture = PatternTexture(1920, 1080, [](int x, int y) { return FrameColour(x / 64 + y / 64); });
+       const Handle background = CreateBackgroundImage(picture);
+       ShowBackgroundImage(background, 0, 0, 1);
+       const Handle tile = PatternTexture(128, 128, [](int x, int) { return FrameColour(x / 16); });
+       LARGE_INTEGER frequency, start, end;
+       QueryPerformanceFrequency(&frequency);
+       double background_ms = 0, border_ms = 0;
+       for (int frame = 1;; ++frame) {
+         QueryPerformanceCounter(&start);
+         ScrollBackgroundImage(background, 1.0f, 1.0f);
+         QueryPerformanceCounter(&end);
+         const double b = 1000.0 * static_cast<double>(end.QuadPart - start.QuadPart) / frequency.QuadPart;
+         QueryPerformanceCounter(&start);
+         ScrollTexture(tile, 0, 1);
+         QueryPerformanceCounter(&end);
+         const double t = 1000.0 * static_cast<double>(end.QuadPart - start.QuadPart) / frequency.QuadPart;
+         if (frame > 5) {
+           background_ms += b;
+           border_ms += t;
+           char line[96];
+           std::snprintf(line, sizeof line, "scroll_ms background %.3f border %.3f", background_ms / (frame - 5),
+                         border_ms / (frame - 5));
+           AddReportLine(line);
+         }
+         RenderWorld();
+         Flip();
+       }
      }},
     {"text",
      [] {

@@ -304,6 +304,9 @@ void HostCursorPos(int* x, int* y) {
 
 bool HostHasFocus() { return engine.main_window && capture.focused; }
 
+// The scripted focus stands for the foreground too.
+bool HostIsForeground() { return engine.main_window && capture.focused; }
+
 void HostShowCursor(bool show) { capture.cursor_hidden = !show; }
 
 WindowEvent HostPollEvent() {

@@ -4,6 +4,9 @@
 # black is transparent in the player, so both pictures stand on black.
 #
 #   tools/content/make_pictures.sh [DIR]    (default: content/)
+#
+# Also the background, the border tile, the opening animation, the bob and
+# the sign.
 set -euo pipefail
 
 top=$(cd "$(dirname "$0")/../.." && pwd)
@@ -29,3 +32,48 @@ done
 convert -size 96x96 xc:black -fill '#ffb020' -stroke '#fff0a0' -strokewidth 2 -draw "polygon $points" \
   -fill '#fff6c8' -stroke none -draw 'circle 48,48 48,38' -depth 8 "$dir/star.png"
 echo "make_pictures: wrote $dir/logo.png and $dir/star.png"
+
+# The background: a deep blue sky with soft violet clouds, wrapping at its
+# edges so that it scrolls without a seam.
+convert -seed 7 -size 400x300 plasma:'#0a0830'-'#2a1060' -blur 0x8 \
+  \( +clone -flop \) +append \( +clone -flip \) -append -resize 800x600\! \
+  -modulate 70,130 -fill '#050418' -colorize 35% +repage -depth 8 "$dir/background.png"
+
+# The border tile: a gold chain link on black, 32 x 32.
+convert -size 32x32 xc:black -fill none -stroke '#b08020' -strokewidth 5 -draw 'ellipse 16,16 13,8 0,360' \
+  -stroke '#ffe080' -strokewidth 2 -draw 'ellipse 16,15 13,8 200,340' -depth 8 "$dir/border.png"
+
+# The opening animation: twelve frames of 160 x 80 in which a ring of light
+# bursts out of the middle of the screen and fades away, leaving the last
+# frame empty (black is transparent), drawn in a 4 x 3 grid. On exit it
+# plays backwards: the ring gathers back into a point.
+frames=()
+for i in $(seq 0 11); do
+  rx=$((2 + i * 7)); ry=$((1 + i * 3))
+  level=$((255 - i * 23))
+  convert -size 160x80 xc:black -fill none -stroke "rgb($((level * 3 / 4)),$((level / 2)),$level)" -strokewidth 3 \
+    -draw "ellipse 80,40 $rx,$ry 0,360" "$work/open-$i.png"
+  frames+=("$work/open-$i.png")
+done
+convert -size 160x80 xc:black "$work/open-11.png"
+montage "${frames[@]}" -tile 4x3 -geometry 160x80+0+0 -background black -depth 8 "$dir/opening.png"
+
+# The bob: a shaded ball in four shimmering frames of 16 x 16.
+for i in 0 1 2 3; do
+  convert -size 16x16 xc:black -fill "radial-gradient:" -draw 'circle 8,8 8,1' \
+    \( -size 16x16 radial-gradient:"#ffffff-#3060ff" -roll +$((i - 2))-2 \) -compose multiply -composite \
+    -fill none "$work/bob-$i.png"
+done
+convert "$work"/bob-{0,1,2,3}.png +append +repage -depth 8 "$dir/bob.png"
+
+# The sign: a small badge that says how to leave.
+convert -size 132x34 xc:black -fill '#301050' -stroke '#c080ff' -strokewidth 2 -draw 'roundrectangle 1,1 130,32 8,8' \
+  -font DejaVu-Sans-Bold -pointsize 15 -fill '#f0e0ff' -stroke none -gravity center -annotate +0+0 'ESC TO EXIT' \
+  -depth 8 "$dir/sign.png"
+echo "make_pictures: wrote the background, border, opening, bob and sign pictures"
+
+# The trainer's highlight bar for the examples: a soft violet strip.
+mkdir -p "$top/examples/shared"
+convert -size 400x30 gradient:'#603090-#200840' -fill none -stroke '#c080ff' -strokewidth 2 \
+  -draw 'roundrectangle 1,1 398,28 6,6' -depth 8 "$top/examples/shared/bar.png"
+echo "make_pictures: wrote examples/shared/bar.png"

@@ -1,0 +1,334 @@
+// The picture layers over the engine stand-in: the bob field's groups and
+// re-entry, the sign's movements, the border's tiles, the background's and
+// the border's scroll remainders, and the opening animation's tracking.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "app/element_timers.h"
+#include "app/main_settings.h"
+#include "effects/picture/animations.h"
+#include "effects/picture/background_border.h"
+#include "effects/picture/bob_field.h"
+#include "effects/picture/sign.h"
+#include "effects/text/letter_batch.h"
+#include "engine/background_images.h"
+#include "engine/textures_sprites.h"
+#include "tests/support/fake_engine.h"
+#include "tests/support/fake_host.h"
+#include "tests/support/test_block.h"
+
+namespace {
+
+Handle FakeSprite(int width, int height) {
+  const std::string picture = FakePicture(width, height);
+  return LoadSpriteFromMemory(picture.data(), static_cast<int>(picture.size()));
+}
+
+void FreshShow() {
+  ResetFakeEngine();
+  ResetFakeHost();
+  show = ShowFrame{};
+  for (ElementTimer& timer : element_timers) timer = ElementTimer{};
+  screen_width = 800;
+  screen_height = 600;
+}
+
+// ZO_ANMP's fields, in slot order from offset 8.
+TestBlock BobSlot(int count, float speed_x, float speed_y, int motion = 0) {
+  TestBlock block;
+  const int32_t ints[] = {0, 0, motion, 0, count, 0, 0, 800, 600};
+  for (int i = 0; i < 9; ++i) block.PutInt(SlotId::ZO_ANMP, 8 + 4 * i, ints[i]);
+  int32_t bits;
+  std::memcpy(&bits, &speed_x, 4);
+  block.PutInt(SlotId::ZO_ANMP, 44, bits);
+  std::memcpy(&bits, &speed_y, 4);
+  block.PutInt(SlotId::ZO_ANMP, 48, bits);
+  block.PutInt(SlotId::ZO_ANMP, 72, 1);  // enabled
+  return block;
+}
+
+void UseBobPicture() {
+  animation2 = Animation{};
+  animation2.sprite = FakeSprite(16, 16);
+  animation2.scale_x_percent = animation2.scale_y_percent = 100;
+  animation2.alpha = 255;
+  animation2.frame_count = 4;
+  bob_field = BobField{};
+}
+
+TEST(BobField, SixGroupsFromTheBackToTheFront) {
+  FreshShow();
+  UseBobPicture();
+  TestBlock block = BobSlot(6, 3.0f, 0.0f);
+  block.Use();
+  BuildBobField();
+  ASSERT_EQ(bob_field.bobs.size(), 6u);
+  const float speeds[] = {0.5f, 0.6f, 0.75f, 1.0f, 1.5f, 3.0f};
+  const float depths[] = {20.0f, 40.7f, 60.0f, 76.6f, 89.3f, 97.3f};
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_NEAR(bob_field.bobs[i].vx, speeds[i], 1e-5) << i;
+    EXPECT_NEAR(bob_field.bobs[i].scale_x, depths[i], 0.05) << i;
+    EXPECT_EQ(bob_field.bobs[i].vy, 0.0f);
+  }
+  // Motion 3: the picture's own scale, the speeds still by group.
+  UseBobPicture();
+  TestBlock own = BobSlot(6, 3.0f, 0.0f, 3);
+  own.Use();
+  BuildBobField();
+  EXPECT_EQ(bob_field.bobs[0].scale_x, 100.0f);
+  EXPECT_NEAR(bob_field.bobs[0].vx, 0.5f, 1e-5);
+}
+
+TEST(BobField, ABobThatLeavesComesBackOnTheFarSide) {
+  struct Case {
+    float vx, vy, x, y;
+    float x_after, y_after;  // NAN: a random place along that edge
+  };
+  const Case cases[] = {
+      {1.0f, 0.0f, 800.5f, 100.0f, -32.0f, NAN},   // out on the right, back at the left margin
+      {-1.0f, 0.0f, -32.5f, 100.0f, 832.0f, NAN},  // out on the left
+      {0.0f, 1.0f, 100.0f, 600.5f, NAN, -32.0f},   // out at the bottom, back at the top margin
+      {0.0f, -1.0f, 100.0f, -32.5f, NAN, 632.0f},  // out at the top (above the margin)
+  };
+  for (const Case& c : cases) {
+    FreshShow();
+    UseBobPicture();
+    TestBlock block = BobSlot(1, 0.0f, 0.0f);
+    block.Use();
+    BuildBobField();
+    Bob& b = bob_field.bobs[0];
+    b.vx = c.vx;
+    b.vy = c.vy;
+    b.x = c.x - c.vx;
+    b.y = c.y - c.vy;
+    ClearLetterBatch();
+    UpdateBobField(1000, 1.0f);
+    if (!std::isnan(c.x_after)) EXPECT_EQ(b.x, c.x_after) << c.vx << "," << c.vy;
+    if (!std::isnan(c.y_after)) EXPECT_EQ(b.y, c.y_after) << c.vx << "," << c.vy;
+    EXPECT_EQ(letter_batch.entries.size(), 1u);
+  }
+}
+
+TEST(BobField, CountsPastTheRecordsAreCutAndZeroOrOffBuildsNothing) {
+  FreshShow();
+  UseBobPicture();
+  TestBlock huge = BobSlot(2147483647, 1.0f, 1.0f);
+  huge.Use();
+  BuildBobField();
+  EXPECT_EQ(bob_field.bobs.size(), static_cast<size_t>(kMaxBobs));
+  UseBobPicture();
+  TestBlock none = BobSlot(0, 1.0f, 1.0f);
+  none.Use();
+  BuildBobField();
+  EXPECT_FALSE(bob_field.built);
+  ClearLetterBatch();
+  UpdateBobField(1000, 1.0f);
+  EXPECT_TRUE(letter_batch.entries.empty());
+  // A count below six: each bob a group of its own.
+  UseBobPicture();
+  TestBlock few = BobSlot(3, 6.0f, 0.0f);
+  few.Use();
+  BuildBobField();
+  EXPECT_NEAR(bob_field.bobs[2].vx, 1.5f, 1e-5);
+}
+
+// A 40 x 20 sign resting at (100, 100) on an 800 x 600 screen.
+void MakeSign(int in_mode, int out_mode) {
+  FreshShow();
+  sign = Sign{};
+  sign.picture_length = 1;
+  sign.sprite = FakeSprite(40, 20);
+  sign.x = sign.y = 100.0f;
+  sign.in_mode = in_mode;
+  sign.out_mode = out_mode;
+  PrepareSign();
+}
+
+// Frames of the sign until its movement ends (or 200 frames); the frames
+// it took.
+int RunSign(bool exit, int* mode) {
+  for (int f = 1; f <= 200; ++f) {
+    DrawSign(1000, 1.0f, exit ? 1 : 0);
+    if (*mode < 0) return f;
+  }
+  return -1;
+}
+
+TEST(Sign, EntrancesAndExitsReachTheirPlaces) {
+  struct Case {
+    int mode;
+    float start_x, start_y;  // where the entrance starts
+    int in_frames;           // frames to come to rest at 5 pixels a frame
+    float out_x, out_y;      // where the exit ends
+  };
+  const Case cases[] = {
+      {2, 100, -20, 25, 100, -20},   // from above, out upwards
+      {3, -40, 100, 29, -40, 100},   // from the left, out to the left
+      {4, 100, 620, 105, 100, 620},  // from below, out downwards
+      {5, 840, 100, 149, 840, 100},  // from the right, out to the right
+  };
+  for (const Case& c : cases) {
+    MakeSign(c.mode, c.mode);
+    EXPECT_EQ(sign.x, c.start_x) << c.mode;
+    EXPECT_EQ(sign.y, c.start_y) << c.mode;
+    EXPECT_EQ(RunSign(false, &sign.in_mode), c.in_frames) << c.mode;
+    EXPECT_EQ(sign.x, 100.0f);
+    EXPECT_EQ(sign.y, 100.0f);
+    EXPECT_GT(RunSign(true, &sign.out_mode), 0) << c.mode;
+    EXPECT_EQ(sign.x, c.out_x) << c.mode;
+    EXPECT_EQ(sign.y, c.out_y) << c.mode;
+  }
+  // Fading in at 2 a frame, out at 5.
+  MakeSign(1, 1);
+  EXPECT_EQ(RunSign(false, &sign.in_mode), 128);
+  EXPECT_EQ(fake_engine.draws.back().alpha, 255);
+  element_timers[kTimerSign].fade_alpha = 255.0f;  // what the exit request sets
+  EXPECT_EQ(RunSign(true, &sign.out_mode), 52);
+  // Mode 0 stays, and counts as gone at once; a mode past 5 leaves as 0.
+  for (int out : {0, 9}) {
+    MakeSign(0, out);
+    DrawSign(1000, 1.0f, 1);
+    EXPECT_EQ(sign.out_mode, -2) << out;
+    EXPECT_EQ(fake_engine.draws.back().alpha, 255) << out;
+  }
+}
+
+TEST(Sign, AnExitBeforeTheStartTimeWaitsAndThenRunsWithTheEntrance) {
+  MakeSign(2, 3);
+  element_timers[kTimerSign].start_ms = 2000;
+  DrawSign(1500, 1.0f, 1);
+  EXPECT_TRUE(fake_engine.draws.empty());
+  EXPECT_EQ(sign.x, 100.0f);
+  DrawSign(2500, 1.0f, 1);
+  EXPECT_EQ(sign.x, 90.0f) << "leaving to the left";
+  EXPECT_EQ(sign.y, -15.0f) << "while still coming down";
+}
+
+TEST(Border, TilesAlongEveryEdgeAndAStepOfZeroDrawsNone) {
+  FreshShow();
+  border = Border{};
+  border.tile_step = 128;
+  border.thickness = 16;
+  border.edge_top = border.edge_bottom = border.edge_right = border.edge_left = 1;
+  border.columns = 800 / 128;
+  border.rows = 600 / 128;
+  for (Handle& sprite : border.sprites) sprite = FakeSprite(128, 16);
+  DrawBorder(DrawPass::Late, 1000);
+  std::vector<int> top_x;
+  for (const FakeDraw& draw : fake_engine.draws)
+    if (draw.sprite == border.sprites[0]) top_x.push_back(draw.x);
+  EXPECT_EQ(top_x, (std::vector<int>{0, 128, 256, 384, 512, 640, 768}));
+  EXPECT_EQ(fake_engine.draws.size(), 7u * 2 + 5u * 2);
+  fake_engine.draws.clear();
+  border.columns = border.rows = -1;  // what a tile step of 0 or less leaves
+  DrawBorder(DrawPass::Late, 1000);
+  EXPECT_TRUE(fake_engine.draws.empty());
+}
+
+TEST(Scrolling, TenthsOfAPixelCarryTheirRemainders) {
+  struct Case {
+    int32_t tenths;
+    std::vector<int> steps;  // whole pixels per frame at 60 frames per second
+  };
+  const Case cases[] = {{5, {0, 1, 0, 1}}, {-5, {0, -1, 0, -1}}, {25, {2, 3, 2, 3}}, {0, {0, 0, 0, 0}}};
+  for (const Case& c : cases) {
+    float fraction = 0.0f;
+    std::vector<int> steps;
+    for (int f = 0; f < 4; ++f) steps.push_back(ScrollStep(c.tenths, 1.0f, fraction));
+    EXPECT_EQ(steps, c.steps) << c.tenths;
+  }
+  // The engine's own remainder: 0.4 twice moves 0 and then 1 pixel.
+  float remainder = 0.0f;
+  EXPECT_EQ(ScrollPixels(0.4f, remainder), 0);
+  EXPECT_EQ(ScrollPixels(0.4f, remainder), 1);
+  EXPECT_EQ(ScrollPixels(NAN, remainder), 0);
+  EXPECT_EQ(ReduceShift(805, 800), 5);
+  EXPECT_EQ(ReduceShift(-1605, 800), -5);
+}
+
+TEST(Background, StretchedToTheScreenAndScrolledByWholePixels) {
+  FreshShow();
+  TestBlock block;
+  const std::string picture = FakePicture(320, 200);
+  block.PutInt(SlotId::ZOMK_BG, 8, static_cast<int32_t>(picture.size()));
+  block.PutInt(SlotId::ZOMK_BG, 12, 5);
+  block.PutInt(SlotId::ZOMK_BG, 16, -5);
+  std::memcpy(block.bytes.data() + LayoutOf(SlotId::ZOMK_BG).block_offset + 20, picture.data(), picture.size());
+  block.Use();
+  background = Background{};
+  ReadBackgroundSlot();
+  CreateBackground();
+  ASSERT_NE(background.image, 0u);
+  EXPECT_EQ(TextureWidth(background.texture), 800);
+  EXPECT_EQ(TextureHeight(background.texture), 600);
+  const FakeBackground* b = FakeBackgroundOf(background.image);
+  EXPECT_EQ(b->visible, 1);
+  EXPECT_EQ(b->right, 800);
+  for (int f = 0; f < 10; ++f) ScrollBackground();
+  EXPECT_EQ(b->scrolled_x, 5) << "left by one pixel every second frame";
+  EXPECT_EQ(b->scrolled_y, -5) << "and down likewise";
+}
+
+// An eight-frame opening animation; `frame` is where the engine's pass left it.
+void MakeOpening(int fade_layers) {
+  FreshShow();
+  animation1 = Animation{};
+  animation1.sprite = FakeSprite(64, 16);
+  animation1.opening = 1;
+  animation1.frame_count = 8;
+  animation1.frame_delay_ms = 10;
+  SetSpriteAnimation(animation1.sprite, 8, 10, 8, 16);
+  show.fade_layers_on_exit = fade_layers;
+}
+
+void EngineFrame(int frame) { FakeSpriteOf(animation1.sprite)->frame = frame; }
+
+TEST(Animations, TheOpeningHoldsItsLastFrameAndPlaysBack) {
+  MakeOpening(0);
+  EngineFrame(3);
+  EXPECT_FALSE(TrackOpening(0).opening_finished);
+  EngineFrame(7);
+  EXPECT_TRUE(TrackOpening(0).opening_finished);
+  EngineFrame(0);  // the engine ran on past the end
+  TrackOpening(0);
+  EXPECT_EQ(SpriteFrame(animation1.sprite), 7) << "held on its last frame";
+  ReverseAnimation1();
+  EXPECT_EQ(FakeSpriteOf(animation1.sprite)->direction, -1);
+  EngineFrame(4);
+  EXPECT_FALSE(TrackOpening(1).played_back);
+  EngineFrame(0);
+  EXPECT_TRUE(TrackOpening(1).played_back);
+
+  // With the layers fading, the played-back event comes in exit state 4.
+  MakeOpening(1);
+  ReverseAnimation1();
+  EngineFrame(0);
+  EXPECT_FALSE(TrackOpening(1).played_back);
+  EXPECT_TRUE(TrackOpening(4).played_back);
+}
+
+TEST(Animations, PassingTheEndBetweenTwoTrackingsCountsAsReachingIt) {
+  MakeOpening(0);
+  EngineFrame(6);
+  TrackOpening(0);
+  EngineFrame(0);  // two steps in one frame: 6, 7, 0
+  EXPECT_TRUE(TrackOpening(0).opening_finished);
+  EXPECT_EQ(SpriteFrame(animation1.sprite), 7);
+  ReverseAnimation1();
+  EngineFrame(1);
+  TrackOpening(1);
+  EngineFrame(7);  // backwards past the first frame: 1, 0, 7
+  EXPECT_TRUE(TrackOpening(1).played_back);
+}
+
+TEST(Animations, AnOpeningThatCannotRunIsFinishedAtOnceAndNeedsNoPlayBack) {
+  MakeOpening(0);
+  animation1.frame_delay_ms = 0;
+  EXPECT_TRUE(TrackOpening(0).opening_finished);
+  EXPECT_EQ(Animation1CanPlayBack(), 0) << "the exit does not wait for it";
+  EXPECT_FALSE(TrackOpening(0).opening_finished) << "once";
+}
+
+}  // namespace
