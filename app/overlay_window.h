@@ -19,7 +19,7 @@ struct OverlaySlot {
   int32_t overlay_x = 0;        // offset of the overlay's top-left corner from the main window's
   int32_t overlay_y = 0;
   const uint8_t* overlay_picture = nullptr;
-  uint32_t picture_bytes = 0;   // overlay_length, clamped to the payload's room
+  uint32_t picture_bytes = 0;  // overlay_length, clamped to the payload's room
 };
 
 // Reads ZOMK_OV.

@@ -3,8 +3,8 @@
 // and the start-up record are declared here, as the flat API documents
 // them. Drawing the decoded bitmap onto a zeroed 32-bit picture leaves its
 // colours multiplied by their alpha: the form layered windows take.
-#include <windows.h>
 #include <objbase.h>
+#include <windows.h>
 
 #include <cstring>
 
@@ -34,12 +34,12 @@ using GdiplusShutdownFn = void(WINAPI*)(ULONG_PTR token);
 using CreateBitmapFromStreamFn = GpStatus(WINAPI*)(IStream* stream, GpImage** bitmap);
 using GetImageSizeFn = GpStatus(WINAPI*)(GpImage* image, UINT* size);
 using CreateFromHdcFn = GpStatus(WINAPI*)(HDC dc, GpGraphics** graphics);
-using DrawImageRectIFn = GpStatus(WINAPI*)(GpGraphics* graphics, GpImage* image, INT x, INT y, INT width,
-                                           INT height);
+using DrawImageRectIFn = GpStatus(WINAPI*)(GpGraphics* graphics, GpImage* image, INT x, INT y, INT width, INT height);
 using DeleteGraphicsFn = GpStatus(WINAPI*)(GpGraphics* graphics);
 using DisposeImageFn = GpStatus(WINAPI*)(GpImage* image);
 
-HRESULT AsResult(bool ok) { return ok ? S_OK : E_FAIL; }
+// A GDI+ status as the check point takes it: 0 for Ok, else the status
+// with the failure bit.
 HRESULT StatusResult(GpStatus status) { return status == 0 ? S_OK : static_cast<HRESULT>(0x80000000u | status); }
 
 template <typename Fn>
@@ -64,7 +64,7 @@ struct Gdiplus {
   DisposeImageFn dispose_image = nullptr;
 
   Gdiplus() {
-    if (!DEVICE_CALL("LoadLibraryA.gdiplus", AsResult((library = LoadLibraryA("gdiplus.dll")) != nullptr))) return;
+    if (!DEVICE_CALL("LoadLibraryA.gdiplus", BoolResult((library = LoadLibraryA("gdiplus.dll")) != nullptr))) return;
     const bool resolved = Resolve(library, "GdiplusStartup", &startup) &&
                           Resolve(library, "GdiplusShutdown", &shutdown) &&
                           Resolve(library, "GdipCreateBitmapFromStream", &create_bitmap_from_stream) &&
@@ -74,7 +74,7 @@ struct Gdiplus {
                           Resolve(library, "GdipDrawImageRectI", &draw_image_rect) &&
                           Resolve(library, "GdipDeleteGraphics", &delete_graphics) &&
                           Resolve(library, "GdipDisposeImage", &dispose_image);
-    if (!DEVICE_CALL("GetProcAddress.gdiplus", AsResult(resolved))) return;
+    if (!DEVICE_CALL("GetProcAddress.gdiplus", BoolResult(resolved))) return;
     // Version 1, no debug callback, with GDI+'s own background thread.
     const GdiplusStartupInput input{1, nullptr, FALSE, FALSE};
     if (!DEVICE_CALL("GdiplusStartup", StatusResult(startup(&token, &input, nullptr)))) token = 0;
@@ -96,8 +96,8 @@ struct PngStream {
   IStream* stream = nullptr;
 
   PngStream(const void* data, int length) {
-    if (!DEVICE_CALL("GlobalAlloc", AsResult((block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT,
-                                                                 static_cast<SIZE_T>(length))) != nullptr)))
+    if (!DEVICE_CALL("GlobalAlloc", BoolResult((block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT,
+                                                                    static_cast<SIZE_T>(length))) != nullptr)))
       return;
     void* bytes = GlobalLock(block);
     if (!bytes) return;
@@ -128,8 +128,7 @@ OverlayImage DrawIntoPicture(const Gdiplus& gdiplus, GpImage* bitmap, UINT width
   void* bits = nullptr;
   HBITMAP picture = nullptr;
   if (!DEVICE_CALL("CreateDIBSection",
-                   AsResult((picture = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0)) &&
-                            bits)))
+                   BoolResult((picture = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0)) && bits)))
     return OverlayImage{};
   std::memset(bits, 0, static_cast<size_t>(width) * height * 4);
 
@@ -164,7 +163,8 @@ OverlayImage DecodeOverlayPicture(const void* data, int length) {
   const PngStream png(data, length);
   if (!png.stream) return OverlayImage{};
   GpImage* bitmap = nullptr;
-  if (!DEVICE_CALL("GdipCreateBitmapFromStream", StatusResult(gdiplus.create_bitmap_from_stream(png.stream, &bitmap))) ||
+  if (!DEVICE_CALL("GdipCreateBitmapFromStream",
+                   StatusResult(gdiplus.create_bitmap_from_stream(png.stream, &bitmap))) ||
       !bitmap)
     return OverlayImage{};
   UINT width = 0, height = 0;

@@ -44,8 +44,6 @@ bool RegisterLayeredWindowClass() {
   return registered;
 }
 
-HRESULT AsResult(bool ok) { return ok ? S_OK : E_FAIL; }
-
 // Hands the picture to the window system: no destination context and no
 // new position, the picture's size from its point (0, 0), no colour key,
 // source-over with constant alpha 255 and the picture's own alpha.
@@ -57,7 +55,7 @@ void ShowPicture(HWND window, const OverlayImage& image) {
   POINT from{0, 0};
   BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
   DEVICE_CALL("UpdateLayeredWindow",
-              AsResult(UpdateLayeredWindow(window, nullptr, nullptr, &size, source, &from, 0, &blend, ULW_ALPHA)));
+              BoolResult(UpdateLayeredWindow(window, nullptr, nullptr, &size, source, &from, 0, &blend, ULW_ALPHA)));
   SelectObject(source, before);
   DeleteDC(source);
 }
@@ -76,11 +74,11 @@ Handle OpenLayeredWindow(int x, int y, const OverlayImage& image) {
   if (!engine.main_window || !RegisterLayeredWindowClass()) return 0;
   const bool valid = image.pixels && image.bitmap && image.width > 0 && image.height > 0;
   HWND window = nullptr;
-  if (!DEVICE_CALL("CreateWindowExA.layered",
-                   AsResult((window = CreateWindowExA(0, kLayeredWindowClass, "", WS_POPUP, x, y,
-                                                      valid ? image.width : 0, valid ? image.height : 0,
-                                                      engine.main_window, nullptr, GetModuleHandleA(nullptr),
-                                                      nullptr)) != nullptr)))
+  if (!DEVICE_CALL(
+          "CreateWindowExA.layered",
+          BoolResult((window = CreateWindowExA(0, kLayeredWindowClass, "", WS_POPUP, x, y, valid ? image.width : 0,
+                                               valid ? image.height : 0, engine.main_window, nullptr,
+                                               GetModuleHandleA(nullptr), nullptr)) != nullptr)))
     return 0;
   SetWindowLongA(window, GWL_EXSTYLE, GetWindowLongA(window, GWL_EXSTYLE) | WS_EX_LAYERED);
   // A picture that could not be decoded is never handed over, and the

@@ -15,8 +15,8 @@ struct FakeWindows {
   int decodes = 0;                   // DecodeOverlayPicture calls
   std::string decoded;               // the bytes of the last one
   int opens = 0;
-  Handle layered = 0;                // the window OpenLayeredWindow made
-  WindowRect layered_rect{};         // where it lies now, and its size
+  Handle layered = 0;         // the window OpenLayeredWindow made
+  WindowRect layered_rect{};  // where it lies now, and its size
   int moves = 0;
   int closes = 0;
 };

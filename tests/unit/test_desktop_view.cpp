@@ -11,7 +11,9 @@
 
 namespace {
 
-uint32_t At(const DesktopPicture& desktop, int x, int y) { return desktop.pixels[static_cast<size_t>(y) * desktop.width + x]; }
+uint32_t At(const DesktopPicture& desktop, int x, int y) {
+  return desktop.pixels[static_cast<size_t>(y) * desktop.width + x];
+}
 
 TEST(DesktopView, APremultipliedPixelIsItsColourPlusWhatLiesBelowTimesWhatItsAlphaLeaves) {
   struct Case {
@@ -43,11 +45,8 @@ TEST(DesktopView, PicturesAreClippedToTheDesktopOnEverySide) {
     uint32_t seen[4];  // the desktop's pixels, 0 where the picture is not
   };
   const Case cases[] = {
-      {-1, -1, {5, 6, 8, 9}},
-      {1, 1, {0, 0, 0, 1}},
-      {-2, 0, {3, 0, 6, 0}},
-      {INT_MAX, INT_MIN, {0, 0, 0, 0}},
-      {INT_MIN, 0, {0, 0, 0, 0}},
+      {-1, -1, {5, 6, 8, 9}},           {1, 1, {0, 0, 0, 1}},       {-2, 0, {3, 0, 6, 0}},
+      {INT_MAX, INT_MIN, {0, 0, 0, 0}}, {INT_MIN, 0, {0, 0, 0, 0}},
   };
   for (const Case& c : cases) {
     DesktopPicture composed = BlankDesktop(2, 2, 0);

@@ -157,8 +157,8 @@ TEST(OverlayPlace, IsTheMainWindowsCornerPlusTheOffsetHeldWithinTheRangeOfInt) {
     int32_t offset;
     int place;
   };
-  for (const Case c : {Case{100, -20, 80}, Case{-50, 30, -20}, Case{10, INT32_MAX, INT_MAX},
-                       Case{-10, INT32_MIN, INT_MIN}})
+  for (const Case c :
+       {Case{100, -20, 80}, Case{-50, 30, -20}, Case{10, INT32_MAX, INT_MAX}, Case{-10, INT32_MIN, INT_MIN}})
     EXPECT_EQ(OverlayPlace(c.main, c.offset), c.place) << c.main << " + " << c.offset;
 }
 

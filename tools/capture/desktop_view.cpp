@@ -12,7 +12,9 @@ struct Overlap {
 };
 
 Overlap OverlapOf(const DesktopPicture& desktop, int width, int height, int x, int y) {
-  const auto clamp = [](int64_t value, int64_t limit) { return static_cast<int>(std::clamp<int64_t>(value, 0, limit)); };
+  const auto clamp = [](int64_t value, int64_t limit) {
+    return static_cast<int>(std::clamp<int64_t>(value, 0, limit));
+  };
   Overlap overlap;
   overlap.first_x = clamp(-int64_t{x}, width);
   overlap.first_y = clamp(-int64_t{y}, height);

@@ -143,9 +143,10 @@ void SaveDesktop(int frame) {
     return;
   D3DLOCKED_RECT locked;
   if (SUCCEEDED(surface->LockRect(&locked, nullptr, 0))) {
+    const size_t row_bytes = static_cast<size_t>(desktop.width) * 4;
     for (int y = 0; y < desktop.height; ++y)
-      std::memcpy(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch, &desktop.pixels[static_cast<size_t>(y) * desktop.width],
-                  static_cast<size_t>(desktop.width) * 4);
+      std::memcpy(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch, &desktop.pixels[y * row_bytes / 4],
+                  row_bytes);
     surface->UnlockRect();
     char path[MAX_PATH];
     std::snprintf(path, sizeof path, "%s\\desktop-%05d.png", capture.out_dir.c_str(), frame);
