@@ -8,7 +8,8 @@
 #include "engine/host.h"
 
 void EndProgram() {
-  StopMusic();
+  FreeMusic(music);
+  music = 0;
   // The host's windows go; the engine's objects end with the process.
   CloseOverlayWindow();
   CloseMainWindow();

@@ -5,6 +5,7 @@
 #include "app/endings.h"
 #include "app/main_loop.h"
 #include "app/main_settings.h"
+#include "app/music.h"
 #include "app/overlay_window.h"
 #include "app/stacking_list.h"
 #include "effects/picture/animations.h"
@@ -71,7 +72,7 @@ void StartUp() {
   LoadSign();
   LoadAnimations();
   LoadFonts();
-  // (The music slot.)
+  ReadMusicSlot();
   ReadScrollTexts();
   ReadExitSettings();
   ReadBackgroundSlot();

@@ -7,5 +7,6 @@ add_library(marquee_effects STATIC ${MARQUEE_EFFECTS})
 target_link_libraries(marquee_effects PUBLIC marquee_logic)
 
 add_subdirectory(tools/pack)
+add_subdirectory(tools/content)
 add_subdirectory(tests)
 add_subdirectory(tests/bench)

@@ -65,13 +65,14 @@ target_link_libraries(marquee_program PUBLIC marquee_logic modplug
 
 set(MARQUEE_STATIC_RUNTIME -static -static-libgcc -static-libstdc++)
 
-add_executable(marquee WIN32 app/main.cpp engine/host_player.cpp engine/host_files.cpp)
+add_executable(marquee WIN32 app/main.cpp engine/host_player.cpp engine/host_sound.cpp engine/host_files.cpp)
 target_link_libraries(marquee PRIVATE marquee_program marquee_template)
 target_link_options(marquee PRIVATE ${MARQUEE_STATIC_RUNTIME})
 
 add_executable(marquee-capture
   tools/capture/capture_main.cpp
   tools/capture/host_capture.cpp
+  tools/capture/capture_sound.cpp
   engine/host_files.cpp)
 target_link_libraries(marquee-capture PRIVATE marquee_program marquee_template capture_script)
 target_link_options(marquee-capture PRIVATE ${MARQUEE_STATIC_RUNTIME})
@@ -79,7 +80,8 @@ target_link_options(marquee-capture PRIVATE ${MARQUEE_STATIC_RUNTIME})
 # Programs the Wine tests run.
 add_executable(leave-mark WIN32 tests/wine/leave_mark.cpp)
 target_link_options(leave-mark PRIVATE ${MARQUEE_STATIC_RUNTIME})
-add_executable(engine-scenes tests/wine/engine_scenes.cpp tools/capture/host_capture.cpp engine/host_files.cpp)
+add_executable(engine-scenes tests/wine/engine_scenes.cpp tools/capture/host_capture.cpp
+  tools/capture/capture_sound.cpp engine/host_files.cpp)
 target_link_libraries(engine-scenes PRIVATE marquee_program capture_script)
 target_link_options(engine-scenes PRIVATE ${MARQUEE_STATIC_RUNTIME})
 add_executable(close-window tests/wine/close_window.cpp)

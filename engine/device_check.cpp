@@ -1,6 +1,7 @@
 #include "engine/device_check.h"
 
 #include <cstring>
+#include <mutex>
 
 namespace {
 
@@ -9,6 +10,8 @@ constexpr int32_t kDeviceNotReset = static_cast<int32_t>(0x88760869u);
 
 std::vector<FailedCall> failed_calls;
 int failed_call_count = 0;
+// The music's feeder checks its sound calls off the main thread.
+std::mutex failed_calls_guard;
 
 }  // namespace
 
@@ -17,6 +20,7 @@ bool IsDeviceLossResult(int32_t result) { return result == kDeviceLost || result
 bool CheckCall(int32_t result, const char* what, const char* file, int line) {
   if (result >= 0) return true;
   if (IsDeviceLossResult(result)) return false;
+  const std::lock_guard<std::mutex> guard(failed_calls_guard);
   ++failed_call_count;
   for (FailedCall& call : failed_calls) {
     if (call.line == line && call.result == result && std::strcmp(call.file, file) == 0) {

@@ -37,6 +37,7 @@ constexpr int32_t kInjectedFailure = static_cast<int32_t>(0x80004005u);
 constexpr int32_t BoolResult(bool ok) { return ok ? 0 : kInjectedFailure; }
 
 // True when `result` is a success code; records it when it is a failure.
+// Any thread may call it (the music's feeder does).
 bool CheckCall(int32_t result, const char* what, const char* file, int line);
 
 // True for the two results of a lost device (D3DERR_DEVICELOST,

@@ -13,7 +13,8 @@
 // window.
 //
 // Everything here is called from the main thread only, except HostTimeMs,
-// HostInterruptTime and HostSleep, which any thread may call.
+// HostInterruptTime and HostSleep, which any thread may call, and the sound
+// stream's lock, unlock and cursor, which the music feeder calls.
 #pragma once
 
 #include <cstdint>
@@ -100,6 +101,30 @@ bool HostFailsCall(const char* what);
 bool HostStartMusicFeeder(void (*feed)(void* context), void* context);
 // Stops the feeder and returns once its last call has returned.
 void HostStopMusicFeeder();
+
+// The music's sound stream: one looping buffer of 16-bit stereo PCM at
+// 44,100 Hz that keeps playing when the window loses the focus. The player
+// makes it a DirectSound buffer on the engine's sound object; the capture
+// tool keeps it in memory, moves its play cursor with the virtual clock and
+// records what passes the cursor. At most one stream is open.
+constexpr uint32_t kSoundStreamRate = 44100;
+constexpr uint32_t kSoundStreamFrameBytes = 4;  // two 16-bit channels
+// Opens the stream with `bytes` of silence (a whole number of frames);
+// false when there is no sound output, the buffer fails or a stream is
+// already open.
+bool HostOpenSoundStream(uint32_t bytes);
+// The stream's bytes from `offset` on, `bytes` of them in one piece, for
+// writing until HostUnlockSoundStream; null when they cannot be had now
+// (a later try may succeed).
+uint8_t* HostLockSoundStream(uint32_t offset, uint32_t bytes);
+void HostUnlockSoundStream(uint8_t* data, uint32_t bytes);
+// Plays the stream in a loop from its first byte; false when it cannot.
+bool HostPlaySoundStream();
+void HostStopSoundStream();
+// The play cursor: the offset of the byte playing now; false when it cannot
+// be read.
+bool HostSoundStreamCursor(uint32_t* cursor);
+void HostCloseSoundStream();
 
 // ---- the overlay's follower
 // Starts calling `follow` about every millisecond for the life of the

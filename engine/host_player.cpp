@@ -82,7 +82,17 @@ struct MusicFeeder {
 };
 MusicFeeder feeder;
 
+// Names the thread "music feeder" where the system keeps thread names
+// (Windows 10 and Wine, which passes it on to the host system's tools).
+void NameFeederThread(HANDLE thread) {
+  using SetDescription = HRESULT(WINAPI*)(HANDLE, PCWSTR);
+  const auto set = reinterpret_cast<SetDescription>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "SetThreadDescription")));
+  if (set) set(thread, L"music feeder");
+}
+
 DWORD WINAPI FeedMusic(LPVOID) {
+  NameFeederThread(GetCurrentThread());
   while (feeder.running.load()) {
     Sleep(10);
     feeder.feed(feeder.context);

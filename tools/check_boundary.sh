@@ -32,12 +32,16 @@ while [ $changed = 1 ]; do
   done
 done
 
+# Library headers the program logic may use: they name no platform.
+# libmodplug decodes the music (app/music.cpp) the same way in both builds.
+library='\s*#\s*include\s*<libmodplug/modplug\.h>'
+
 status=0
 while IFS= read -r -d '' file; do
   while IFS=: read -r line text; do
     echo "$file:$line: platform header: $text"
     status=1
-  done < <(grep -nE '^\s*#\s*include\s*<[^>]+\.h>' "$file" || true)
+  done < <(grep -nE '^\s*#\s*include\s*<[^>]+\.h>' "$file" | grep -vE "^[0-9]+:$library" || true)
   for p in "${private[@]}"; do
     while IFS=: read -r line text; do
       echo "$file:$line: private engine header: $text"

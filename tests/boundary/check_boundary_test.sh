@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The boundary check on small trees: a platform header, and a private engine
 # header reached through another engine header, are each named with their
-# file; a clean tree passes.
+# file; a clean tree, which may use the module player's library header,
+# passes.
 set -euo pipefail
 
 check=$1
@@ -10,7 +11,7 @@ trap 'rm -rf "$tree"' EXIT
 mkdir -p "$tree/app" "$tree/effects/text" "$tree/engine"
 printf '#include <windows.h>\n' >"$tree/engine/device.h"
 printf '#include "engine/device.h"\n' >"$tree/engine/wrapper.h"
-printf '#include <cstdint>\n#include "engine/public.h"\n' >"$tree/app/clean.cpp"
+printf '#include <cstdint>\n#include <libmodplug/modplug.h>\n#include "engine/public.h"\n' >"$tree/app/clean.cpp"
 printf '#pragma once\n#include <vector>\n' >"$tree/engine/public.h"
 
 "$check" "$tree" >/dev/null || { echo "a clean tree failed"; exit 1; }

@@ -47,14 +47,67 @@ void HostShowError(const char*, const char*) {}
 void HostFrameDone() {}
 bool HostHoldsDeviceLost() { return false; }
 bool HostFailsCall(const char*) { return false; }
-bool HostStartMusicFeeder(void (*)(void*), void*) { return false; }
-void HostStopMusicFeeder() {}
+bool HostStartMusicFeeder(void (*feed)(void*), void* context) {
+  if (!fake_host.feeder_can_start || fake_host.feed) return false;
+  fake_host.feed = feed;
+  fake_host.feed_context = context;
+  ++fake_host.feeder_starts;
+  return true;
+}
+
+void HostStopMusicFeeder() { fake_host.feed = nullptr; }
+
+void Feed() {
+  if (fake_host.feed) fake_host.feed(fake_host.feed_context);
+}
+
+bool HostOpenSoundStream(uint32_t bytes) {
+  if (!fake_host.sound_output || fake_host.stream_open) return false;
+  fake_host.stream.assign(bytes, 0);
+  fake_host.stream_open = true;
+  return true;
+}
+
+uint8_t* HostLockSoundStream(uint32_t offset, uint32_t bytes) {
+  if (!fake_host.stream_open || offset + bytes > fake_host.stream.size()) return nullptr;
+  if (fake_host.failing_locks > 0) {
+    --fake_host.failing_locks;
+    return nullptr;
+  }
+  ++fake_host.locks;
+  return fake_host.stream.data() + offset;
+}
+
+void HostUnlockSoundStream(uint8_t*, uint32_t) {}
+
+bool HostPlaySoundStream() {
+  if (!fake_host.stream_open) return false;
+  fake_host.stream_cursor = 0;
+  fake_host.stream_playing = true;
+  ++fake_host.stream_plays;
+  return true;
+}
+
+void HostStopSoundStream() { fake_host.stream_playing = false; }
+
+bool HostSoundStreamCursor(uint32_t* cursor) {
+  if (!fake_host.stream_open) return false;
+  *cursor = fake_host.stream_cursor;
+  return true;
+}
+
+void HostCloseSoundStream() {
+  fake_host.stream_open = false;
+  fake_host.stream_playing = false;
+  fake_host.stream.clear();
+}
 
 uint32_t HostStartOverlayFollower(void (*follow)()) {
   if (fake_host.follower || !follow) return 0;
   fake_host.follower = follow;
   return kFakeFollowerId;
 }
+
 int HostRandom(int) { return 0; }
 
 int64_t HostFileSize(const char* path) {

@@ -1,6 +1,6 @@
 // A host layer for native tests: a keyboard, mouse buttons, a cursor, a
-// clock and a file system that the test sets, and a record of the files the
-// program started.
+// clock, a file system and a sound stream that the test sets, and a record
+// of the files the program started.
 #pragma once
 
 #include <cstdint>
@@ -20,7 +20,23 @@ struct FakeHost {
   std::map<std::string, int64_t> file_sizes;  // files that exist
   bool program_starts = true;                 // whether HostStartProgram succeeds
   std::vector<std::string> started;           // "program CMD" or "default_action PATH in FOLDER"
-  void (*follower)() = nullptr;               // the overlay follower the program started
+
+  // The music: the feeder the program started (a test makes its calls with
+  // Feed) and the sound stream, whose play cursor the test sets.
+  void (*feed)(void* context) = nullptr;
+  void* feed_context = nullptr;
+  bool feeder_can_start = true;
+  int feeder_starts = 0;
+  bool sound_output = true;  // whether a stream can be opened
+  int failing_locks = 0;     // the next this many locks fail
+  int locks = 0;             // locks made
+  bool stream_open = false;
+  bool stream_playing = false;
+  int stream_plays = 0;
+  uint32_t stream_cursor = 0;
+  std::vector<uint8_t> stream;
+
+  void (*follower)() = nullptr;  // the overlay follower the program started
 };
 
 // The identifier HostStartOverlayFollower gives the follower.
@@ -30,3 +46,6 @@ extern FakeHost fake_host;
 
 // Back to a fresh host and fresh input state.
 void ResetFakeHost();
+
+// One call of the music's feeder, when one runs.
+void Feed();

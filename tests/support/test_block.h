@@ -31,5 +31,10 @@ struct TestBlock {
     for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(bits >> (8 * i));
   }
 
+  // Bytes at `offset` from the slot's tag.
+  void PutBytes(SlotId id, uint32_t offset, const std::vector<uint8_t>& data) {
+    std::memcpy(bytes.data() + LayoutOf(id).block_offset + offset, data.data(), data.size());
+  }
+
   void Use() { TemplateBlock::Use(bytes.data()); }
 };

@@ -105,8 +105,12 @@ TEST(BobField, ABobThatLeavesComesBackOnTheFarSide) {
     b.y = c.y - c.vy;
     ClearLetterBatch();
     UpdateBobField(1000, 1.0f);
-    if (!std::isnan(c.x_after)) EXPECT_EQ(b.x, c.x_after) << c.vx << "," << c.vy;
-    if (!std::isnan(c.y_after)) EXPECT_EQ(b.y, c.y_after) << c.vx << "," << c.vy;
+    if (!std::isnan(c.x_after)) {
+      EXPECT_EQ(b.x, c.x_after) << c.vx << "," << c.vy;
+    }
+    if (!std::isnan(c.y_after)) {
+      EXPECT_EQ(b.y, c.y_after) << c.vx << "," << c.vy;
+    }
     EXPECT_EQ(letter_batch.entries.size(), 1u);
   }
 }

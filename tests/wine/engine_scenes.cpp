@@ -392,12 +392,18 @@ const std::map<std::string, Scene> kScenes = {
        });
      }},
     // One object of every kind a device reset loses, all of them in the
-    // picture: the engine font, sprites, a strip frame and a render target
-    // that takes a grab and drawing every frame, and a second render target
-    // (an effect's) that is only made. The picture is the same before and
-    // after a reset.
+    // picture: a background image, the engine font, sprites, a strip frame
+    // and a render target that takes a grab and drawing every frame, and a
+    // second render target (an effect's) that is only made. The picture is
+    // the same before and after a reset.
     {"reset_every_kind",
      [] {
+       // A background image, scrolled before the loss: it comes back from its
+       // texture with the same shift.
+       const Handle picture = PatternTexture(320, 240, [](int x, int y) { return FrameColour(x / 40 + y / 60); });
+       const Handle background = CreateBackgroundImage(picture);
+       ShowBackgroundImage(background, 0, 0, 1);
+       ScrollBackgroundImage(background, 7.0f, 13.0f);
        const Handle target = CreateTargetTexture();
        const Handle effect_target = CreateTexture(64, 64, kWhite);
        RenderEffectToTexture(effect_target, 0);  // a new render target, without an effect to draw

@@ -212,6 +212,10 @@ TEST(Engine, EveryKindOfDeviceObjectComesBackAfterALostDevice) {
   ASSERT_FALSE(after.empty());
   EXPECT_EQ(before.At(30, 30), kRed);
   EXPECT_EQ(before.At(220, 170), kBlue) << "grabbed into the render target";
+  // The background, moved 13 left and 7 up: the red cell at the top left
+  // now ends at x 27 (above the red sprite).
+  EXPECT_EQ(before.At(20, 5), kRed);
+  EXPECT_EQ(before.At(30, 5), kGreen);
   EXPECT_EQ(before.At(108, 28), kCyan) << "frame 5 of the strip";
   EXPECT_EQ(before.rgb, after.rgb);
 }

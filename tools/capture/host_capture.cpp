@@ -14,6 +14,7 @@
 #include "engine/engine_state.h"
 #include "engine/host.h"
 #include "engine/layered_window.h"
+#include "tools/capture/capture_sound.h"
 #include "tools/capture/desktop_view.h"
 
 namespace {
@@ -98,14 +99,16 @@ void SaveFrame(int frame) {
   back_buffer->Release();
 }
 
-// The music feeder's calls for the virtual time up to now, one per 10 ms.
+// The sound and the music feeder's calls for the virtual time up to now,
+// one call per 10 ms, each seeing the play cursor of its moment.
 void FeedMusicUntilNow() {
-  if (!capture.feed) return;
   const uint32_t now = HostTimeMs();
-  while (now - capture.fed_until_ms >= kMusicFeedStepMs) {
+  while (capture.feed && now - capture.fed_until_ms >= kMusicFeedStepMs) {
     capture.fed_until_ms += kMusicFeedStepMs;
+    RecordSoundUntil(capture.fed_until_ms - kBaseMs);
     capture.feed(capture.feed_context);
   }
+  RecordSoundUntil(now - kBaseMs);
 }
 
 // Copies the back buffer onto the desktop at the main window's client
@@ -245,6 +248,7 @@ void WriteReport(const char* how, int exit_code) {
   report += "error_boxes " + std::to_string(capture.error_boxes.size()) + "\n";
   for (const std::string& box : capture.error_boxes) report += "error_box " + box + "\n";
   for (const auto& [name, count] : capture.call_counts) report += "calls " + name + " " + std::to_string(count) + "\n";
+  report += FinishSoundRecording();
   for (const std::string& extra : capture.extra_lines) report += extra + "\n";
   std::fputs(report.c_str(), stdout);
   std::fflush(stdout);
@@ -262,6 +266,7 @@ void ConfigureCapture(const CaptureScript& script, const std::string& out_dir) {
   capture.out_dir = out_dir;
   capture.main_thread = GetCurrentThreadId();
   for (const std::string& name : script.counted_calls) capture.call_counts[name] = 0;
+  StartSoundRecording(out_dir);
   ApplyEvents(1);
 }
 
@@ -365,6 +370,7 @@ bool HostFailsCall(const char* what) {
   const auto failing = capture.script.failing_calls.find(name);
   if (failing == capture.script.failing_calls.end() || failing->second == 0) return false;
   if (failing->second > 0) --failing->second;
+  NoteRefusedCall(what);
   return true;
 }
 
@@ -373,6 +379,7 @@ bool HostStartMusicFeeder(void (*feed)(void* context), void* context) {
   capture.feed = feed;
   capture.feed_context = context;
   capture.fed_until_ms = HostTimeMs();
+  CountMusicFeederStart();
   return true;
 }
 

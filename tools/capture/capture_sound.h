@@ -1,0 +1,30 @@
+// The capture tool's sound stream: the music's looping buffer kept in
+// memory, its play cursor moved by the virtual clock, and what passes the
+// cursor recorded as music.wav (16-bit stereo, 44,100 Hz) beside the
+// frames. The recording starts at the virtual clock's origin and holds
+// silence wherever the stream does not play, so second S of the file is
+// what sounds at second S of the run.
+//
+// The stream stands in for the player's DirectSound buffer: it cannot be
+// had where the script refuses the sound object (DirectSoundCreate8) or
+// the buffer (CreateSoundBuffer); it needs no sound output of the
+// machine's.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Starts the recording; `out_dir` is a Windows path.
+void StartSoundRecording(const std::string& out_dir);
+// A call the script made fail; the sound object's refusal takes the stream
+// with it.
+void NoteRefusedCall(const char* what);
+// Moves the play cursor on and records up to `ms_since_start` of virtual
+// time.
+void RecordSoundUntil(uint32_t ms_since_start);
+// Completes music.wav, and the report's lines about the music:
+// `music_starts` (how often the stream started playing, then the first
+// frame of the recording it played at, for each start) and
+// `music_feeders` (how often a feeder was started).
+std::string FinishSoundRecording();
+void CountMusicFeederStart();
