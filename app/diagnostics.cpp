@@ -6,6 +6,7 @@
 #include "app/element_timers.h"
 #include "app/main_loop_state.h"
 #include "app/main_settings.h"
+#include "app/overlay_window.h"
 #include "app/template_slots.h"
 #include "effects/picture/animations.h"
 #include "effects/picture/picture_sprites.h"
@@ -116,10 +117,13 @@ DiagnosticsValues CollectDiagnostics() {
   v.gfx1_alpha = picture_sprites[0].alpha;
   v.on_top = main_settings.on_top;
   v.drag_window = main_settings.drag_window;
-  SlotCursor overlay(SlotId::ZOMK_OV);
-  overlay.Skip(2);
-  v.overlay_x = overlay.NextInt();
-  v.overlay_y = overlay.NextInt();
+  v.overlay_x = overlay.overlay_x;
+  v.overlay_y = overlay.overlay_y;
+  v.overlay_w = overlay.overlay_w;
+  v.overlay_h = overlay.overlay_h;
+  v.main_x = overlay.main_x.load();
+  v.main_y = overlay.main_y.load();
+  v.follower_thread = overlay.follower_thread;
   v.mouse_left = show.mouse_left;
   return v;
 }

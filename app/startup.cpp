@@ -6,6 +6,7 @@
 #include "app/main_loop.h"
 #include "app/main_settings.h"
 #include "app/music.h"
+#include "app/overlay_window.h"
 #include "app/stacking_list.h"
 #include "effects/picture/animations.h"
 #include "effects/picture/background_border.h"
@@ -66,7 +67,8 @@ void StartUp() {
   scene_light = CreateLight(3);
   PositionEntity(scene_light, 0, 0, -100);
   // Here the raster effect and the shared screen target are made, once the
-  // engine has effects; then, in a window, the overlay window opens.
+  // engine has effects.
+  OpenOverlay();  // in a window only
 
   CreateElements();
   RunPreRoll();

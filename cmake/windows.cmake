@@ -44,7 +44,6 @@ add_library(marquee_program STATIC
   app/endings.cpp
   app/main_loop.cpp
   app/music.cpp
-  app/overlay_window.cpp
   app/diagnostics.cpp
   ${MARQUEE_EFFECTS}
   engine/background_images.cpp
@@ -53,7 +52,9 @@ add_library(marquee_program STATIC
   engine/core_window.cpp
   engine/draw_queues.cpp
   engine/effects.cpp
+  engine/gdiplus_decoder.cpp
   engine/input_devices.cpp
+  engine/layered_window.cpp
   engine/meshes.cpp
   engine/model_loading.cpp
   engine/mesh_passes.cpp

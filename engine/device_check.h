@@ -32,6 +32,10 @@ struct FailedCall {
 // (E_FAIL).
 constexpr int32_t kInjectedFailure = static_cast<int32_t>(0x80004005u);
 
+// The result the check point takes for a call that reports success as true
+// (a handle, a BOOL): 0, or E_FAIL.
+constexpr int32_t BoolResult(bool ok) { return ok ? 0 : kInjectedFailure; }
+
 // True when `result` is a success code; records it when it is a failure.
 // Any thread may call it (the music's feeder does).
 bool CheckCall(int32_t result, const char* what, const char* file, int line);

@@ -126,6 +126,15 @@ void HostStopSoundStream();
 bool HostSoundStreamCursor(uint32_t* cursor);
 void HostCloseSoundStream();
 
+// ---- the overlay's follower
+// Starts calling `follow` about every millisecond for the life of the
+// process: on a thread of its own in the player; the capture tool calls it
+// once at the start and once after every frame instead, since its main
+// window moves only between frames. Returns the follower thread's
+// identifier (the capture tool's is always 1), 0 when it cannot start; at
+// most one follower runs.
+uint32_t HostStartOverlayFollower(void (*follow)());
+
 // ---- random numbers
 // A uniform integer from 0 to n inclusive; 0 for n of 0 or less.
 int HostRandom(int n);

@@ -120,6 +120,35 @@ void HostStopMusicFeeder() {
   feeder.thread = nullptr;
 }
 
+// ---- the overlay's follower
+
+namespace {
+
+void (*overlay_follow)() = nullptr;  // set before the thread starts, never again
+
+// The thread's start parameter (99) is not used.
+DWORD WINAPI FollowOverlay(LPVOID) {
+  for (;;) {
+    overlay_follow();
+    Sleep(1);
+  }
+}
+
+}  // namespace
+
+uint32_t HostStartOverlayFollower(void (*follow)()) {
+  if (overlay_follow || !follow) return 0;
+  overlay_follow = follow;
+  DWORD id = 0;
+  const HANDLE thread = CreateThread(nullptr, 0, FollowOverlay, reinterpret_cast<LPVOID>(99), 0, &id);
+  if (!thread) {
+    overlay_follow = nullptr;
+    return 0;
+  }
+  CloseHandle(thread);
+  return id;
+}
+
 // ---- random numbers, starting a file and ending
 
 int HostRandom(int n) {

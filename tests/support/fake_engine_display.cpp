@@ -36,7 +36,6 @@ int FrameRate() { return 60; }
 uint32_t ElapsedTime() { return static_cast<uint32_t>(fake_host.interrupt_time / 100); }
 int DisplayIsOpen() { return fake_engine.display_open; }
 int LastOpenResult() { return fake_engine.display_open ? kOpenOk : 0; }
-WindowRect MainWindowRect() { return WindowRect{0, 0, fake_engine.screen_w, fake_engine.screen_h}; }
 void SetMainWindowOnTop() {}
 void CloseMainWindow() { fake_engine.display_open = 0; }
 int LastErrorCode() { return 0; }

@@ -101,6 +101,13 @@ void HostCloseSoundStream() {
   fake_host.stream_playing = false;
   fake_host.stream.clear();
 }
+
+uint32_t HostStartOverlayFollower(void (*follow)()) {
+  if (fake_host.follower || !follow) return 0;
+  fake_host.follower = follow;
+  return kFakeFollowerId;
+}
+
 int HostRandom(int) { return 0; }
 
 int64_t HostFileSize(const char* path) {

@@ -35,7 +35,12 @@ struct FakeHost {
   int stream_plays = 0;
   uint32_t stream_cursor = 0;
   std::vector<uint8_t> stream;
+
+  void (*follower)() = nullptr;  // the overlay follower the program started
 };
+
+// The identifier HostStartOverlayFollower gives the follower.
+constexpr uint32_t kFakeFollowerId = 4321;
 
 extern FakeHost fake_host;
 

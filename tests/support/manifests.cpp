@@ -18,3 +18,9 @@ std::string SettingsManifest(const ShowSettings& s) {
   if (!s.run_after_exit.empty()) text += "[ZOMK_EX]\nrun_after_exit = " + TomlString(s.run_after_exit) + "\n";
   return text;
 }
+
+std::string PictureSlot(const std::string& tag, const std::string& file, int x, int y, int pass_select, int alpha) {
+  return "[" + tag + "]\npicture_file = " + TomlString(file) + "\nx = " + std::to_string(x) + "\ny = " + std::to_string(y) +
+         "\nscale_x_percent = 100\nscale_y_percent = 100\nblend_src = 5\nblend_dst = 6\npass_select = " +
+         std::to_string(pass_select) + "\nalpha = " + std::to_string(alpha) + "\n";
+}

@@ -1,5 +1,5 @@
-// Manifest text for the tests: the main and exit settings of a show, and
-// TOML strings.
+// Manifest text for the tests: the main and exit settings of a show, a
+// picture layer, and TOML strings.
 #pragma once
 
 #include <string>
@@ -22,3 +22,8 @@ struct ShowSettings {
 };
 
 std::string SettingsManifest(const ShowSettings& s);
+
+// The logo (ZOMK_L0) or a picture sprite (ZOMK_G1 to G5): the picture file
+// at (x, y), unscaled, blend 5 / 6.
+std::string PictureSlot(const std::string& tag, const std::string& file, int x, int y, int pass_select,
+                        int alpha = 255);

@@ -5,9 +5,7 @@
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
 
-namespace {
-
-void WritePng(const std::string& path, int width, int height, const std::vector<uint32_t>& argb) {
+void WritePixelsPng(const std::string& path, int width, int height, const std::vector<uint32_t>& argb) {
   std::vector<uint8_t> rgba;
   rgba.reserve(argb.size() * 4);
   for (uint32_t p : argb) {
@@ -19,10 +17,8 @@ void WritePng(const std::string& path, int width, int height, const std::vector<
   stbi_write_png(path.c_str(), width, height, 4, rgba.data(), width * 4);
 }
 
-}  // namespace
-
 void WriteSolidPng(const std::string& path, int width, int height, uint32_t argb) {
-  WritePng(path, width, height, std::vector<uint32_t>(static_cast<size_t>(width) * height, argb));
+  WritePixelsPng(path, width, height, std::vector<uint32_t>(static_cast<size_t>(width) * height, argb));
 }
 
 uint32_t GlyphColour(int index) {
@@ -43,7 +39,7 @@ void WriteFontPng(const std::string& path, int cell, int columns, int rows) {
   std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) pixels[static_cast<size_t>(y) * width + x] = 0xFF000000u | GlyphColour(y / cell * columns + x / cell);
-  WritePng(path, width, height, pixels);
+  WritePixelsPng(path, width, height, pixels);
 }
 
 void WriteStripPng(const std::string& path, int frame_width, int frame_height, const std::vector<uint32_t>& argb) {
@@ -51,7 +47,7 @@ void WriteStripPng(const std::string& path, int frame_width, int frame_height, c
   std::vector<uint32_t> pixels(static_cast<size_t>(width) * frame_height);
   for (int y = 0; y < frame_height; ++y)
     for (int x = 0; x < width; ++x) pixels[static_cast<size_t>(y) * width + x] = argb[static_cast<size_t>(x / frame_width)];
-  WritePng(path, width, frame_height, pixels);
+  WritePixelsPng(path, width, frame_height, pixels);
 }
 
 void WriteHalvesPng(const std::string& path, int width, int height, uint32_t top_argb, uint32_t bottom_argb,
@@ -60,5 +56,5 @@ void WriteHalvesPng(const std::string& path, int width, int height, uint32_t top
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x)
       pixels[static_cast<size_t>(y) * width + x] = (left_right ? x < width / 2 : y < height / 2) ? top_argb : bottom_argb;
-  WritePng(path, width, height, pixels);
+  WritePixelsPng(path, width, height, pixels);
 }

@@ -1,11 +1,14 @@
-// Small PNG fixtures for the tests: solid pictures, and font pictures whose
-// every grid cell is one colour of its own, so that a captured pixel tells
-// which glyph lies there.
+// Small PNG fixtures for the tests: pictures of given pixels, solid
+// pictures, and font pictures whose every grid cell is one colour of its
+// own, so that a captured pixel tells which glyph lies there.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+// Writes a width x height PNG of these pixels (0xAARRGGBB, top row first).
+void WritePixelsPng(const std::string& path, int width, int height, const std::vector<uint32_t>& argb);
 
 // Writes a width x height PNG of one colour (0xAARRGGBB).
 void WriteSolidPng(const std::string& path, int width, int height, uint32_t argb);

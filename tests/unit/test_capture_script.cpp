@@ -53,6 +53,21 @@ TEST(CaptureScript, ReadsDeviceLossesAndCallFaults) {
   EXPECT_EQ(script.counted_calls, (std::set<std::string>{"Direct3DCreate9"}));
 }
 
+TEST(CaptureScript, ComposeTakesAnOptionalDesktopColour) {
+  struct Case {
+    const char* line;
+    uint32_t colour;
+  };
+  for (const Case c : {Case{"compose", 0x000000}, Case{"compose 3a6EA5", 0x3A6EA5}}) {
+    CaptureScript script;
+    std::string error;
+    EXPECT_FALSE(script.compose);
+    ASSERT_TRUE(ParseScriptLine(c.line, script, error)) << c.line << ": " << error;
+    EXPECT_TRUE(script.compose) << c.line;
+    EXPECT_EQ(script.desktop_colour, c.colour) << c.line;
+  }
+}
+
 TEST(CaptureScript, LastFrameIsTheStopOrTheLastCapture) {
   CaptureScript script;
   EXPECT_EQ(LastFrame(script), 0);
@@ -83,6 +98,8 @@ TEST(CaptureScript, RefusesWhatItCannotRead) {
       {"fail", "fail needs the name of a call"},
       {"fail Present x", "fail needs a call count from 1 on"},
       {"count", "count needs the name of a call"},
+      {"compose white", "six hex digits"},
+      {"compose 12345", "six hex digits"},
   };
   for (const Case& c : cases) {
     CaptureScript script;

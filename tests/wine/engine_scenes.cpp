@@ -9,6 +9,7 @@
 #include <d3dx9.h>
 
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <string>
@@ -18,6 +19,7 @@
 #include "engine/engine_state.h"
 #include "engine/host.h"
 #include "engine/input_devices.h"
+#include "engine/layered_window.h"
 #include "engine/render_pipeline.h"
 #include "engine/text.h"
 #include "engine/textures_sprites.h"
@@ -61,6 +63,46 @@ Handle StripSprite(int per_row, int rows) {
   const Handle texture =
       PatternTexture(16 * per_row, 16 * rows, [per_row](int x, int y) { return FrameColour(y / 16 * per_row + x / 16); });
   return CreateSprite(texture);
+}
+
+// A PNG of the pixels (0xAARRGGBB, not premultiplied), written by D3DX.
+std::string PngOf(int width, int height, const std::vector<uint32_t>& pixels) {
+  IDirect3DSurface9* surface = nullptr;
+  if (FAILED(engine.device->CreateOffscreenPlainSurface(width, height, D3DFMT_A8R8G8B8, D3DPOOL_SCRATCH, &surface,
+                                                        nullptr)))
+    return "";
+  D3DLOCKED_RECT locked;
+  std::string png;
+  if (SUCCEEDED(surface->LockRect(&locked, nullptr, 0))) {
+    for (int y = 0; y < height; ++y)
+      std::memcpy(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch, &pixels[static_cast<size_t>(y) * width],
+                  static_cast<size_t>(width) * 4);
+    surface->UnlockRect();
+    ID3DXBuffer* buffer = nullptr;
+    if (SUCCEEDED(D3DXSaveSurfaceToFileInMemory(&buffer, D3DXIFF_PNG, surface, nullptr, nullptr))) {
+      png.assign(static_cast<const char*>(buffer->GetBufferPointer()), buffer->GetBufferSize());
+      buffer->Release();
+    }
+  }
+  surface->Release();
+  return png;
+}
+
+// The report line of one decode: whether the picture is valid, its size
+// and pixels, and whether GDI+ is still loaded afterwards. True for a valid
+// picture.
+bool ReportDecode(const std::string& what, const std::string& png) {
+  const OverlayImage image = DecodeOverlayPicture(png.data(), static_cast<int>(png.size()));
+  std::string line = what + " valid " + (image.pixels ? "1" : "0") + " gdiplus_loaded " +
+                     (GetModuleHandleA("gdiplus.dll") ? "1" : "0") + " size " + std::to_string(image.width) + "x" +
+                     std::to_string(image.height);
+  char pixel[16];
+  for (int i = 0; image.pixels && i < image.width * image.height; ++i) {
+    std::snprintf(pixel, sizeof pixel, " %08x", image.pixels[i]);
+    line += pixel;
+  }
+  AddReportLine(line);
+  return image.pixels != nullptr;
 }
 
 // Runs frames for ever; the capture host ends the run after its last frame.
@@ -476,6 +518,23 @@ const std::map<std::string, Scene> kScenes = {
          }
          Flip();
        }
+     }},
+    // Decodes of a 4 x 1 PNG: attempts until one gives a picture, so that
+    // the script's one-time faults stop the decoder at each of its steps in
+    // turn; then garbage and a cut-off copy.
+    {"overlay_decoder",
+     [] {
+       const std::string png = PngOf(4, 1, {0xFFFF0000, 0x80FF0000, 0x4000FF00, 0x00000000});
+       for (int attempt = 1; attempt <= 12 && !ReportDecode("attempt_" + std::to_string(attempt), png); ++attempt) {
+       }
+       ReportDecode("garbage", "not a picture at all");
+       ReportDecode("cut_off", png.substr(0, png.size() / 2));
+       const Handle bogus = 12345;
+       WindowRect rect{};
+       AddReportLine("unknown_window " + std::to_string(MoveLayeredWindow(bogus, 1, 1)) +
+                     std::to_string(OwnerWindowRect(bogus, &rect)) + std::to_string(LayeredWindowRect(bogus, &rect)) +
+                     std::to_string(CloseLayeredWindow(bogus)));
+       Run([](int) {});
      }},
     // A benchmark: the background's wrap scroll of a 1,920 x 1,080 picture
     // by one pixel each way and the border tile's scroll (128 x 128) every

@@ -60,8 +60,10 @@ std::string MissingForWine() {
       need(fs::exists(Env("MARQUEE_WIN32_DIR") + "/" + program), Env("MARQUEE_WIN32_DIR") + "/" + program);
   if (!Env("MARQUEE_PACK").empty()) need(fs::exists(Env("MARQUEE_PACK")), Env("MARQUEE_PACK"));
   int status = -1;
-  Shell("command -v wine && command -v Xvfb && command -v xwininfo && command -v xdotool", &status);
-  need(status == 0, "wine, Xvfb, xwininfo or xdotool");
+  Shell("command -v wine && command -v Xvfb && command -v xwininfo && command -v xdotool && command -v import && "
+        "command -v xcompmgr",
+        &status);
+  need(status == 0, "wine, Xvfb, xwininfo, xdotool, import or xcompmgr");
   return missing;
 }
 
@@ -385,6 +387,39 @@ void HoldKey(const std::string& display, const std::string& window, const std::s
   Shell(WithDisplay(display, "xdotool keydown --window " + window + " " + key + " 2>/dev/null"));
   SleepSeconds(seconds);
   Shell(WithDisplay(display, "xdotool keyup --window " + window + " " + key + " 2>/dev/null"));
+}
+
+void DragMouse(const std::string& display, int x, int y, int to_x, int to_y) {
+  const auto at = [](int px, int py) { return std::to_string(px) + " " + std::to_string(py); };
+  Shell(WithDisplay(display, "sh -c 'xdotool mousemove " + at(x, y) +
+                                 "; sleep 0.3; xdotool mousedown 1; sleep 0.5; xdotool mousemove " + at(to_x, to_y) +
+                                 "; sleep 0.5; xdotool mouseup 1; sleep 0.5' 2>/dev/null"));
+}
+
+Image Screenshot(const std::string& display, const TempDir& dir) {
+  const std::string path = dir.File("screen.png");
+  Shell(WithDisplay(display, "import -window root " + Quote(path)));
+  return LoadPng(path);
+}
+
+Compositor::Compositor(const std::string& display) {
+  pid = fork();
+  if (pid == 0) {
+    setenv("DISPLAY", display.c_str(), 1);
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    dup2(null, 2);
+    execlp("xcompmgr", "xcompmgr", "-n", nullptr);
+    _exit(127);
+  }
+  SleepSeconds(0.5);  // until it has taken the screen over
+}
+
+Compositor::~Compositor() {
+  if (pid > 0) {
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+  }
 }
 
 bool CloseWindowNamed(const std::string& display, const std::string& title) {

@@ -151,6 +151,25 @@ bool HasWindowOf(const std::string& display, const std::string& exe_name);
 void HoldKey(const std::string& display, const std::string& window, const std::string& key, double seconds = 0.3);
 void PressKeys(const std::string& display, const std::string& window, const std::string& keys);
 
+// Presses the left mouse button at (x, y) of the display, moves the mouse
+// to (to_x, to_y) with the button held, and lets it go.
+void DragMouse(const std::string& display, int x, int y, int to_x, int to_y);
+
+// The display's whole screen as xcompmgr or the X server shows it
+// (`import -window root`); empty when it cannot be taken.
+Image Screenshot(const std::string& display, const TempDir& dir);
+
+// xcompmgr -n on a display for the record's life: the X server then blends
+// partly transparent pixels of layered windows with what lies behind them
+// (without it they are shown as they are, and only alpha 0 is cut out).
+struct Compositor {
+  explicit Compositor(const std::string& display);
+  ~Compositor();
+  Compositor(const Compositor&) = delete;
+  Compositor& operator=(const Compositor&) = delete;
+  pid_t pid = -1;
+};
+
 // Asks the window of that title to close (WM_CLOSE, as its Close command
 // does), through a Windows program in the test's prefix; true when the
 // window was there.

@@ -29,13 +29,6 @@ std::string FontSlot() {
          "font1_glyph_width = 16\nfont1_glyph_height = 16\nfont1_columns = 10\nfont1_rows = 6\n";
 }
 
-std::string PictureSlot(const std::string& tag, const std::string& file, int x, int y, int pass_select,
-                        int alpha = 255) {
-  return "[" + tag + "]\npicture_file = \"" + file + "\"\nx = " + std::to_string(x) + "\ny = " + std::to_string(y) +
-         "\nscale_x_percent = 100\nscale_y_percent = 100\nblend_src = 5\nblend_dst = 6\npass_select = " +
-         std::to_string(pass_select) + "\nalpha = " + std::to_string(alpha) + "\n";
-}
-
 TEST(TextLayers, LogoPictureScrollerAndPageAtTheirPlaces) {
   REQUIRE_WINE();
   TempDir dir;

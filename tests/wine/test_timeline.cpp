@@ -226,10 +226,7 @@ TEST(TimelineDrag, PressingInTheWindowDragsItOnlyWhenConfigured) {
     const WindowInfo before = WaitWindowNamed(screen, show.title, 20);
     ASSERT_FALSE(before.id.empty());
     Shell("sleep 2.5");  // past the pre-roll
-    const auto at = [](int x, int y) { return std::to_string(x) + " " + std::to_string(y); };
-    Shell("DISPLAY=" + screen + " sh -c 'xdotool mousemove " + at(before.x + 50, before.y + 40) +
-          "; sleep 0.3; xdotool mousedown 1; sleep 0.5; xdotool mousemove " + at(before.x + 150, before.y + 100) +
-          "; sleep 0.5; xdotool mouseup 1; sleep 0.5' 2>/dev/null");
+    DragMouse(screen, before.x + 50, before.y + 40, before.x + 150, before.y + 100);
     const WindowInfo after = WaitWindowNamed(screen, show.title, 5);
     ASSERT_FALSE(after.id.empty());
     EXPECT_EQ(after.x - before.x, drag_window ? 100 : 0) << "drag_window " << drag_window;

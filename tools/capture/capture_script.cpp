@@ -180,6 +180,16 @@ bool ParseScriptLine(const std::string& line, CaptureScript& script, std::string
       return false;
     }
     script.failing_calls[w1] = count;
+  } else if (command == "compose") {
+    words >> w1;
+    char* end = nullptr;
+    const unsigned long colour = std::strtoul(w1.c_str(), &end, 16);
+    if (!w1.empty() && (w1.size() != 6 || *end != '\0')) {
+      error = "compose takes a desktop colour as six hex digits RRGGBB, not '" + w1 + "'";
+      return false;
+    }
+    script.compose = true;
+    script.desktop_colour = w1.empty() ? 0 : static_cast<uint32_t>(colour);
   } else if (command == "count") {
     words >> w1;
     if (w1.empty()) {

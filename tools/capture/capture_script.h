@@ -28,7 +28,15 @@
 //                              being made (the names the engine's checks
 //                              give, e.g. D3DXCreateFontIndirectA)
 //   count CALL                 the report says how often CALL was made
+//   compose [RRGGBB]           each captured frame is also written as the
+//                              desktop shows it, desktop-NNNNN.png: the
+//                              desktop's size in that colour (default
+//                              000000), the frame at the main window's
+//                              place and the overlay window's picture over
+//                              it with its alpha
 #pragma once
+
+#include <cstdint>
 
 #include <map>
 #include <set>
@@ -59,6 +67,8 @@ struct CaptureScript {
   std::vector<DeviceLoss> losses;
   std::map<std::string, int> failing_calls;  // call name -> failures left; -1: every call
   std::set<std::string> counted_calls;
+  bool compose = false;         // also write the desktop pictures
+  uint32_t desktop_colour = 0;  // 0xRRGGBB
 };
 
 // Whether the device is lost in `frame`.

@@ -5,13 +5,17 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <random>
 
+#include "app/overlay_window.h"
 #include "engine/core_window.h"
 #include "engine/device_check.h"
 #include "engine/engine_state.h"
 #include "engine/host.h"
+#include "engine/layered_window.h"
 #include "tools/capture/capture_sound.h"
+#include "tools/capture/desktop_view.h"
 
 namespace {
 
@@ -19,6 +23,9 @@ namespace {
 constexpr uint32_t kBaseMs = 1000000;
 constexpr uint64_t kBaseInterruptTime = 10000000000ull;
 constexpr uint32_t kMusicFeedStepMs = 10;
+// The overlay's follower runs from the frames, not on a thread: this is the
+// identifier the program is given for it.
+constexpr uint32_t kFollowerId = 1;
 
 struct CaptureState {
   CaptureScript script;
@@ -44,6 +51,10 @@ struct CaptureState {
   std::mt19937 random{1};
   double first_frame_ms = -1;  // real time from process creation to the first frame
   std::string window;           // the main window as the last frame saw it (it is gone at the end)
+  std::string overlay;          // the overlay window likewise
+
+  // The overlay's follower, called after every frame.
+  void (*follow)() = nullptr;
 
   // The music feeder, driven from the virtual clock.
   void (*feed)(void* context) = nullptr;
@@ -100,6 +111,53 @@ void FeedMusicUntilNow() {
   RecordSoundUntil(now - kBaseMs);
 }
 
+// Copies the back buffer onto the desktop at the main window's client
+// area.
+void PlaceBackBuffer(DesktopPicture& desktop) {
+  IDirect3DSurface9* back_buffer = nullptr;
+  if (FAILED(engine.device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back_buffer))) return;
+  D3DSURFACE_DESC desc;
+  D3DLOCKED_RECT locked;
+  POINT corner{0, 0};
+  if (SUCCEEDED(back_buffer->GetDesc(&desc)) && ClientToScreen(engine.main_window, &corner) &&
+      SUCCEEDED(back_buffer->LockRect(&locked, nullptr, D3DLOCK_READONLY))) {
+    PlaceOpaque(desktop, static_cast<const uint8_t*>(locked.pBits), locked.Pitch, static_cast<int>(desc.Width),
+                static_cast<int>(desc.Height), corner.x, corner.y);
+    back_buffer->UnlockRect();
+  }
+  back_buffer->Release();
+}
+
+// Writes desktop-NNNNN.png: the desktop with the frame at the main window's
+// place and the overlay window's picture over it.
+void SaveDesktop(int frame) {
+  if (!engine.device || !engine.main_window) return;
+  DesktopPicture desktop =
+      BlankDesktop(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), capture.script.desktop_colour);
+  PlaceBackBuffer(desktop);
+  WindowRect place{};
+  const OverlayImage& image = overlay.overlay_image;
+  if (image.pixels && LayeredWindowRect(overlay.overlay_window, &place))
+    ComposePremultiplied(desktop, image.pixels, image.width, image.height, place.left, place.top);
+
+  IDirect3DSurface9* surface = nullptr;
+  if (FAILED(engine.device->CreateOffscreenPlainSurface(desktop.width, desktop.height, D3DFMT_X8R8G8B8,
+                                                        D3DPOOL_SCRATCH, &surface, nullptr)))
+    return;
+  D3DLOCKED_RECT locked;
+  if (SUCCEEDED(surface->LockRect(&locked, nullptr, 0))) {
+    const size_t row_bytes = static_cast<size_t>(desktop.width) * 4;
+    for (int y = 0; y < desktop.height; ++y)
+      std::memcpy(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch, &desktop.pixels[y * row_bytes / 4],
+                  row_bytes);
+    surface->UnlockRect();
+    char path[MAX_PATH];
+    std::snprintf(path, sizeof path, "%s\\desktop-%05d.png", capture.out_dir.c_str(), frame);
+    D3DXSaveSurfaceToFileA(path, D3DXIFF_PNG, surface, nullptr, nullptr);
+  }
+  surface->Release();
+}
+
 // Real milliseconds since the process was created.
 double MillisecondsSinceProcessStart() {
   FILETIME created, exited, kernel, user, now;
@@ -136,6 +194,21 @@ std::string OneLine(const std::string& text) {
   return line;
 }
 
+// The report's lines about the overlay window's outer rectangle and which
+// window is in the foreground (main, other or none).
+std::string DescribeOverlay() {
+  const HWND foreground = GetForegroundWindow();
+  const char* in_front = !foreground ? "none" : foreground == engine.main_window ? "main" : "other";
+  WindowRect place{};
+  char lines[200];
+  if (!LayeredWindowRect(overlay.overlay_window, &place))
+    std::snprintf(lines, sizeof lines, "overlay none\nforeground %s\n", in_front);
+  else
+    std::snprintf(lines, sizeof lines, "overlay %d %d %d %d\nforeground %s\n", place.left, place.top, place.width,
+                  place.height, in_front);
+  return lines;
+}
+
 std::string ResetLines() {
   const ResetCounts& r = engine.resets;
   char line[200];
@@ -168,6 +241,8 @@ void WriteReport(const char* how, int exit_code) {
                 capture.first_frame_ms);
   report += line;
   report += capture.window.empty() ? "window none\n" : capture.window;
+  report += capture.overlay.empty() ? "overlay none\nforeground none\n" : capture.overlay;
+  report += "overlay_follower " + std::to_string(overlay.follower_thread) + "\n";
   report += ResetLines();
   report += FailedCallLines();
   report += "error_boxes " + std::to_string(capture.error_boxes.size()) + "\n";
@@ -271,8 +346,13 @@ void HostShowError(const char* caption, const char* text) {
 void HostFrameDone() {
   const int frame = capture.frames_done.load() + 1;
   if (frame == 1) capture.first_frame_ms = MillisecondsSinceProcessStart();
-  if (capture.script.capture_frames.count(frame)) SaveFrame(frame);
+  if (capture.follow) capture.follow();
+  if (capture.script.capture_frames.count(frame)) {
+    SaveFrame(frame);
+    if (capture.script.compose) SaveDesktop(frame);
+  }
   capture.window = DescribeWindow();
+  capture.overlay = DescribeOverlay();
   capture.frames_done.store(frame);
   FeedMusicUntilNow();
   const int last = LastFrame(capture.script);
@@ -304,6 +384,13 @@ bool HostStartMusicFeeder(void (*feed)(void* context), void* context) {
 }
 
 void HostStopMusicFeeder() { capture.feed = nullptr; }
+
+uint32_t HostStartOverlayFollower(void (*follow)()) {
+  if (capture.follow || !follow) return 0;
+  capture.follow = follow;
+  follow();
+  return kFollowerId;
+}
 
 int HostRandom(int n) {
   if (n <= 0) return 0;

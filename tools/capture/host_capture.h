@@ -1,6 +1,8 @@
 // The capture tool's host layer: a virtual clock that advances one fixed
 // step per frame, the script's input and answers, device losses and call
-// faults, PNG files of chosen frames and a report of how the run ended.
+// faults, the overlay's follower driven by the frames, PNG files of chosen
+// frames (and of the desktop a viewer would see) and a report of how the
+// run ended.
 #pragma once
 
 #include <string>
