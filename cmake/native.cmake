@@ -2,9 +2,17 @@
 enable_testing()
 find_package(GTest REQUIRED)
 
-# The layers, for the native tests, over the tests' engine stand-in.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(MODPLUG REQUIRED IMPORTED_TARGET libmodplug)
+
+# The layers and the program's flow, for the native tests, benchmarks and
+# fuzzing, over the tests' engine stand-in and fake host: the whole program
+# runs headless (tests/support/headless_show.h).
 add_library(marquee_effects STATIC ${MARQUEE_EFFECTS})
 target_link_libraries(marquee_effects PUBLIC marquee_logic)
+add_library(marquee_app_native STATIC app/startup.cpp app/main_loop.cpp app/endings.cpp app/music.cpp
+  app/diagnostics.cpp)
+target_link_libraries(marquee_app_native PUBLIC marquee_effects PkgConfig::MODPLUG)
 
 add_subdirectory(tools/pack)
 add_subdirectory(tools/content)

@@ -87,6 +87,8 @@ struct FakeEngine {
 extern FakeEngine fake_engine;
 
 void ResetFakeEngine();
+// The 3D side's records (fake_engine_meshes.cpp).
+void ResetFakeMeshes();
 
 // A picture the fake loads as a texture of that size.
 std::string FakePicture(int width, int height);

@@ -4,7 +4,6 @@
 #include "engine/core.h"
 #include "engine/render_pipeline.h"
 #include "engine/effects.h"
-#include "engine/meshes.h"
 #include "tests/support/fake_engine.h"
 #include "tests/support/fake_host.h"
 
@@ -61,4 +60,10 @@ int RenderEffectToTexture(Handle texture, Handle) { return FakeTextureOf(texture
 
 EffectRecord* FindEffect(Handle) { return nullptr; }
 void RunEffectPasses(EffectRecord&, void (*)(void*), void*) {}
-bool SetMeshDrawOrder(Handle, int) { return false; }
+Handle CreateEffect(const char*) { return 0; }
+int SetEffectTechnique(Handle, const char*) { return 0; }
+int SetEffectFloat(Handle, const char*, float) { return 0; }
+int SetEffectVector3(Handle, const char*, const float*) { return 0; }
+int SetEffectVector4(Handle, const char*, const float*) { return 0; }
+int SetEffectMatrix(Handle, const char*, const float*) { return 0; }
+int SetEffectTexture(Handle, const char*, Handle) { return 0; }

@@ -126,4 +126,4 @@ bool HostOpenWithDefaultAction(const char* path, const char* folder) {
   return true;
 }
 
-void HostEndProcess(int exit_code) { std::exit(exit_code); }
+void HostEndProcess(int exit_code) { throw FakeProcessEnd{exit_code}; }

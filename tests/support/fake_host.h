@@ -44,6 +44,11 @@ constexpr uint32_t kFakeFollowerId = 4321;
 
 extern FakeHost fake_host;
 
+// What the fake host's HostEndProcess throws: the program ended itself.
+struct FakeProcessEnd {
+  int exit_code;
+};
+
 // Back to a fresh host and fresh input state.
 void ResetFakeHost();
 

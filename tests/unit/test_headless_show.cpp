@@ -1,0 +1,50 @@
+// The shipped intro and the examples run headless through the program's own
+// start-up, pre-roll and main loop: every layer is made, frames go by, and
+// ESC ends the show through its exit sequence.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "effects/text/pager.h"
+#include "tests/support/headless_show.h"
+#include "tools/pack/block_writer.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<uint8_t> Block(const fs::path& manifest) {
+  const Result<std::vector<uint8_t>> built = BuildBlockFromManifest(manifest);
+  EXPECT_TRUE(built.ok()) << built.error;
+  return built.ok() ? *built.value : std::vector<uint8_t>{};
+}
+
+TEST(HeadlessShow, TheShippedIntroPlaysAndEndsThroughItsExitSequence) {
+  const std::vector<uint8_t> block = Block(fs::path(MARQUEE_SOURCE_DIR) / "content/manifest.toml");
+  ASSERT_FALSE(block.empty());
+  HeadlessOptions options;
+  options.frames = 2000;
+  options.escape_frame = 900;
+  const HeadlessResult run = RunHeadlessShow(block.data(), options);
+  EXPECT_TRUE(run.ended);
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_GT(run.frames, 900) << "the exit sequence takes its time";
+  EXPECT_LT(run.frames, 1100);
+  EXPECT_GT(run.most_letters, 50u) << "the scroller, the page and the bobs were in the batch";
+  EXPECT_EQ(pager.active, 1);
+}
+
+TEST(HeadlessShow, EveryExampleRunsAndEnds) {
+  for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(MARQUEE_SOURCE_DIR) / "examples")) {
+    if (!fs::exists(entry.path() / "manifest.toml")) continue;
+    const std::vector<uint8_t> block = Block(entry.path() / "manifest.toml");
+    HeadlessOptions options;
+    options.frames = 1500;
+    options.escape_frame = 500;
+    const HeadlessResult run = RunHeadlessShow(block.data(), options);
+    EXPECT_TRUE(run.ended) << entry.path().filename();
+    EXPECT_EQ(run.exit_code, 0) << entry.path().filename();
+  }
+}
+
+}  // namespace
