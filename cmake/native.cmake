@@ -1,6 +1,6 @@
-# Native build: the authoring tool, unit tests and benchmarks.
+# Native build: the authoring tool, unit tests and benchmarks; or, with
+# MARQUEE_FUZZ, the fuzz targets alone.
 enable_testing()
-find_package(GTest REQUIRED)
 
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(MODPLUG REQUIRED IMPORTED_TARGET libmodplug)
@@ -14,6 +14,14 @@ add_library(marquee_app_native STATIC app/startup.cpp app/main_loop.cpp app/endi
   app/diagnostics.cpp)
 target_link_libraries(marquee_app_native PUBLIC marquee_effects PkgConfig::MODPLUG)
 
+if(MARQUEE_FUZZ)
+  add_subdirectory(tools/pack)
+  add_subdirectory(tools/content)
+  add_subdirectory(tests/fuzz)
+  return()
+endif()
+
+find_package(GTest REQUIRED)
 add_subdirectory(tools/pack)
 add_subdirectory(tools/content)
 add_subdirectory(tests)

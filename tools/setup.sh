@@ -14,7 +14,7 @@ packages=(
   g++-mingw-w64-i686-posix mingw-w64-i686-dev
   wine wine32:i386 libgl1-mesa-dri:i386 libglx-mesa0:i386 libgl1:i386
   xvfb xauth imagemagick xdotool x11-utils xcompmgr
-  libgtest-dev libgmock-dev libbenchmark-dev valgrind
+  libgtest-dev libgmock-dev libbenchmark-dev valgrind clang libclang-rt-14-dev
   libtomlplusplus-dev nlohmann-json3-dev libcli11-dev libstb-dev libmodplug-dev
   assimp-utils  # test-only: the reference reader the model readers are compared with
 )

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs every test: installs what is missing, builds both trees, then the
 # native unit tests and the tests that run the Windows programs under Wine
-# (each on X screens of its own). Arguments go to ctest, e.g. -L wine or
-# -R Capture.
+# (each on X screens of its own), and a short fuzzing run of every reader.
+# Arguments go to ctest, e.g. -L wine or -R Capture (and then the fuzzing
+# run is left out).
 set -euo pipefail
 
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -39,3 +40,9 @@ export MARQUEE_WINE_DISPLAYS="${displays[*]}"
 export MARQUEE_WIN32_DIR="$top/build/win32" MARQUEE_PACK="$top/build/native/marquee-pack"
 export MARQUEE_WINE_PREFIXES="$top/build/wine"
 ctest --test-dir "$top/build/native" --output-on-failure -j"$(nproc)" --resource-spec-file "$resources" "$@"
+
+# The whole run also fuzzes every reader for a short time (tools/fuzz.sh
+# runs them long): their kept findings first, then MARQUEE_FUZZ_SECONDS each.
+if [ $# = 0 ]; then
+  "$top/tools/fuzz.sh" "${MARQUEE_FUZZ_SECONDS:-10}"
+fi

@@ -19,6 +19,10 @@ struct BadManifest {
 
 const BadManifest kBadManifests[] = {
     {"toml syntax", "[ZOMK_ST\nx = 1\n", "m.toml:1:"},
+    {"a character beyond ASCII between tokens", "[ZOMK_ST]\nscreen_width = 800 \xc2\xa1\n",
+     "m.toml:2: a character beyond ASCII outside a string or a comment"},
+    {"... in a table header", "# caf\xc3\xa9 is fine here\n[\xc2\xa1ZOMK_ST]\n",
+     "m.toml:2: a character beyond ASCII"},
     {"unknown slot", "[ZOMK_QQ]\nx = 1\n", "m.toml:1: unknown slot ZOMK_QQ"},
     {"slot not a table", "ZOMK_ST = 5\n", "ZOMK_ST: expected a table of fields, got an integer"},
     {"unknown field", "[ZOMK_L0]\ncolour = 1\n", "m.toml:2: ZOMK_L0.colour: unknown field"},

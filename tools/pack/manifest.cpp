@@ -9,6 +9,7 @@
 #include <string>
 
 #include "tools/pack/file_io.h"
+#include "tools/pack/manifest_text.h"
 
 namespace fs = std::filesystem;
 
@@ -192,9 +193,14 @@ class SlotReader {
 Result<ManifestValues> ReadManifest(const fs::path& path) {
   try {
     if (!fs::exists(path)) throw PackError(path.string() + ": no such manifest");
+    const std::vector<uint8_t> bytes = ReadFileBytes(path);
+    const std::string text(bytes.begin(), bytes.end());
+    if (const int line = LineOfStrayNonAscii(text))
+      throw PackError(path.string() + ":" + std::to_string(line) +
+                      ": a character beyond ASCII outside a string or a comment");
     toml::table root;
     try {
-      root = toml::parse_file(path.string());
+      root = toml::parse(text, path.string());
     } catch (const toml::parse_error& error) {
       throw PackError(path.string() + ":" + std::to_string(error.source().begin.line) + ":" +
                       std::to_string(error.source().begin.column) + ": " + std::string(error.description()));

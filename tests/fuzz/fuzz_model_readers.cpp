@@ -1,0 +1,13 @@
+// A model file of fuzzed bytes through the 3DS and the B3D reader (the
+// player's own; X files go to the platform's loader).
+#include <cstddef>
+#include <cstdint>
+
+#include "engine/model_readers.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  Read3ds(data, size);
+  ReadB3d(data, size);
+  DetectModelFormat(data, size);
+  return 0;
+}

@@ -1,0 +1,72 @@
+// The text layers alone, faster than the whole template: fuzzed slots for
+// the fonts' grids, the scrollers, their texts, the pager and the trainer
+// (the fonts' pictures always decode, so every glyph exists), then 120
+// frames of the scrollers, the page letters, the pager and the trainer with
+// the clock running and a key and the mouse buttons going down and up.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "app/element_timers.h"
+#include "app/template_slots.h"
+#include "effects/text/fonts.h"
+#include "effects/text/letter_batch.h"
+#include "effects/text/page_letters.h"
+#include "effects/text/pager.h"
+#include "effects/text/scrollers.h"
+#include "effects/text/trainer.h"
+#include "engine/input.h"
+#include "tests/fuzz/fuzz_block.h"
+#include "tests/support/fake_engine.h"
+#include "tests/support/fake_host.h"
+#include "tests/support/headless_show.h"
+
+namespace {
+
+// A picture the engine stand-in decodes, in place of each font's.
+void PlantFontPicture(std::vector<uint8_t>& block, SlotId slot, uint32_t length_offset) {
+  const SlotLayout& layout = LayoutOf(slot);
+  const std::string picture = FakePicture(320, 192);
+  std::memcpy(block.data() + layout.block_offset + layout.payload_offset, picture.data(), picture.size());
+  const int32_t length = static_cast<int32_t>(picture.size());
+  std::memcpy(block.data() + layout.block_offset + length_offset, &length, 4);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::vector<uint8_t> block = BlockFromFuzzInput(data, size);
+  PlantFontPicture(block, SlotId::ZOMK_F3, 8);
+  PlantFontPicture(block, SlotId::ZOMK_F4, 8);
+  ResetShowState();
+  TemplateBlock::Use(block.data());
+  ReadStartTimes();
+  for (ElementTimer& timer : element_timers) timer.start_ms = 0;
+  ReadScrollerSlots();
+  LoadFonts();
+  ReadScrollTexts();
+  LoadPager();
+  SetupScroller(1);
+  SetupScroller(2);
+  LoadTrainer();
+  ActivatePager();
+  for (int frame = 0; frame < 120; ++frame) {
+    const uint32_t now = 1000 + static_cast<uint32_t>(frame) * 17;
+    fake_host.time_ms = now;
+    fake_host.keys[kKeyDown] = fake_host.keys[kKeyEnter] = fake_host.keys[kKeySpace] = frame % 7 == 0 ? 0x80 : 0;
+    input.mouse_present = true;
+    input.mouse_buttons[0] = input.mouse_buttons[1] = frame % 5 == 0 ? 0x80 : 0;
+    const float speed = frame % 11 == 0 ? 3.0f : 1.0f;
+    UpdateScrollerWave(1, speed);
+    UpdateScrollerWave(2, speed);
+    ClearLetterBatch();
+    UpdateScroller(1, now, speed);
+    UpdateScroller(2, now, speed);
+    UpdatePageLetters(now, speed);
+    UpdatePager(now, speed);
+    UpdateTrainer(now, speed);
+    DrawLetterBatch(DrawPass::Late);
+    fake_engine.draws.clear();
+  }
+  return 0;
+}

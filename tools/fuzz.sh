@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Fuzzes every reader of outside content that runs without a device
+# (tests/fuzz): builds the fuzz tree with clang (libFuzzer, AddressSanitizer,
+# UndefinedBehaviorSanitizer), makes the seeds from the shipped intro, the
+# examples and the model fixtures, runs each target's kept findings
+# (tests/fuzz/regressions/NAME) and then fuzzes it for SECONDS. A crash,
+# leak or hang fails the run; its input is in build/fuzz/artifacts/NAME.
+# The corpus grows in build/fuzz/corpus/NAME from run to run.
+#
+#   tools/fuzz.sh [SECONDS] [TARGET...]     (default: 10 seconds, every target)
+set -euo pipefail
+
+top=$(cd "$(dirname "$0")/.." && pwd)
+seconds=${1:-10}
+shift || true
+fuzz="$top/build/fuzz"
+
+cmake -S "$top" -B "$fuzz" -DMARQUEE_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$fuzz" -j"$(nproc)" >/dev/null
+
+targets=("$@")
+[ ${#targets[@]} -gt 0 ] || targets=($(cd "$fuzz/fuzz" && ls fuzz_*))
+
+# Seeds: the blocks of the shipped intro and every example.
+blocks=()
+mkdir -p "$fuzz/blocks"
+for manifest in "$top/content/manifest.toml" "$top"/examples/*/manifest.toml; do
+  name=$(basename "$(dirname "$manifest")")
+  "$top/build/native/marquee-pack" build "$manifest" -o "$fuzz/blocks/$name.bin" >/dev/null
+  blocks+=("$fuzz/blocks/$name.bin")
+done
+"$fuzz/fuzz/make_seeds" "$fuzz/seeds" "${blocks[@]}"
+mkdir -p "$fuzz/seeds/fuzz_manifest"
+cp "$top/content/manifest.toml" "$fuzz/seeds/fuzz_manifest/content.toml"
+for manifest in "$top"/examples/*/manifest.toml; do
+  cp "$manifest" "$fuzz/seeds/fuzz_manifest/$(basename "$(dirname "$manifest")").toml"
+done
+
+export ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 UBSAN_OPTIONS=print_stacktrace=1
+status=0
+for target in "${targets[@]}"; do
+  corpus="$fuzz/corpus/$target" artifacts="$fuzz/artifacts/$target/" regressions="$top/tests/fuzz/regressions/$target"
+  mkdir -p "$corpus" "$artifacts"
+  if [ -d "$regressions" ] && [ -n "$(ls -A "$regressions")" ]; then
+    if ! "$fuzz/fuzz/$target" "$regressions"/* >"$fuzz/$target.regressions.log" 2>&1; then
+      echo "fuzz: $target fails on a kept finding; see $fuzz/$target.regressions.log" >&2
+      status=1
+      continue
+    fi
+  fi
+  log="$fuzz/$target.log"
+  if "$fuzz/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
+       -artifact_prefix="$artifacts" -print_final_stats=1 "$corpus" "$fuzz/seeds/$target" >"$log" 2>&1; then
+    execs=$(awk '/stat::number_of_executed_units/ {print $2}' "$log")
+    cov=$(grep -o 'cov: [0-9]*' "$log" | tail -1)
+    echo "fuzz: $target: $execs runs in ${seconds} s, $cov, corpus $(ls "$corpus" | wc -l)"
+  else
+    echo "fuzz: $target found a fault; the input is in $artifacts, the log in $log" >&2
+    tail -n 30 "$log" >&2
+    status=1
+  fi
+done
+exit $status
