@@ -10,17 +10,18 @@
 #include "effects/picture/bob_field.h"
 #include "effects/text/letter_batch.h"
 #include "engine/textures_sprites.h"
-#include "tests/support/fake_engine.h"
+#include "engine/blank/blank_engine.h"
+#include "tests/support/pictures.h"
 #include "tests/support/fake_host.h"
 #include "tests/support/test_block.h"
 
 namespace {
 
 void BobFieldFrame(benchmark::State& state) {
-  ResetFakeEngine();
+  ResetBlankEngine();
   ResetFakeHost();
   for (ElementTimer& timer : element_timers) timer = ElementTimer{};
-  const std::string picture = FakePicture(32, 32);
+  const std::string picture = TestPicture(32, 32);
   animation2 = Animation{};
   animation2.sprite = LoadSpriteFromMemory(picture.data(), static_cast<int>(picture.size()));
   animation2.scale_x_percent = animation2.scale_y_percent = 100;
@@ -47,7 +48,7 @@ void BobFieldFrame(benchmark::State& state) {
     ClearLetterBatch();
     UpdateBobField(1000, 1.0f);
     DrawLetterBatch(DrawPass::Late);
-    fake_engine.draws.clear();
+    blank_engine.draws.clear();
   }
   state.counters["bobs"] = static_cast<double>(bob_field.bobs.size());
 }

@@ -14,17 +14,18 @@
 #include "effects/text/page_letters.h"
 #include "effects/text/pager.h"
 #include "effects/text/scrollers.h"
-#include "tests/support/fake_engine.h"
+#include "engine/blank/blank_engine.h"
+#include "tests/support/pictures.h"
 #include "tests/support/fake_host.h"
 
 namespace {
 
 void SetUpShow() {
-  ResetFakeEngine();
+  ResetBlankEngine();
   ResetFakeHost();
   screen_width = 1920;
   screen_height = 1080;
-  const std::string picture = FakePicture(320, 192);
+  const std::string picture = TestPicture(320, 192);
   font1 = BuildGlyphSet(picture.data(), static_cast<int>(picture.size()), 32, 32, 10, 6, 5, 6);
   for (ElementTimer& timer : element_timers) timer = ElementTimer{};
   for (int n = 1; n <= 2; ++n) {
@@ -69,7 +70,7 @@ void TextLayersFrame(benchmark::State& state) {
     UpdatePageLetters(now, 1.0f);
     UpdatePager(now, 1.0f);
     DrawLetterBatch(DrawPass::Late);
-    fake_engine.draws.clear();
+    blank_engine.draws.clear();
   }
   state.counters["letters"] = static_cast<double>(letter_batch.entries.size());
 }

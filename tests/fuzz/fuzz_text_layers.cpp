@@ -17,7 +17,8 @@
 #include "effects/text/trainer.h"
 #include "engine/input.h"
 #include "tests/fuzz/fuzz_block.h"
-#include "tests/support/fake_engine.h"
+#include "engine/blank/blank_engine.h"
+#include "tests/support/pictures.h"
 #include "tests/support/fake_host.h"
 #include "tests/support/headless_show.h"
 
@@ -26,7 +27,7 @@ namespace {
 // A picture the engine stand-in decodes, in place of each font's.
 void PlantFontPicture(std::vector<uint8_t>& block, SlotId slot, uint32_t length_offset) {
   const SlotLayout& layout = LayoutOf(slot);
-  const std::string picture = FakePicture(320, 192);
+  const std::string picture = TestPicture(320, 192);
   std::memcpy(block.data() + layout.block_offset + layout.payload_offset, picture.data(), picture.size());
   const int32_t length = static_cast<int32_t>(picture.size());
   std::memcpy(block.data() + layout.block_offset + length_offset, &length, 4);
@@ -66,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     UpdatePager(now, speed);
     UpdateTrainer(now, speed);
     DrawLetterBatch(DrawPass::Late);
-    fake_engine.draws.clear();
+    blank_engine.draws.clear();
   }
   return 0;
 }

@@ -44,7 +44,12 @@ WindowEvent HostPollEvent() { return WindowEvent::None; }
 void HostDragWindow() {}
 bool HostAskYesNo(const char*, const char*) { return false; }
 void HostShowError(const char*, const char*) {}
-void HostFrameDone() {}
+// A frame of a 60th of a second (16 or 17 ms, 50 ms in three frames).
+void HostFrameDone() {
+  ++fake_host.frames_done;
+  fake_host.time_ms += fake_host.frames_done % 3 == 0 ? 16 : 17;
+  fake_host.interrupt_time += 166667;
+}
 bool HostHoldsDeviceLost() { return false; }
 bool HostFailsCall(const char*) { return false; }
 bool HostStartMusicFeeder(void (*feed)(void*), void* context) {

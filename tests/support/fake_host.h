@@ -17,6 +17,7 @@ struct FakeHost {
   bool focused = true;
   uint32_t time_ms = 0;
   uint64_t interrupt_time = 0;
+  int frames_done = 0;  // HostFrameDone calls: each moves the clock on a 60th of a second
   std::map<std::string, int64_t> file_sizes;  // files that exist
   bool program_starts = true;                 // whether HostStartProgram succeeds
   std::vector<std::string> started;           // "program CMD" or "default_action PATH in FOLDER"

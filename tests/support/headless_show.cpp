@@ -23,9 +23,9 @@
 #include "effects/text/pager.h"
 #include "effects/text/scrollers.h"
 #include "effects/text/trainer.h"
-#include "tests/support/fake_engine.h"
+#include "engine/blank/blank_engine.h"
 #include "tests/support/fake_host.h"
-#include "tests/support/fake_windows.h"
+#include "engine/blank/blank_windows.h"
 
 namespace {
 
@@ -35,11 +35,11 @@ HeadlessOptions options;
 HeadlessResult result;
 
 void OnFlip() {
-  result.frames = fake_engine.frames;
-  result.most_draws = std::max(result.most_draws, fake_engine.last_frame_draws);
+  result.frames = blank_engine.frames;
+  result.most_draws = std::max(result.most_draws, blank_engine.last_frame_draws);
   result.most_letters = std::max(result.most_letters, letter_batch.entries.size());
-  if (options.escape_frame >= 0 && fake_engine.frames + 1 >= options.escape_frame) fake_host.keys[1] = 0x80;
-  if (fake_engine.frames >= options.frames) throw FramesDone{};
+  if (options.escape_frame >= 0 && blank_engine.frames + 1 >= options.escape_frame) fake_host.keys[1] = 0x80;
+  if (blank_engine.frames >= options.frames) throw FramesDone{};
 }
 
 }  // namespace
@@ -82,9 +82,9 @@ void ResetShowState() {
   overlay.overlay_window = 0;
   overlay.main_x = overlay.main_y = 0;
   overlay.follower_thread = 0;
-  ResetFakeEngine();
-  ResetFakeMeshes();
-  ResetFakeWindows();
+  ResetBlankEngine();
+  ResetBlankMeshes();
+  ResetBlankWindows();
   ResetFakeHost();
 }
 
@@ -92,7 +92,7 @@ HeadlessResult RunHeadlessShow(const uint8_t* block, const HeadlessOptions& run_
   ResetShowState();
   options = run_options;
   result = HeadlessResult{};
-  fake_engine.on_flip = OnFlip;
+  blank_engine.on_flip = OnFlip;
   TemplateBlock::Use(block);
   try {
     StartUp();
@@ -101,7 +101,7 @@ HeadlessResult RunHeadlessShow(const uint8_t* block, const HeadlessOptions& run_
     result.ended = true;
     result.exit_code = end.exit_code;
   }
-  result.frames = fake_engine.frames;
-  fake_engine.on_flip = nullptr;
+  result.frames = blank_engine.frames;
+  blank_engine.on_flip = nullptr;
   return result;
 }

@@ -17,6 +17,17 @@ void WritePixelsPng(const std::string& path, int width, int height, const std::v
   stbi_write_png(path.c_str(), width, height, 4, rgba.data(), width * 4);
 }
 
+std::string TestPicture(int width, int height, uint32_t argb) {
+  std::vector<uint8_t> rgba;
+  for (int i = 0; i < width * height; ++i)
+    for (int shift : {16, 8, 0, 24}) rgba.push_back(static_cast<uint8_t>(argb >> shift));
+  std::string png;
+  stbi_write_png_to_func([](void* out, void* bytes, int size) {
+    static_cast<std::string*>(out)->append(static_cast<const char*>(bytes), static_cast<size_t>(size));
+  }, &png, width, height, 4, rgba.data(), width * 4);
+  return png;
+}
+
 void WriteSolidPng(const std::string& path, int width, int height, uint32_t argb) {
   WritePixelsPng(path, width, height, std::vector<uint32_t>(static_cast<size_t>(width) * height, argb));
 }

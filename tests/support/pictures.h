@@ -10,6 +10,10 @@
 // Writes a width x height PNG of these pixels (0xAARRGGBB, top row first).
 void WritePixelsPng(const std::string& path, int width, int height, const std::vector<uint32_t>& argb);
 
+// A width x height PNG of one colour, in memory (what the tests hand the
+// engine as a picture).
+std::string TestPicture(int width, int height, uint32_t argb = 0xFFFFFFFF);
+
 // Writes a width x height PNG of one colour (0xAARRGGBB).
 void WriteSolidPng(const std::string& path, int width, int height, uint32_t argb);
 

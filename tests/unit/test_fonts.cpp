@@ -5,12 +5,13 @@
 #include "effects/text/fonts.h"
 #include "effects/text/letter_batch.h"
 #include "engine/textures_sprites.h"
-#include "tests/support/fake_engine.h"
+#include "engine/blank/blank_engine.h"
+#include "tests/support/pictures.h"
 
 namespace {
 
 GlyphSet Cut(int picture_w, int picture_h, int cell_w, int cell_h, int columns, int rows) {
-  const std::string picture = FakePicture(picture_w, picture_h);
+  const std::string picture = TestPicture(picture_w, picture_h);
   return BuildGlyphSet(picture.data(), static_cast<int>(picture.size()), cell_w, cell_h, columns, rows, 2, 2);
 }
 
@@ -21,24 +22,24 @@ int Made(const GlyphSet& set) {
 }
 
 TEST(Fonts, GridCellsBecomeGlyphsClippedToThePicture) {
-  ResetFakeEngine();
+  ResetBlankEngine();
   // 300 pixels wide, 32-pixel cells, 10 columns: the last column is 12 wide.
   const GlyphSet set = Cut(300, 192, 32, 32, 10, 6);
   EXPECT_EQ(Made(set), 60) << "a 10 x 6 grid leaves glyph 60 (backslash) empty";
   EXPECT_EQ(set.glyphs[60].sprite, 0u);
   EXPECT_EQ(TextureWidth(set.glyphs[8].texture), 32);
   EXPECT_EQ(TextureWidth(set.glyphs[9].texture), 12);
-  EXPECT_EQ(FakeTextureOf(set.glyphs[9].texture)->from_x, 288);
-  EXPECT_EQ(FakeTextureOf(set.glyphs[33].texture)->from_y, 96);  // 'A': row 3, column 3
-  EXPECT_EQ(FakeSpriteOf(set.glyphs[0].sprite)->src_blend, 2);
+  EXPECT_EQ(BlankTextureOf(set.glyphs[9].texture)->from_x, 288);
+  EXPECT_EQ(BlankTextureOf(set.glyphs[33].texture)->from_y, 96);  // 'A': row 3, column 3
+  EXPECT_EQ(BlankSpriteOf(set.glyphs[0].sprite)->src_blend, 2);
 
   // A 10 x 7 grid: cells 61 to 69 are ignored; cells outside the picture
   // (rows 6 and below of a 192-pixel picture) stay empty.
-  ResetFakeEngine();
+  ResetBlankEngine();
   const GlyphSet tall = Cut(320, 224, 32, 32, 10, 7);
   EXPECT_EQ(Made(tall), 61);
-  EXPECT_EQ(fake_engine.textures.size(), 1u + 61u) << "no texture for cells past the 61st";
-  ResetFakeEngine();
+  EXPECT_EQ(blank_engine.textures.size(), 1u + 61u) << "no texture for cells past the 61st";
+  ResetBlankEngine();
   EXPECT_EQ(Made(Cut(320, 192, 32, 32, 10, 7)), 60);
 }
 
@@ -56,21 +57,22 @@ TEST(Fonts, BadGridsGiveEmptyGlyphsAtOnce) {
       {"cells far past the picture", 100000, 100000, 10, 6, 1},
   };
   for (const Case& c : cases) {
-    ResetFakeEngine();
+    ResetBlankEngine();
     EXPECT_EQ(Made(Cut(320, 192, c.cell_w, c.cell_h, c.columns, c.rows)), c.made) << c.name;
   }
-  ResetFakeEngine();
+  ResetBlankEngine();
   EXPECT_EQ(Made(BuildGlyphSet("not a picture", 13, 32, 32, 10, 6, 5, 6)), 0);
 }
 
 TEST(Fonts, GlyphSpritesGoAboveEverySpriteMadeBeforeInIndexOrder) {
-  ResetFakeEngine();
-  const Handle earlier = LoadSpriteFromMemory(FakePicture(8, 8).data(), 10);
+  ResetBlankEngine();
+  const std::string picture = TestPicture(8, 8);
+  const Handle earlier = LoadSpriteFromMemory(picture.data(), static_cast<int>(picture.size()));
   const GlyphSet set = Cut(320, 192, 32, 32, 10, 6);
-  ASSERT_EQ(fake_engine.sprite_order.size(), 61u);
-  EXPECT_EQ(fake_engine.sprite_order.front(), earlier);
-  EXPECT_EQ(fake_engine.sprite_order[1], set.glyphs[0].sprite);
-  EXPECT_EQ(fake_engine.sprite_order.back(), set.glyphs[59].sprite);
+  ASSERT_EQ(blank_engine.sprite_order.size(), 61u);
+  EXPECT_EQ(blank_engine.sprite_order.front(), earlier);
+  EXPECT_EQ(blank_engine.sprite_order[1], set.glyphs[0].sprite);
+  EXPECT_EQ(blank_engine.sprite_order.back(), set.glyphs[59].sprite);
 }
 
 TEST(Fonts, GlyphIndexIsTheUpperCasedCodeMinus32) {
@@ -85,8 +87,9 @@ TEST(Fonts, GlyphIndexIsTheUpperCasedCodeMinus32) {
 }
 
 TEST(LetterBatch, EachEntryIsDrawnInItsPassesWithItsOwnTransform) {
-  ResetFakeEngine();
-  const Handle a = LoadSpriteFromMemory(FakePicture(8, 8).data(), 10);
+  ResetBlankEngine();
+  const std::string picture = TestPicture(8, 8);
+  const Handle a = LoadSpriteFromMemory(picture.data(), static_cast<int>(picture.size()));
   ClearLetterBatch();
   const int selects[] = {0, 1, 2, -5};
   int n = 0;
@@ -102,19 +105,19 @@ TEST(LetterBatch, EachEntryIsDrawnInItsPassesWithItsOwnTransform) {
     AddBatchEntry(entry);
   }
   DrawLetterBatch(DrawPass::Early);
-  ASSERT_EQ(fake_engine.draws.size(), 2u);
-  EXPECT_EQ(fake_engine.draws[0].x, 1);
-  EXPECT_EQ(fake_engine.draws[1].x, 2);
-  EXPECT_FLOAT_EQ(fake_engine.draws[1].angle_deg, 20.0f);
-  EXPECT_FLOAT_EQ(fake_engine.draws[1].scale_x_percent, 52.0f);
-  EXPECT_EQ(fake_engine.draws[1].alpha, 100);
-  EXPECT_EQ(fake_engine.draws[1].frame, 2);
-  fake_engine.draws.clear();
+  ASSERT_EQ(blank_engine.draws.size(), 2u);
+  EXPECT_EQ(blank_engine.draws[0].x, 1);
+  EXPECT_EQ(blank_engine.draws[1].x, 2);
+  EXPECT_FLOAT_EQ(blank_engine.draws[1].angle_deg, 20.0f);
+  EXPECT_FLOAT_EQ(blank_engine.draws[1].scale_x_percent, 52.0f);
+  EXPECT_EQ(blank_engine.draws[1].alpha, 100);
+  EXPECT_EQ(blank_engine.draws[1].frame, 2);
+  blank_engine.draws.clear();
   DrawLetterBatch(DrawPass::Late);
-  ASSERT_EQ(fake_engine.draws.size(), 3u);
-  EXPECT_EQ(fake_engine.draws[0].x, 0);
-  EXPECT_EQ(fake_engine.draws[1].x, 1);
-  EXPECT_EQ(fake_engine.draws[2].x, 3);
+  ASSERT_EQ(blank_engine.draws.size(), 3u);
+  EXPECT_EQ(blank_engine.draws[0].x, 0);
+  EXPECT_EQ(blank_engine.draws[1].x, 1);
+  EXPECT_EQ(blank_engine.draws[2].x, 3);
   ClearLetterBatch();
   EXPECT_TRUE(letter_batch.entries.empty());
 }

@@ -9,9 +9,10 @@
 
 #include "app/main_settings.h"
 #include "app/overlay_window.h"
-#include "tests/support/fake_engine.h"
+#include "engine/blank/blank_engine.h"
+#include "tests/support/pictures.h"
 #include "tests/support/fake_host.h"
-#include "tests/support/fake_windows.h"
+#include "engine/blank/blank_windows.h"
 #include "tests/support/test_block.h"
 
 namespace {
@@ -44,7 +45,7 @@ class Overlay : public ::testing::Test {
     std::destroy_at(&overlay);
     std::construct_at(&overlay);
     ResetFakeHost();
-    ResetFakeWindows();
+    ResetBlankWindows();
     fullscreen = 0;
   }
   void TearDown() override { fullscreen = 0; }
@@ -72,7 +73,7 @@ TEST_F(Overlay, TheSlotsFieldsAreReadFromTheirPlacesAndTheLengthIsHeldToTheRoom)
 // overlay enabled and a picture given; a window that cannot be made starts
 // no follower.
 TEST_F(Overlay, OpensAndIsFollowedOnlyInAWindowWhenEnabledWithAPicture) {
-  const std::string picture = FakePicture(64, 48);
+  const std::string picture = TestPicture(64, 48);
   const int32_t length = static_cast<int32_t>(picture.size());
   struct Case {
     const char* name;
@@ -93,7 +94,7 @@ TEST_F(Overlay, OpensAndIsFollowedOnlyInAWindowWhenEnabledWithAPicture) {
   };
   for (const Case& c : cases) {
     SetUp();
-    fake_windows.layered_window_opens = c.window_opens;
+    blank_windows.layered_window_opens = c.window_opens;
     TestBlock block = OverlayBlock(OverlayFields{c.length, c.enabled, -20, -30}, picture);
     block.Use();
     fullscreen = c.full_screen;
@@ -105,12 +106,12 @@ TEST_F(Overlay, OpensAndIsFollowedOnlyInAWindowWhenEnabledWithAPicture) {
     // A full screen reads nothing, so every value shown stays 0.
     EXPECT_EQ(overlay.overlay_x, c.full_screen ? 0 : -20) << c.name;
     if (!c.opened) continue;
-    EXPECT_EQ(fake_windows.decoded, picture) << c.name;
+    EXPECT_EQ(blank_windows.decoded, picture) << c.name;
     EXPECT_EQ(overlay.main_x, 100);
     EXPECT_EQ(overlay.main_y, 50);
     EXPECT_EQ(overlay.overlay_w, 64);
     EXPECT_EQ(overlay.overlay_h, 48);
-    const WindowRect& at = fake_windows.layered_rect;
+    const WindowRect& at = blank_windows.layered_rect;
     EXPECT_EQ(at.left, 80);
     EXPECT_EQ(at.top, 20);
     EXPECT_EQ(at.width, 64);
@@ -126,29 +127,29 @@ TEST_F(Overlay, APictureThatDoesNotDecodeLeavesAZeroSizedWindowThatIsStillFollow
   EXPECT_NE(overlay.overlay_window, 0u);
   EXPECT_EQ(overlay.overlay_w, 0);
   EXPECT_EQ(overlay.overlay_h, 0);
-  EXPECT_EQ(fake_windows.layered_rect.width, 0);
-  EXPECT_EQ(fake_windows.layered_rect.height, 0);
+  EXPECT_EQ(blank_windows.layered_rect.width, 0);
+  EXPECT_EQ(blank_windows.layered_rect.height, 0);
   EXPECT_NE(fake_host.follower, nullptr);
 }
 
 TEST_F(Overlay, TheFollowerPutsTheOverlayAtTheMainWindowsNewPlacePlusTheOffsets) {
-  const std::string picture = FakePicture(64, 48);
+  const std::string picture = TestPicture(64, 48);
   TestBlock block = OverlayBlock(OverlayFields{static_cast<int32_t>(picture.size()), 1, -20, -30}, picture);
   block.Use();
   OpenOverlay();
   StartOverlayFollower();
   ASSERT_NE(fake_host.follower, nullptr);
-  fake_windows.main_window.left = 300;
-  fake_windows.main_window.top = 200;
+  blank_windows.main_window.left = 300;
+  blank_windows.main_window.top = 200;
   fake_host.follower();
   EXPECT_EQ(overlay.main_x, 300);
   EXPECT_EQ(overlay.main_y, 200);
-  EXPECT_EQ(fake_windows.layered_rect.left, 280);
-  EXPECT_EQ(fake_windows.layered_rect.top, 170);
-  EXPECT_EQ(fake_windows.layered_rect.width, 64);
+  EXPECT_EQ(blank_windows.layered_rect.left, 280);
+  EXPECT_EQ(blank_windows.layered_rect.top, 170);
+  EXPECT_EQ(blank_windows.layered_rect.width, 64);
 
   CloseOverlayWindow();
-  EXPECT_EQ(fake_windows.closes, 1);
+  EXPECT_EQ(blank_windows.closes, 1);
 }
 
 TEST(OverlayPlace, IsTheMainWindowsCornerPlusTheOffsetHeldWithinTheRangeOfInt) {

@@ -8,7 +8,8 @@
 #include "effects/text/letter_batch.h"
 #include "effects/text/page_letters.h"
 #include "effects/text/pager.h"
-#include "tests/support/fake_engine.h"
+#include "engine/blank/blank_engine.h"
+#include "tests/support/pictures.h"
 #include "tests/support/fake_host.h"
 
 namespace {
@@ -22,10 +23,10 @@ std::string Lines(int count, const std::string& line = "AB") {
 // A pager with the shipped kind of settings over a 640 x 480 screen; its
 // timer started, active, the clock at 1000 ms.
 void MakePager(const std::string& text, int lines_per_page = 5) {
-  ResetFakeEngine();
+  ResetBlankEngine();
   ResetFakeHost();
   fake_host.time_ms = 1000;
-  const std::string picture = FakePicture(320, 192);
+  const std::string picture = TestPicture(320, 192);
   font1 = BuildGlyphSet(picture.data(), static_cast<int>(picture.size()), 32, 32, 10, 6, 5, 6);
   screen_width = 640;
   screen_height = 480;

@@ -15,19 +15,20 @@
 #include "effects/text/letter_batch.h"
 #include "engine/background_images.h"
 #include "engine/textures_sprites.h"
-#include "tests/support/fake_engine.h"
+#include "engine/blank/blank_engine.h"
+#include "tests/support/pictures.h"
 #include "tests/support/fake_host.h"
 #include "tests/support/test_block.h"
 
 namespace {
 
-Handle FakeSprite(int width, int height) {
-  const std::string picture = FakePicture(width, height);
+Handle BlankSprite(int width, int height) {
+  const std::string picture = TestPicture(width, height);
   return LoadSpriteFromMemory(picture.data(), static_cast<int>(picture.size()));
 }
 
 void FreshShow() {
-  ResetFakeEngine();
+  ResetBlankEngine();
   ResetFakeHost();
   show = ShowFrame{};
   for (ElementTimer& timer : element_timers) timer = ElementTimer{};
@@ -51,7 +52,7 @@ TestBlock BobSlot(int count, float speed_x, float speed_y, int motion = 0) {
 
 void UseBobPicture() {
   animation2 = Animation{};
-  animation2.sprite = FakeSprite(16, 16);
+  animation2.sprite = BlankSprite(16, 16);
   animation2.scale_x_percent = animation2.scale_y_percent = 100;
   animation2.alpha = 255;
   animation2.frame_count = 4;
@@ -143,7 +144,7 @@ void MakeSign(int in_mode, int out_mode) {
   FreshShow();
   sign = Sign{};
   sign.picture_length = 1;
-  sign.sprite = FakeSprite(40, 20);
+  sign.sprite = BlankSprite(40, 20);
   sign.x = sign.y = 100.0f;
   sign.in_mode = in_mode;
   sign.out_mode = out_mode;
@@ -187,7 +188,7 @@ TEST(Sign, EntrancesAndExitsReachTheirPlaces) {
   // Fading in at 2 a frame, out at 5.
   MakeSign(1, 1);
   EXPECT_EQ(RunSign(false, &sign.in_mode), 128);
-  EXPECT_EQ(fake_engine.draws.back().alpha, 255);
+  EXPECT_EQ(blank_engine.draws.back().alpha, 255);
   element_timers[kTimerSign].fade_alpha = 255.0f;  // what the exit request sets
   EXPECT_EQ(RunSign(true, &sign.out_mode), 52);
   // Mode 0 stays, and counts as gone at once; a mode past 5 leaves as 0.
@@ -195,7 +196,7 @@ TEST(Sign, EntrancesAndExitsReachTheirPlaces) {
     MakeSign(0, out);
     DrawSign(1000, 1.0f, 1);
     EXPECT_EQ(sign.out_mode, -2) << out;
-    EXPECT_EQ(fake_engine.draws.back().alpha, 255) << out;
+    EXPECT_EQ(blank_engine.draws.back().alpha, 255) << out;
   }
 }
 
@@ -203,7 +204,7 @@ TEST(Sign, AnExitBeforeTheStartTimeWaitsAndThenRunsWithTheEntrance) {
   MakeSign(2, 3);
   element_timers[kTimerSign].start_ms = 2000;
   DrawSign(1500, 1.0f, 1);
-  EXPECT_TRUE(fake_engine.draws.empty());
+  EXPECT_TRUE(blank_engine.draws.empty());
   EXPECT_EQ(sign.x, 100.0f);
   DrawSign(2500, 1.0f, 1);
   EXPECT_EQ(sign.x, 90.0f) << "leaving to the left";
@@ -218,17 +219,17 @@ TEST(Border, TilesAlongEveryEdgeAndAStepOfZeroDrawsNone) {
   border.edge_top = border.edge_bottom = border.edge_right = border.edge_left = 1;
   border.columns = 800 / 128;
   border.rows = 600 / 128;
-  for (Handle& sprite : border.sprites) sprite = FakeSprite(128, 16);
+  for (Handle& sprite : border.sprites) sprite = BlankSprite(128, 16);
   DrawBorder(DrawPass::Late, 1000);
   std::vector<int> top_x;
-  for (const FakeDraw& draw : fake_engine.draws)
+  for (const BlankDraw& draw : blank_engine.draws)
     if (draw.sprite == border.sprites[0]) top_x.push_back(draw.x);
   EXPECT_EQ(top_x, (std::vector<int>{0, 128, 256, 384, 512, 640, 768}));
-  EXPECT_EQ(fake_engine.draws.size(), 7u * 2 + 5u * 2);
-  fake_engine.draws.clear();
+  EXPECT_EQ(blank_engine.draws.size(), 7u * 2 + 5u * 2);
+  blank_engine.draws.clear();
   border.columns = border.rows = -1;  // what a tile step of 0 or less leaves
   DrawBorder(DrawPass::Late, 1000);
-  EXPECT_TRUE(fake_engine.draws.empty());
+  EXPECT_TRUE(blank_engine.draws.empty());
 }
 
 TEST(Scrolling, TenthsOfAPixelCarryTheirRemainders) {
@@ -255,7 +256,7 @@ TEST(Scrolling, TenthsOfAPixelCarryTheirRemainders) {
 TEST(Background, StretchedToTheScreenAndScrolledByWholePixels) {
   FreshShow();
   TestBlock block;
-  const std::string picture = FakePicture(320, 200);
+  const std::string picture = TestPicture(320, 200);
   block.PutInt(SlotId::ZOMK_BG, 8, static_cast<int32_t>(picture.size()));
   block.PutInt(SlotId::ZOMK_BG, 12, 5);
   block.PutInt(SlotId::ZOMK_BG, 16, -5);
@@ -267,7 +268,7 @@ TEST(Background, StretchedToTheScreenAndScrolledByWholePixels) {
   ASSERT_NE(background.image, 0u);
   EXPECT_EQ(TextureWidth(background.texture), 800);
   EXPECT_EQ(TextureHeight(background.texture), 600);
-  const FakeBackground* b = FakeBackgroundOf(background.image);
+  const BlankBackground* b = BlankBackgroundOf(background.image);
   EXPECT_EQ(b->visible, 1);
   EXPECT_EQ(b->right, 800);
   for (int f = 0; f < 10; ++f) ScrollBackground();
@@ -279,7 +280,7 @@ TEST(Background, StretchedToTheScreenAndScrolledByWholePixels) {
 void MakeOpening(int fade_layers) {
   FreshShow();
   animation1 = Animation{};
-  animation1.sprite = FakeSprite(64, 16);
+  animation1.sprite = BlankSprite(64, 16);
   animation1.opening = 1;
   animation1.frame_count = 8;
   animation1.frame_delay_ms = 10;
@@ -287,7 +288,7 @@ void MakeOpening(int fade_layers) {
   show.fade_layers_on_exit = fade_layers;
 }
 
-void EngineFrame(int frame) { FakeSpriteOf(animation1.sprite)->frame = frame; }
+void EngineFrame(int frame) { BlankSpriteOf(animation1.sprite)->frame = frame; }
 
 TEST(Animations, TheOpeningHoldsItsLastFrameAndPlaysBack) {
   MakeOpening(0);
@@ -299,7 +300,7 @@ TEST(Animations, TheOpeningHoldsItsLastFrameAndPlaysBack) {
   TrackOpening(0);
   EXPECT_EQ(SpriteFrame(animation1.sprite), 7) << "held on its last frame";
   ReverseAnimation1();
-  EXPECT_EQ(FakeSpriteOf(animation1.sprite)->direction, -1);
+  EXPECT_EQ(BlankSpriteOf(animation1.sprite)->direction, -1);
   EngineFrame(4);
   EXPECT_FALSE(TrackOpening(1).played_back);
   EngineFrame(0);

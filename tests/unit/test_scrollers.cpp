@@ -10,7 +10,8 @@
 #include "effects/text/fonts.h"
 #include "effects/text/letter_batch.h"
 #include "effects/text/scrollers.h"
-#include "tests/support/fake_engine.h"
+#include "engine/blank/blank_engine.h"
+#include "tests/support/pictures.h"
 #include "tests/support/fake_host.h"
 
 namespace {
@@ -20,9 +21,9 @@ constexpr int kGlyphSize = 32;
 // Font1 and Font2 with 32-pixel glyphs, scroller `number` with `text`, both
 // timers started long ago.
 Scroller& MakeScroller(int number, const std::string& text, int mode = 0, int scale_x = 100) {
-  ResetFakeEngine();
+  ResetBlankEngine();
   ResetFakeHost();
-  const std::string picture = FakePicture(320, 192);
+  const std::string picture = TestPicture(320, 192);
   font1 = BuildGlyphSet(picture.data(), static_cast<int>(picture.size()), kGlyphSize, kGlyphSize, 10, 6, 5, 6);
   font2 = font1;
   Scroller& s = scrollers[number - 1];

@@ -10,7 +10,8 @@
 #include "effects/show_frame.h"
 #include "effects/text/trainer.h"
 #include "engine/input.h"
-#include "tests/support/fake_engine.h"
+#include "engine/blank/blank_engine.h"
+#include "tests/support/pictures.h"
 #include "tests/support/fake_host.h"
 #include "tests/support/test_block.h"
 
@@ -18,10 +19,10 @@ namespace {
 
 // A menu of `count` entries from `text` ("FIRST\r\n...SECOND\r\n...").
 void MakeMenu(int count, const std::string& text, int input_mode) {
-  ResetFakeEngine();
+  ResetBlankEngine();
   ResetFakeHost();
   for (ElementTimer& timer : element_timers) timer = ElementTimer{};
-  const std::string picture = FakePicture(320, 192);
+  const std::string picture = TestPicture(320, 192);
   font1 = BuildGlyphSet(picture.data(), static_cast<int>(picture.size()), 32, 32, 10, 6, 5, 6);
   static TestBlock block;
   block = TestBlock{};

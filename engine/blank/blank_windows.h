@@ -1,6 +1,6 @@
 // A stand-in for the engine's main window and layered windows, for running
 // the overlay's rules natively: the main window lies where the test puts
-// it, pictures are FakePicture texts, and the layered window's place is
+// it, pictures are TestPicture texts, and the layered window's place is
 // recorded.
 #pragma once
 
@@ -9,7 +9,7 @@
 #include "engine/core.h"
 #include "engine/object_list.h"
 
-struct FakeWindows {
+struct BlankWindows {
   WindowRect main_window{100, 50, 640, 480};
   bool layered_window_opens = true;  // whether OpenLayeredWindow succeeds
   int decodes = 0;                   // DecodeOverlayPicture calls
@@ -21,6 +21,6 @@ struct FakeWindows {
   int closes = 0;
 };
 
-extern FakeWindows fake_windows;
+extern BlankWindows blank_windows;
 
-void ResetFakeWindows();
+void ResetBlankWindows();

@@ -8,19 +8,19 @@
 #include "engine/meshes.h"
 #include "engine/model_readers.h"
 #include "engine/render_states.h"
-#include "tests/support/fake_engine.h"
+#include "engine/blank/blank_engine.h"
 
 namespace {
 
-struct FakeEntity {
+struct BlankEntity {
   float matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 };
-std::deque<FakeEntity> entities;
+std::deque<BlankEntity> entities;
 
 Handle NewEntity() { return HandleOf(entities.emplace_back()); }
 
 float* MatrixOf(Handle entity) {
-  for (FakeEntity& e : entities)
+  for (BlankEntity& e : entities)
     if (HandleOf(e) == entity) return e.matrix;
   return nullptr;
 }
@@ -75,4 +75,4 @@ float* CameraProjection(Handle camera) { return MatrixOf(camera); }
 float* CameraPosition(Handle camera) { return MatrixOf(camera); }
 int SetEntityEffect(Handle, Handle mesh) { return MatrixOf(mesh) ? 1 : 0; }
 
-void ResetFakeMeshes() { entities.clear(); }
+void ResetBlankMeshes() { entities.clear(); }

@@ -1,0 +1,97 @@
+// The engine without a device: every public operation of the engine over
+// plain records, so that the program runs natively and headless (the
+// tests, the fuzzing, the authoring tool's check). Pictures are measured,
+// not decoded (blank_pictures.h); every queued sprite draw is recorded with
+// the sprite's rotation and scale at that moment until RenderWorld takes
+// it; models are read by the engine's own readers (blank_meshes.cpp); the
+// display always opens (blank_display.cpp).
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/object_list.h"
+
+struct BlankTexture {
+  int width = 0;
+  int height = 0;
+  int from_x = 0;  // where a copied rectangle came from in its source
+  int from_y = 0;
+};
+
+struct BlankSprite {
+  Handle texture = 0;
+  int frame = 0;
+  int last_frame = 0;
+  int direction = 1;
+  int speed = 0;     // 0: the draw picks the frame; else it steps once a RenderWorld that draws it
+  int stepped = -1;  // the frame count at its last step
+  float angle_deg = 0.0f;
+  float scale_x_percent = 100.0f;
+  float scale_y_percent = 100.0f;
+  int src_blend = 5;
+  int dst_blend = 6;
+};
+
+struct BlankDraw {
+  Handle sprite = 0;
+  int x = 0;
+  int y = 0;
+  int alpha = 0;
+  int frame = 0;
+  float angle_deg = 0.0f;
+  float scale_x_percent = 0.0f;
+  float scale_y_percent = 0.0f;
+};
+
+struct BlankBackground {
+  Handle texture = 0;
+  int x = 0, y = 0, right = 0, bottom = 0;
+  int visible = 0;
+  int scrolled_x = 0;  // whole pixels moved left, summed
+  int scrolled_y = 0;  // whole pixels moved up, summed
+};
+
+struct BlankText {
+  int x, y;
+  std::string text;
+};
+
+struct BlankEngine;
+// Called by the stand-in's Flip after each frame (a headless run counts and
+// ends its frames here).
+using BlankFlipHook = void (*)();
+
+struct BlankEngine {
+  std::deque<BlankTexture> textures;
+  std::deque<BlankSprite> sprites;
+  std::unordered_map<Handle, BlankTexture*> texture_index;
+  std::unordered_map<Handle, BlankSprite*> sprite_index;
+  std::vector<Handle> sprite_order;  // the sprite list, back to front
+  std::vector<BlankDraw> draws;       // every DrawSprite and DrawSpriteEx that queued
+  std::deque<BlankBackground> backgrounds;
+  std::vector<BlankText> texts;       // queued since the last flush
+  int flushes = 0;
+  // The display and the frames.
+  int display_open = 0;
+  int screen_w = 0;
+  int screen_h = 0;
+  int frames = 0;                    // Flips so far
+  size_t last_frame_draws = 0;       // the requests the last RenderWorld drew
+  uint32_t clear_colour = 0;
+  BlankFlipHook on_flip = nullptr;
+};
+
+extern BlankEngine blank_engine;
+
+void ResetBlankEngine();
+// The 3D side's records (blank_meshes.cpp).
+void ResetBlankMeshes();
+
+
+BlankSprite* BlankSpriteOf(Handle sprite);
+BlankTexture* BlankTextureOf(Handle texture);
+BlankBackground* BlankBackgroundOf(Handle background);

@@ -1,0 +1,10 @@
+// The sizes of pictures for the engine without a device: any PNG, JPEG,
+// BMP, TGA, GIF, PSD, HDR or PNM file is measured (not decoded) with
+// stb_image, Debian's libstb. DDS files, which the device's loader also
+// reads, are not measured: they count as pictures that do not load.
+#pragma once
+
+#include <cstddef>
+
+// False when `data` holds no picture this can read.
+bool MeasurePicture(const void* data, size_t length, int* width, int* height);
