@@ -84,6 +84,8 @@ int NewTemp(IrProgram& program, int width, bool pinned) {
   return static_cast<int>(program.temps.size()) - 1;
 }
 
+float SaturateValue(float x) { return !(x > 0) ? 0.0f : x > 1 ? 1.0f : x; }
+
 float EvalComponent(IrOp op, float a, float b, float c) {
   switch (op) {
     case IrOp::kMov: return a;
@@ -127,7 +129,7 @@ bool FoldInstruction(const IrInst& inst, float result[4]) {
     return false;
   }
   if (inst.saturate)
-    for (int c = 0; c < 4; ++c) result[c] = result[c] < 0 ? 0 : result[c] > 1 ? 1 : result[c];  // NaN stays
+    for (int c = 0; c < 4; ++c) result[c] = SaturateValue(result[c]);
   return true;
 }
 
@@ -178,6 +180,34 @@ std::string PrintIr(const IrProgram& program) {
     out += "\n";
   }
   return out;
+}
+
+}  // namespace hlsl
+
+namespace hlsl {
+
+std::uint8_t PositionsRead(const IrProgram& program, const IrInst& inst, int src) {
+  if (inst.src[src].kind == OperandKind::kNone) return 0;
+  switch (inst.op) {
+    case IrOp::kDp3: return 0x7;
+    case IrOp::kDp4: return 0xF;
+    case IrOp::kTex: return 0xF;
+    case IrOp::kNoise: return static_cast<std::uint8_t>((1 << inst.src[0].width) - 1);
+    case IrOp::kKill: return static_cast<std::uint8_t>((1 << inst.index) - 1);
+    case IrOp::kOutput:
+      return static_cast<std::uint8_t>((1 << program.outputs[inst.index].width) - 1);
+    case IrOp::kBreakIf: return 0x1;
+    case IrOp::kLoop: case IrOp::kEndLoop: return 0;
+    case IrOp::kDsx: case IrOp::kDsy: return inst.mask;
+    default: return inst.mask;
+  }
+}
+
+std::uint8_t ComponentsRead(const Operand& o, std::uint8_t positions) {
+  std::uint8_t mask = 0;
+  for (int p = 0; p < 4; ++p)
+    if (positions & (1 << p)) mask |= static_cast<std::uint8_t>(1 << o.swizzle[p]);
+  return mask;
 }
 
 }  // namespace hlsl

@@ -129,6 +129,8 @@ struct IrProgram {
 
 int NewTemp(IrProgram& program, int width, bool pinned = false);
 
+// _sat: clamped to 0..1, NaN to 0.
+float SaturateValue(float x);
 // The value of a component-wise operation on one component.
 float EvalComponent(IrOp op, float a, float b, float c);
 // Folds an instruction whose operands are all literals; false if it cannot.
@@ -136,5 +138,14 @@ bool FoldInstruction(const IrInst& inst, float result[4]);
 
 // A readable listing, for tests and debugging.
 std::string PrintIr(const IrProgram& program);
+
+}  // namespace hlsl
+
+namespace hlsl {
+
+// Which positions (bits 0..3) of operand `src` the instruction reads.
+std::uint8_t PositionsRead(const IrProgram& program, const IrInst& inst, int src);
+// The components of the operand's register those positions read.
+std::uint8_t ComponentsRead(const Operand& o, std::uint8_t positions);
 
 }  // namespace hlsl
