@@ -35,6 +35,7 @@ class CodeGenerator {
   MachineSrc LiteralSource(const float* values, std::uint8_t positions);
   MachineSrc ScalarLiteral(float value);
   MachineSrc VectorLiteral(const float values[4]);
+  int NewLiteralRegister(const float values[4], std::uint8_t defined);
   MachineDst TempDst(int temp, std::uint8_t mask);
   int NewVirtual() { return next_virtual_++; }
   void Push(MachineInst inst, const std::uint8_t* positions);

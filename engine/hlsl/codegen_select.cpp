@@ -48,14 +48,18 @@ MachineInst Declaration(std::uint32_t dcl, int type, int index, std::uint8_t mas
   return d;
 }
 
-bool AllowedSwizzle(const std::uint8_t* swizzle, std::uint8_t positions) {
+// ps_2_0's swizzles; a fitting one is written whole into `swizzle`.
+bool AllowedSwizzle(std::uint8_t* swizzle, std::uint8_t positions) {
   static const std::uint8_t kAllowed[][4] = {{0, 1, 2, 3}, {0, 0, 0, 0}, {1, 1, 1, 1}, {2, 2, 2, 2}, {3, 3, 3, 3},
                                              {1, 2, 0, 3}, {2, 0, 1, 3}, {3, 2, 1, 0}};
   for (const auto& a : kAllowed) {
     bool fits = true;
     for (int p = 0; p < 4; ++p)
       if ((positions & (1 << p)) && a[p] != swizzle[p]) fits = false;
-    if (fits) return true;
+    if (fits) {
+      std::memcpy(swizzle, a, 4);
+      return true;
+    }
   }
   return false;
 }
@@ -271,19 +275,23 @@ MachineSrc CodeGenerator::LiteralSource(const float* values, std::uint8_t positi
       }
     return MachineSrc{d3d9::kConst, l.reg, {0, 1, 2, 3}, kModNone};
   }
+  return MachineSrc{d3d9::kConst, NewLiteralRegister(values, positions), {0, 1, 2, 3}, kModNone};
+}
+
+int CodeGenerator::NewLiteralRegister(const float values[4], std::uint8_t defined) {
   int reg = 0;
   while (reg < static_cast<int>(constant_used_.size()) && constant_used_[reg]) ++reg;
   if (reg >= profile_.float_constants) {
     Error(std::string("too many constants: with the literal values the shader needs more than the ") +
           std::to_string(profile_.float_constants) + " constant registers of " + profile_.name);
-    return MachineSrc{d3d9::kConst, 0, {0, 1, 2, 3}, kModNone};
+    return 0;
   }
   constant_used_[reg] = true;
-  Literal l{reg, {0, 0, 0, 0}, positions};
+  Literal l{reg, {0, 0, 0, 0}, defined};
   for (int p = 0; p < 4; ++p)
-    if (positions & (1 << p)) l.values[p] = values[p];
+    if (defined & (1 << p)) l.values[p] = values[p];
   literals_.push_back(l);
-  return MachineSrc{d3d9::kConst, reg, {0, 1, 2, 3}, kModNone};
+  return reg;
 }
 
 MachineSrc CodeGenerator::ScalarLiteral(float value) {
@@ -302,29 +310,17 @@ MachineSrc CodeGenerator::ScalarLiteral(float value) {
         return MachineSrc{d3d9::kConst, l.reg, {s, s, s, s}, kModNone};
       }
   const float values[4] = {value, 0, 0, 0};
-  MachineSrc s = LiteralSource(values, 0x1);
-  // A new register: the value is its x, with the other three free.
-  literals_.back().defined = 0x1;
-  s.swizzle[0] = s.swizzle[1] = s.swizzle[2] = s.swizzle[3] = 0;
-  return s;
+  return MachineSrc{d3d9::kConst, NewLiteralRegister(values, 0x1), {0, 0, 0, 0}, kModNone};
 }
 
 MachineSrc CodeGenerator::VectorLiteral(const float values[4]) {
   // Needs its own register with all four values (sincos constants).
-  int reg = 0;
-  while (reg < static_cast<int>(constant_used_.size()) && constant_used_[reg]) ++reg;
   for (const Literal& l : literals_) {
     bool same = l.defined == 0xF;
     for (int c = 0; c < 4 && same; ++c) same = SameBits(l.values[c], values[c]);
     if (same) return MachineSrc{d3d9::kConst, l.reg, {0, 1, 2, 3}, kModNone};
   }
-  if (reg >= profile_.float_constants) {
-    Error(std::string("too many constants for ") + profile_.name);
-    return MachineSrc{d3d9::kConst, 0, {0, 1, 2, 3}, kModNone};
-  }
-  constant_used_[reg] = true;
-  literals_.push_back(Literal{reg, {values[0], values[1], values[2], values[3]}, 0xF});
-  return MachineSrc{d3d9::kConst, reg, {0, 1, 2, 3}, kModNone};
+  return MachineSrc{d3d9::kConst, NewLiteralRegister(values, 0xF), {0, 1, 2, 3}, kModNone};
 }
 
 MachineSrc CodeGenerator::Source(const Operand& o, std::uint8_t positions) {

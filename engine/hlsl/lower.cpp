@@ -558,3 +558,33 @@ bool LowerShader(const ShaderRequest& request, IrProgram& ir, Diagnostics& diagn
 }
 
 }  // namespace hlsl
+
+namespace hlsl {
+
+bool EvaluateConstant(const Program& program, const Expr* e, const Type* type, std::vector<float>& out) {
+  if (!e || FlatComponentCount(type) <= 0) return false;
+  IrProgram scratch_ir;
+  Diagnostics scratch;
+  ShaderRequest request;
+  request.program = &program;
+  request.profile = FindProfile("tx_1_0");
+  Lowerer lowerer(request, scratch_ir, scratch);
+  scratch_ir.stage = Stage::kTexture;
+  for (const VarDecl* v : program.globals) {
+    if (v->init == e) break;
+    if ((v->flags & kStatic) && v->init && FlatComponentCount(v->type) > 0) lowerer.Bind(v->id, lowerer.LowerInitializer(v->init, v->type));
+  }
+  const Value value = lowerer.LowerInitializer(e, type);
+  if (HasErrors(scratch)) return false;
+  std::vector<Operand> scalars;
+  std::vector<BaseType> bases;
+  lowerer.Flatten(value, scalars, bases);
+  out.clear();
+  for (const Operand& s : scalars) {
+    if (!IsLiteral(s)) return false;
+    out.push_back(LiteralComponent(s, 0));
+  }
+  return static_cast<int>(out.size()) == FlatComponentCount(type);
+}
+
+}  // namespace hlsl

@@ -38,3 +38,12 @@ std::vector<std::array<int, 4>> UniformRegisters(const Type* type, bool row_majo
 void SplitSemantic(const std::string& semantic, std::string& name, int& index);
 
 }  // namespace hlsl
+
+namespace hlsl {
+
+// The value of a constant expression (a default, an annotation, a compile
+// argument) as `type`'s numbers in row-major order; false when it is not
+// constant.
+bool EvaluateConstant(const Program& program, const Expr* e, const Type* type, std::vector<float>& out);
+
+}  // namespace hlsl
