@@ -131,7 +131,16 @@ bool CodeGenerator::AssignConstants() {
 bool CodeGenerator::AssignInputs() {
   const bool pixel = IsPixel(profile_);
   int next = 0;
-  for (const IrSemantic& in : ir_.inputs) {
+  std::vector<bool> read(ir_.inputs.size(), false);
+  for (const IrInst& inst : ir_.code)
+    for (const Operand& o : inst.src)
+      if (o.kind == OperandKind::kInput && o.index < static_cast<int>(read.size())) read[o.index] = true;
+  for (std::size_t k = 0; k < ir_.inputs.size(); ++k) {
+    const IrSemantic& in = ir_.inputs[k];
+    if (!read[k]) {
+      inputs_.push_back(RegisterRef{kInput, 0});  // never read: no register, no declaration
+      continue;
+    }
     error_location_ = in.location;
     const std::string semantic = in.name + std::to_string(in.index);
     RegisterRef r;

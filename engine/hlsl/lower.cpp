@@ -159,7 +159,7 @@ void Lowerer::LowerStatement(const Stmt* s) {
       return;
     case StmtKind::kBreak: case StmtKind::kContinue: {
       if (loops_.empty()) return;
-      LoopFrame& loop = loops_.back();
+      const LoopFrame loop = loops_.back();
       const Value one = LeafValue(types_.Scalar(BaseType::kBool), LiteralScalar(1));
       if (s->kind == StmtKind::kBreak && loop.real) {
         IrInst inst;
@@ -172,7 +172,7 @@ void Lowerer::LowerStatement(const Stmt* s) {
       return;
     }
     case StmtKind::kReturn: {
-      const Frame& frame = frames_.back();
+      const Frame frame = frames_.back();
       if (s->expr) Assign(frame.result_key, ConvertValue(LowerExpr(s->expr), frame.function->return_type));
       if (real_loop_depth_ > 0) {
         IrInst inst;

@@ -217,6 +217,14 @@ Operand Lowerer::Dot(const Operand& a, const Operand& b, int width) {
   }
 }
 
+// x < y (or x >= y) as 1 or 0. Pixel shaders have cmp and no slt/sge, and
+// a selection on a cmp result folds into one cmp.
+Operand Lowerer::Compare(bool less, const Operand& x, const Operand& y, int width) {
+  if (ir_.stage == Stage::kVertex) return Emit(less ? IrOp::kSlt : IrOp::kSge, width, x, y);
+  const Operand d = Emit(IrOp::kAdd, width, x, Negated(y));
+  return Emit(IrOp::kCmp, width, d, LiteralScalar(less ? 0.0f : 1.0f), LiteralScalar(less ? 1.0f : 0.0f));
+}
+
 Operand Lowerer::ToBool(const Operand& x) {
   return Emit(IrOp::kCmp, x.width, Negated(Absolute(x)), LiteralScalar(0), LiteralScalar(1));
 }
@@ -746,10 +754,10 @@ Value Lowerer::Arith(Op op, const Value& a, const Value& b, const Type* operand_
         const Operand t = Trunc(Divide(x, y, false));
         return Emit(IrOp::kMad, width, Negated(y), t, x);
       }
-      case Op::kLess: return Emit(IrOp::kSlt, width, x, y);
-      case Op::kGreater: return Emit(IrOp::kSlt, width, y, x);
-      case Op::kLessEqual: return Emit(IrOp::kSge, width, y, x);
-      case Op::kGreaterEqual: return Emit(IrOp::kSge, width, x, y);
+      case Op::kLess: return Compare(true, x, y, width);
+      case Op::kGreater: return Compare(true, y, x, width);
+      case Op::kLessEqual: return Compare(false, y, x, width);
+      case Op::kGreaterEqual: return Compare(false, x, y, width);
       case Op::kEqual: return Equal(x, y, width);
       case Op::kNotEqual: return Not(Equal(x, y, width));
       case Op::kLogicalAnd: return Emit(IrOp::kMul, width, x, y);

@@ -72,6 +72,7 @@ class Lowerer {
   Operand Divide(const Operand& a, const Operand& b, bool integer);
   Operand Dot(const Operand& a, const Operand& b, int width);
   Operand ToBool(const Operand& x);
+  Operand Compare(bool less, const Operand& x, const Operand& y, int width);
   Operand Equal(const Operand& a, const Operand& b, int width);
 
   // --- values (lower_expr.cpp)

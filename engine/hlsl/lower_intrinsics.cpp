@@ -264,9 +264,9 @@ Value Lowerer::LowerIntrinsic(const Expr* e) {
     }
     case Intrinsic::kIsfinite: case Intrinsic::kIsinf: case Intrinsic::kIsnan:
       return map1([&](const Operand& x, int w) {
-        if (id == Intrinsic::kIsnan) return Not(Emit(IrOp::kSge, w, x, x));
-        if (id == Intrinsic::kIsinf) return Emit(IrOp::kSlt, w, LiteralScalar(kFloatMax), Absolute(x));
-        return Emit(IrOp::kSge, w, LiteralScalar(kFloatMax), Absolute(x));
+        if (id == Intrinsic::kIsnan) return Not(Compare(false, x, x, w));
+        if (id == Intrinsic::kIsinf) return Compare(true, LiteralScalar(kFloatMax), Absolute(x), w);
+        return Compare(false, LiteralScalar(kFloatMax), Absolute(x), w);
       });
     case Intrinsic::kLdexp:
       return map2([&](const Operand& x, const Operand& n, int w) { return Emit(IrOp::kMul, w, x, Emit(IrOp::kExp2, w, n)); });
@@ -315,7 +315,7 @@ Value Lowerer::LowerIntrinsic(const Expr* e) {
         const Operand t = Emit(IrOp::kMov, w, Emit(IrOp::kMul, w, Emit(IrOp::kAdd, w, x, Negated(a)), Emit(IrOp::kRcp, w, Emit(IrOp::kAdd, w, b, Negated(a)))), {}, {}, true);
         return Emit(IrOp::kMul, w, Emit(IrOp::kMul, w, t, t), Emit(IrOp::kMad, w, t, LiteralScalar(-2), LiteralScalar(3)));
       });
-    case Intrinsic::kStep: return map2([&](const Operand& a, const Operand& x, int w) { return Emit(IrOp::kSge, w, x, a); });
+    case Intrinsic::kStep: return map2([&](const Operand& a, const Operand& x, int w) { return Compare(false, x, a, w); });
     case Intrinsic::kTranspose: {
       Value out = args[0];
       out.type = type;

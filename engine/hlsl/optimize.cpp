@@ -150,11 +150,137 @@ bool RemoveDeadCode(IrProgram& program) {
   return changed;
 }
 
+struct Definitions {
+  std::vector<std::array<int, 4>> def;  // instruction that wrote each component
+  std::vector<int> uses;                // instructions reading each temp
+};
+
+Definitions FindDefinitions(const IrProgram& program) {
+  Definitions d{std::vector<std::array<int, 4>>(program.temps.size(), {-1, -1, -1, -1}), std::vector<int>(program.temps.size(), 0)};
+  for (std::size_t i = 0; i < program.code.size(); ++i) {
+    const IrInst& inst = program.code[i];
+    for (const Operand& o : inst.src)
+      if (o.kind == OperandKind::kTemp) ++d.uses[o.index];
+    if (inst.dst < 0) continue;
+    for (int c = 0; c < 4; ++c)
+      if (inst.mask & (1 << c)) d.def[inst.dst][c] = d.def[inst.dst][c] == -1 ? static_cast<int>(i) : -2;
+  }
+  return d;
+}
+
+// The instruction that alone wrote what `use` reads at `positions`, or -1.
+int SoleDefinition(const IrProgram& program, const Definitions& d, const Operand& use, std::uint8_t positions) {
+  if (use.kind != OperandKind::kTemp || program.temps[use.index].pinned) return -1;
+  int found = -1;
+  for (int p = 0; p < 4; ++p) {
+    if (!(positions & (1 << p))) continue;
+    const int def = d.def[use.index][use.swizzle[p]];
+    if (def < 0 || (found >= 0 && def != found)) return -1;
+    found = def;
+  }
+  return found;
+}
+
+// `source` (an operand of the defining instruction) as read through
+// `use`'s swizzle.
+Operand Through(const Operand& source, const Operand& use, std::uint8_t positions) {
+  Operand r = source;
+  if (source.kind == OperandKind::kLiteral) {
+    float v[4] = {0, 0, 0, 0};
+    for (int p = 0; p < 4; ++p)
+      if (positions & (1 << p)) v[p] = LiteralComponent(source, use.swizzle[p]);
+    r = Literal(v[0], v[1], v[2], v[3], use.width);
+    return r;
+  }
+  for (int p = 0; p < 4; ++p) r.swizzle[p] = source.swizzle[use.swizzle[(positions & (1 << p)) ? p : 0]];
+  r.width = use.width;
+  return r;
+}
+
+bool AllLiteral(const Operand& o, std::uint8_t positions, float value) {
+  if (!IsLiteral(o)) return false;
+  for (int p = 0; p < 4; ++p)
+    if ((positions & (1 << p)) && LiteralComponent(o, p) != value) return false;
+  return true;
+}
+
+// t = a * b; u = t + c  ->  u = a * b + c, when t has no other reader.
+bool FuseMultiplyAdd(IrProgram& program) {
+  const Definitions d = FindDefinitions(program);
+  bool changed = false;
+  for (IrInst& inst : program.code) {
+    if (inst.op != IrOp::kAdd) continue;
+    for (int s = 0; s < 2; ++s) {
+      const Operand& use = inst.src[s];
+      if (use.kind != OperandKind::kTemp || use.absolute || d.uses[use.index] != 1) continue;
+      const int def = SoleDefinition(program, d, use, inst.mask);
+      if (def < 0) continue;
+      const IrInst& mul = program.code[def];
+      if (mul.op != IrOp::kMul || mul.saturate) continue;
+      Operand a = Through(mul.src[0], use, inst.mask);
+      const Operand b = Through(mul.src[1], use, inst.mask);
+      if (use.negate) a = Negated(a);
+      const Operand c = inst.src[1 - s];
+      inst.op = IrOp::kMad;
+      inst.src[0] = a;
+      inst.src[1] = b;
+      inst.src[2] = c;
+      changed = true;
+      break;
+    }
+  }
+  return changed;
+}
+
+// Selections on flags made by selections: cmp(-cmp(e, 0, 1), b, a) is
+// cmp(e, b, a); cmp(-cmp(e, 1, 0), b, a) is cmp(e, a, b); and a flag
+// turned round (1 - c) swaps the choices.
+bool FuseSelections(IrProgram& program) {
+  const Definitions d = FindDefinitions(program);
+  bool changed = false;
+  for (IrInst& inst : program.code) {
+    if (inst.op != IrOp::kCmp) continue;
+    const Operand& cond = inst.src[0];
+    if (cond.kind != OperandKind::kTemp || !cond.negate || cond.absolute) continue;
+    const int def = SoleDefinition(program, d, cond, inst.mask);
+    if (def < 0) continue;
+    const IrInst& flag = program.code[def];
+    if (flag.saturate) continue;
+    if (flag.op == IrOp::kCmp) {
+      const bool zero_one = AllLiteral(Through(flag.src[1], cond, inst.mask), inst.mask, 0) &&
+                            AllLiteral(Through(flag.src[2], cond, inst.mask), inst.mask, 1);
+      const bool one_zero = AllLiteral(Through(flag.src[1], cond, inst.mask), inst.mask, 1) &&
+                            AllLiteral(Through(flag.src[2], cond, inst.mask), inst.mask, 0);
+      if (!zero_one && !one_zero) continue;
+      Operand e = Through(flag.src[0], cond, inst.mask);
+      inst.src[0] = e;
+      if (one_zero) std::swap(inst.src[1], inst.src[2]);
+      changed = true;
+    } else if (flag.op == IrOp::kAdd) {
+      // 1 - c
+      for (int s = 0; s < 2; ++s) {
+        const Operand other = flag.src[1 - s];
+        if (!AllLiteral(Through(flag.src[s], cond, inst.mask), inst.mask, 1) || other.kind != OperandKind::kTemp || !other.negate ||
+            other.absolute)
+          continue;
+        Operand c = Through(other, cond, inst.mask);  // -c
+        inst.src[0] = c;
+        std::swap(inst.src[1], inst.src[2]);
+        changed = true;
+        break;
+      }
+    }
+  }
+  return changed;
+}
+
 }  // namespace
 
 void OptimizeProgram(IrProgram& program) {
   for (int round = 0; round < 16; ++round) {
     bool changed = PropagateCopies(program);
+    changed = FuseSelections(program) || changed;
+    changed = FuseMultiplyAdd(program) || changed;
     changed = FoldConstants(program) || changed;
     changed = RemoveDeadCode(program) || changed;
     if (!changed) break;

@@ -154,6 +154,19 @@ void Sema::Run() {
     }
     globals_[v->name] = v;
   }
+  // Annotation values are constants of their declared types.
+  auto check_annotations = [&](std::vector<Annotation>& list) {
+    for (Annotation& a : list) {
+      if (!a.value) continue;
+      if (IsObject(a.type, BaseType::kString)) Check(a.value);
+      else CheckInitializer(&a.value, a.type);
+    }
+  };
+  for (VarDecl* v : program_.globals) check_annotations(v->annotations);
+  for (Technique& t : program_.techniques) {
+    check_annotations(t.annotations);
+    for (Pass& p : t.passes) check_annotations(p.annotations);
+  }
   // Prototypes meet their definitions.
   for (FunctionDecl* f : program_.functions) {
     for (FunctionDecl* g : program_.functions) {
