@@ -43,7 +43,8 @@ class CodeGenerator {
   MachineSrc Materialize(const MachineSrc& src, std::uint8_t positions);
   MachineSrc Replicate(const MachineSrc& src, int component);
   void Saturate(MachineDst dst, const MachineSrc& value);
-  void SinCos(MachineDst dst, int component, const MachineSrc& x, bool sine);
+  MachineSrc ReduceAngle(const MachineSrc& x, std::uint8_t mask);
+  void SinCos(MachineDst dst, const MachineSrc& angle, bool sine);
   void Error(const std::string& message) { ReportError(diagnostics_, error_location_, message); }
 
   // Allocation and limits (codegen_alloc.cpp).
@@ -72,6 +73,7 @@ class CodeGenerator {
   std::vector<Literal> literals_;
   std::vector<bool> constant_used_;
   int loop_counter_reg_ = -1;
+  std::map<std::string, int> abs_cache_;
 };
 
 bool IsPixel(const Profile& p);

@@ -390,13 +390,25 @@ void CodeGenerator::Push(MachineInst inst, const std::uint8_t* positions) {
       const bool negate = s.modifier == kModAbsNegate;
       MachineSrc plain = s;
       plain.modifier = kModNone;
-      const int t = NewVirtual();
-      if (profile_.stage == Stage::kVertex && profile_.major < 2) {
-        MachineSrc neg = plain;
-        neg.modifier = kModNegate;
-        Emit(kMax, TempDst(t, positions[i]), {plain, neg}, {positions[i], positions[i]});
+      // The same |register.swizzle| is made once (registers other than
+      // loop-carried temps never change).
+      std::string key = std::to_string(plain.type) + ":" + std::to_string(plain.index) + ":";
+      for (int p = 0; p < 4; ++p) key += (positions[i] & (1 << p)) ? static_cast<char>('0' + plain.swizzle[p]) : '_';
+      const bool cacheable = !(plain.type == kVirtualTemp && plain.index < static_cast<int>(ir_.temps.size()) && ir_.temps[plain.index].pinned);
+      auto found = abs_cache_.find(key);
+      int t;
+      if (cacheable && found != abs_cache_.end()) {
+        t = found->second;
       } else {
-        Emit(kAbs, TempDst(t, positions[i]), {plain}, {positions[i]});
+        t = NewVirtual();
+        if (profile_.stage == Stage::kVertex && profile_.major < 2) {
+          MachineSrc neg = plain;
+          neg.modifier = kModNegate;
+          Emit(kMax, TempDst(t, positions[i]), {plain, neg}, {positions[i], positions[i]});
+        } else {
+          Emit(kAbs, TempDst(t, positions[i]), {plain}, {positions[i]});
+        }
+        if (cacheable) abs_cache_[key] = t;
       }
       s = MachineSrc{kVirtualTemp, t, {0, 1, 2, 3}, negate ? kModNegate : kModNone};
     }
@@ -463,27 +475,33 @@ void CodeGenerator::Saturate(MachineDst dst, const MachineSrc& value) {
   Emit(kMax, dst, {MachineSrc{kVirtualTemp, t, {0, 1, 2, 3}, kModNone}, ScalarLiteral(0)}, {dst.mask, dst.mask});
 }
 
-void CodeGenerator::SinCos(MachineDst dst, int component, const MachineSrc& x, bool sine) {
+// Angles into -pi..pi, all components at once: frac(x / 2pi + 0.5) * 2pi - pi.
+MachineSrc CodeGenerator::ReduceAngle(const MachineSrc& x, std::uint8_t mask) {
   constexpr float kTwoPi = 6.28318530717959f;
-  // Into -pi..pi: frac(x / 2pi + 0.5) * 2pi - pi.
-  const int t = NewVirtual();
-  const MachineSrc tx{kVirtualTemp, t, {0, 0, 0, 0}, kModNone};
-  Emit(kMad, TempDst(t, 0x1), {Replicate(x, component), ScalarLiteral(1.0f / kTwoPi), ScalarLiteral(0.5f)}, {0x1, 0x1, 0x1});
   if (profile_.stage == Stage::kVertex && profile_.major < 2) {
     Error("sin and cos need vs_2_0 or later");
-    return;
+    return x;
   }
-  Emit(kFrc, TempDst(t, 0x1), {tx}, {0x1});
-  Emit(kMad, TempDst(t, 0x1), {tx, ScalarLiteral(kTwoPi), ScalarLiteral(-3.14159265358979f)}, {0x1, 0x1, 0x1});
-  const int u = NewVirtual();
+  const int t = NewVirtual();
+  const MachineSrc tx{kVirtualTemp, t, {0, 1, 2, 3}, kModNone};
+  Emit(kMad, TempDst(t, mask), {x, ScalarLiteral(1.0f / kTwoPi), ScalarLiteral(0.5f)}, {mask, mask, mask});
+  Emit(kFrc, TempDst(t, mask), {tx}, {mask});
+  Emit(kMad, TempDst(t, mask), {tx, ScalarLiteral(kTwoPi), ScalarLiteral(-3.14159265358979f)}, {mask, mask, mask});
+  return tx;
+}
+
+// sin or cos of a reduced angle (replicated) into the components of `dst`.
+void CodeGenerator::SinCos(MachineDst dst, const MachineSrc& angle, bool sine) {
   const std::uint8_t part = sine ? 0x2 : 0x1;
+  const bool direct = dst.type == kVirtualTemp && !dst.saturate && dst.mask == part;
+  const int u = direct ? dst.index : NewVirtual();
   if (IsMajor3(profile_)) {
-    Emit(kSinCos, TempDst(u, part), {tx}, {part});
+    Emit(kSinCos, TempDst(u, part), {angle}, {part});
   } else {
-    Emit(kSinCos, TempDst(u, part), {tx, VectorLiteral(kSinCosConst1), VectorLiteral(kSinCosConst2)}, {part, 0xF, 0xF});
+    Emit(kSinCos, TempDst(u, part), {angle, VectorLiteral(kSinCosConst1), VectorLiteral(kSinCosConst2)}, {part, 0xF, 0xF});
   }
+  if (direct) return;
   const std::uint8_t c = sine ? 1 : 0;
-  dst.mask = static_cast<std::uint8_t>(1 << component);
   Emit(kMov, dst, {MachineSrc{kVirtualTemp, u, {c, c, c, c}, kModNone}}, {dst.mask});
 }
 
@@ -525,25 +543,30 @@ void CodeGenerator::Select(const IrInst& inst) {
       }
       const int t = inst.saturate ? NewVirtual() : -1;
       const MachineDst target = t >= 0 ? TempDst(t, mask) : dst;
+      const MachineSrc original = src(0, mask);
+      const bool trig = inst.op == IrOp::kSin || inst.op == IrOp::kCos;
+      const MachineSrc x = trig ? ReduceAngle(original, mask) : original;
+      // One scalar instruction per source component, writing every
+      // component that reads it.
+      std::uint8_t done = 0;
       for (int c = 0; c < 4; ++c) {
-        if (!(mask & (1 << c))) continue;
-        const std::uint8_t bit = static_cast<std::uint8_t>(1 << c);
-        const MachineSrc x = src(0, bit);
+        if (!(mask & (1 << c)) || (done & (1 << c))) continue;
+        std::uint8_t group = 0;
+        for (int k = c; k < 4; ++k)
+          if ((mask & (1 << k)) && original.swizzle[k] == original.swizzle[c]) group |= static_cast<std::uint8_t>(1 << k);
+        done |= group;
         MachineDst d = target;
-        d.mask = bit;
-        switch (inst.op) {
-          case IrOp::kSin: case IrOp::kCos: SinCos(d, c, x, inst.op == IrOp::kSin); break;
-          case IrOp::kFrc: {
-            // vs_1_1 writes frc to .y only.
-            const int f = NewVirtual();
-            Emit(kFrc, TempDst(f, 0x2), {Replicate(x, c)}, {0x2});
-            Emit(kMov, d, {MachineSrc{kVirtualTemp, f, {1, 1, 1, 1}, kModNone}}, {bit});
-            break;
-          }
-          default: {
-            const std::uint32_t op = inst.op == IrOp::kRcp ? kRcp : inst.op == IrOp::kRsq ? kRsq : inst.op == IrOp::kExp2 ? kExp : kLog;
-            Emit(op, d, {Replicate(x, c)}, {bit});
-          }
+        d.mask = group;
+        if (trig) {
+          SinCos(d, Replicate(x, c), inst.op == IrOp::kSin);
+        } else if (inst.op == IrOp::kFrc) {
+          // vs_1_1 writes frc to .y only.
+          const int f = NewVirtual();
+          Emit(kFrc, TempDst(f, 0x2), {Replicate(x, c)}, {0x2});
+          Emit(kMov, d, {MachineSrc{kVirtualTemp, f, {1, 1, 1, 1}, kModNone}}, {group});
+        } else {
+          const std::uint32_t op = inst.op == IrOp::kRcp ? kRcp : inst.op == IrOp::kRsq ? kRsq : inst.op == IrOp::kExp2 ? kExp : kLog;
+          Emit(op, d, {Replicate(x, c)}, {group});
         }
       }
       if (t >= 0) Saturate(dst, temp_src(t));
@@ -636,6 +659,7 @@ void CodeGenerator::Select(const IrInst& inst) {
         def.def[0] = static_cast<std::uint32_t>(inst.index);
         decls_.push_back(def);
       }
+      abs_cache_.clear();
       MachineInst rep;
       rep.opcode = kRep;
       rep.src.push_back(MachineSrc{kConstInt, loop_counter_reg_, {0, 1, 2, 3}, kModNone});
@@ -643,6 +667,7 @@ void CodeGenerator::Select(const IrInst& inst) {
       return;
     }
     case IrOp::kEndLoop: {
+      abs_cache_.clear();
       MachineInst end;
       end.opcode = kEndRep;
       body_.push_back(end);

@@ -152,8 +152,11 @@ Value Lowerer::LowerIntrinsic(const Expr* e) {
       std::vector<Operand> scalars;
       std::vector<BaseType> bases;
       Flatten(args[0], scalars, bases);
-      Operand acc = LiteralScalar(id == Intrinsic::kAll ? 1.0f : 0.0f);
-      for (const Operand& s : scalars) acc = Emit(id == Intrinsic::kAll ? IrOp::kMin : IrOp::kMax, 1, acc, ToBool(s));
+      // Flags are 0 or 1 already; other numbers become flags first.
+      const bool flags = args[0].type->base == BaseType::kBool;
+      Operand acc = flags ? scalars[0] : ToBool(scalars[0]);
+      for (std::size_t i = 1; i < scalars.size(); ++i)
+        acc = Emit(id == Intrinsic::kAll ? IrOp::kMin : IrOp::kMax, 1, acc, flags ? scalars[i] : ToBool(scalars[i]));
       return LeafValue(type, acc);
     }
     case Intrinsic::kCeil: return map1([&](const Operand& x, int) { return Negated(Floor(Negated(x))); });

@@ -1,5 +1,6 @@
 #include "engine/hlsl/optimize.h"
 
+#include <string>
 #include <vector>
 
 namespace hlsl {
@@ -274,11 +275,69 @@ bool FuseSelections(IrProgram& program) {
   return changed;
 }
 
+std::string OperandKey(const Operand& o) {
+  std::string k = std::to_string(static_cast<int>(o.kind)) + ":" + std::to_string(o.index) + ":" + std::to_string(o.offset) + ":" +
+                  (o.negate ? "n" : "") + (o.absolute ? "a" : "");
+  for (int c = 0; c < 4; ++c) {
+    if (o.kind == OperandKind::kLiteral) k += std::to_string(LiteralComponent(o, c)) + ",";
+    else k += static_cast<char>('0' + o.swizzle[c]);
+  }
+  return k;
+}
+
+// The same computation twice: the second reads the first's result. What a
+// loop computed is forgotten when the loop ends (it may not have run).
+bool ShareCommonValues(IrProgram& program) {
+  struct Available {
+    std::string key;
+    int inst;
+  };
+  std::vector<Available> available;
+  std::vector<std::size_t> levels;
+  bool changed = false;
+  for (std::size_t i = 0; i < program.code.size(); ++i) {
+    IrInst& inst = program.code[i];
+    if (inst.op == IrOp::kLoop) levels.push_back(available.size());
+    if (inst.op == IrOp::kEndLoop && !levels.empty()) {
+      available.resize(levels.back());
+      levels.pop_back();
+    }
+    if (inst.dst < 0 || HasSideEffect(inst.op) || inst.op == IrOp::kMov || program.temps[inst.dst].pinned) continue;
+    bool reads_pinned = false;
+    for (const Operand& o : inst.src) reads_pinned = reads_pinned || (o.kind == OperandKind::kTemp && program.temps[o.index].pinned);
+    if (reads_pinned) continue;
+    std::string key = std::to_string(static_cast<int>(inst.op)) + (inst.saturate ? "s" : "") + std::to_string(inst.sampler) + "/" +
+                      std::to_string(static_cast<int>(inst.form)) + "/" + std::to_string(inst.index);
+    for (const Operand& o : inst.src) key += "|" + OperandKey(o);
+    bool shared = false;
+    for (const Available& a : available) {
+      if (a.key != key) continue;
+      const IrInst& first = program.code[a.inst];
+      if ((first.mask & inst.mask) != inst.mask) continue;
+      Operand from;
+      from.kind = OperandKind::kTemp;
+      from.index = first.dst;
+      from.width = static_cast<std::uint8_t>(program.temps[first.dst].width);
+      inst.op = IrOp::kMov;
+      inst.saturate = false;
+      inst.src[0] = from;
+      inst.src[1] = Operand{};
+      inst.src[2] = Operand{};
+      shared = true;
+      changed = true;
+      break;
+    }
+    if (!shared) available.push_back({key, static_cast<int>(i)});
+  }
+  return changed;
+}
+
 }  // namespace
 
 void OptimizeProgram(IrProgram& program) {
   for (int round = 0; round < 16; ++round) {
     bool changed = PropagateCopies(program);
+    changed = ShareCommonValues(program) || changed;
     changed = FuseSelections(program) || changed;
     changed = FuseMultiplyAdd(program) || changed;
     changed = FoldConstants(program) || changed;

@@ -22,7 +22,7 @@ float4 RipplePS(float2 uv : TEXCOORD0) : COLOR0
     float wave = sin(r * 40 - time * 6) * Var2 / (1 + r * 10);
     float2 bent = uv + (r > 0.0001 ? d / r : 0) * wave;
     float4 c = tex2D(Screen, bent);
-    float3 tint = 0.5 + 0.5 * cos(time + float3(0, 2, 4));
+    float3 tint = lerp(float3(1, 0.8, 0.6), float3(0.6, 0.8, 1), 0.5 + 0.5 * sin(time));
     c.rgb = lerp(c.rgb, c.rgb * tint, saturate(Var1 * 0.3));
     return c;
 }
