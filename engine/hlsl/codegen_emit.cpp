@@ -144,7 +144,7 @@ std::string OperandText(const Profile& p, const MachineSrc& s) {
 
 std::string PrintAssembly(const Profile& profile, const std::vector<MachineInst>& code) {
   std::string out = std::string(profile.stage == Stage::kVertex ? "vs_" : "ps_") + std::to_string(profile.major) + "_" +
-                    (profile.minor == 1 ? std::string("x") : std::to_string(profile.minor)) + "\n";
+                    (profile.major == 2 && profile.minor == 1 ? std::string("x") : std::to_string(profile.minor)) + "\n";
   for (const MachineInst& inst : code) {
     if (inst.opcode == kDcl) {
       out += DeclarationText(profile, inst) + "\n";

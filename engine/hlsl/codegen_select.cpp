@@ -428,6 +428,19 @@ void CodeGenerator::Push(MachineInst inst, const std::uint8_t* positions) {
       }
       s = MachineSrc{kVirtualTemp, t, {0, 1, 2, 3}, s.modifier};
     }
+    // Unread positions repeat a read one, so a swizzle reads as short as it is.
+    if (profile_.arbitrary_swizzle && positions[i]) {
+      int last = 0;
+      for (int p = 0; p < 4; ++p)
+        if (positions[i] & (1 << p)) last = p;
+      for (int p = 0; p < 4; ++p)
+        if (!(positions[i] & (1 << p))) s.swizzle[p] = s.swizzle[p < last ? last : last];
+      bool identity_reads = true;
+      for (int p = 0; p < 4; ++p)
+        if ((positions[i] & (1 << p)) && s.swizzle[p] != p) identity_reads = false;
+      if (identity_reads && positions[i] != 0x1 && !(s.swizzle[0] == s.swizzle[1] && s.swizzle[1] == s.swizzle[2] && s.swizzle[2] == s.swizzle[3]))
+        for (int p = 0; p < 4; ++p) s.swizzle[p] = static_cast<std::uint8_t>(p);
+    }
   }
   // Texture coordinates: a temp or an input, unswizzled and unmodified.
   if (texture_op && !inst.src.empty()) {
@@ -513,7 +526,9 @@ void CodeGenerator::Select(const IrInst& inst) {
   auto temp_src = [&](int t) { return MachineSrc{kVirtualTemp, t, {0, 1, 2, 3}, kModNone}; };
   // With saturation the result goes through a temp unless the profile has _sat.
   auto finish = [&](std::uint32_t opcode, std::vector<MachineSrc> sources, std::vector<std::uint8_t> positions) {
-    if (!inst.saturate) {
+    if (inst.saturate && !profile_.saturate && opcode == kMov) {
+      Saturate(dst, sources[0]);
+    } else if (!inst.saturate) {
       Emit(opcode, dst, std::move(sources), std::move(positions));
     } else if (profile_.saturate) {
       MachineDst d = dst;

@@ -41,7 +41,7 @@ void Lowerer::Bind(int key, Value v) {
 
 void Lowerer::Assign(int key, const Value& v) {
   auto found = env_.find(key);
-  if (found == env_.end()) {
+  if (found == env_.end() || unmasked_keys_.count(key)) {
     Bind(key, v);
     return;
   }
@@ -246,6 +246,27 @@ bool Lowerer::UnrollLoop(const Stmt* s, std::string& reason) {
   flag_keys_.push_back(loop.broke_key);
   flag_keys_.push_back(loop.continued_key);
   Invalidate();
+  // Counters changed only by the step run on unmasked, so that a break
+  // does not make the round count unknown; what they hold after the loop
+  // is their value in the round that was left.
+  std::set<int> stepped, elsewhere;
+  std::set<const FunctionDecl*> seen;
+  CollectAssigned(s->step, stepped, seen);
+  seen.clear();
+  CollectAssigned(s->then, elsewhere, seen);
+  CollectAssigned(s->expr, elsewhere, seen);
+  std::vector<int> counters;
+  for (int key : stepped)
+    if (!elsewhere.count(key) && env_.count(key) && !unmasked_keys_.count(key)) counters.push_back(key);
+  std::map<int, Value> left_with;
+  auto record = [&]() {
+    const Operand alive = CurrentMask();
+    for (int key : counters) {
+      const Value& now = env_[key].value;
+      auto found = left_with.find(key);
+      left_with[key] = found == left_with.end() ? now : SelectValue(alive, now, found->second);
+    }
+  };
   const std::size_t start = ir_.code.size();
   const bool budget = profile_.loops && s->hint != LoopHint::kUnroll;
   const int limit = s->hint == LoopHint::kUnroll && s->unroll_count > 0 ? std::min(s->unroll_count, kMaxUnrollRounds) : kMaxUnrollRounds;
@@ -261,6 +282,7 @@ bool Lowerer::UnrollLoop(const Stmt* s, std::string& reason) {
           }
           Assign(loop.broke_key, LeafValue(types_.Scalar(BaseType::kBool), Not(c)));
         } else if (LiteralComponent(c, 0) == 0) {
+          record();
           ended = true;
           break;
         }
@@ -271,13 +293,18 @@ bool Lowerer::UnrollLoop(const Stmt* s, std::string& reason) {
       break;
     }
     if (round == limit) break;
+    record();
     LowerStatement(s->then);
     Bind(loop.continued_key, zero);
     if (MaskIsFalse()) {
       ended = true;
       break;
     }
-    if (s->step) LowerExpr(s->step);
+    if (s->step) {
+      for (int key : counters) unmasked_keys_.insert(key);
+      LowerExpr(s->step);
+      for (int key : counters) unmasked_keys_.erase(key);
+    }
     if (budget && ir_.code.size() - start > 4096) {
       reason = "unrolled it is too long";
       break;
@@ -288,6 +315,8 @@ bool Lowerer::UnrollLoop(const Stmt* s, std::string& reason) {
   env_.erase(loop.broke_key);
   env_.erase(loop.continued_key);
   Invalidate();
+  if (ended)
+    for (const auto& [key, value] : left_with) Bind(key, value);
   if (!ended && reason.empty())
     reason = "it does not end within " + std::to_string(limit) + " rounds when unrolled (its end must be known when it is compiled)";
   return ended;

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -150,6 +151,7 @@ class Lowerer {
   std::map<const VarDecl*, int> uniform_slots_;
   std::map<const VarDecl*, int> sampler_slots_;
   std::map<std::string, int> input_slots_;
+  std::set<int> unmasked_keys_;  // loop counters stepped without the mask
 };
 
 }  // namespace hlsl

@@ -332,6 +332,57 @@ bool ShareCommonValues(IrProgram& program) {
   return changed;
 }
 
+// t = op(...); u.mask = mov t  ->  u.mask = op(...), when the move is t's
+// only reader: the result lands where it is wanted.
+bool WriteInPlace(IrProgram& program) {
+  const Definitions d = FindDefinitions(program);
+  bool changed = false;
+  for (IrInst& mov : program.code) {
+    if (mov.op != IrOp::kMov || mov.dst < 0 || program.temps[mov.dst].pinned) continue;
+    const Operand& t = mov.src[0];
+    if (t.kind != OperandKind::kTemp || t.negate || t.absolute || d.uses[t.index] != 1 || t.index == mov.dst) continue;
+    const int def = SoleDefinition(program, d, t, mov.mask);
+    if (def < 0) continue;
+    IrInst& producer = program.code[def];
+    if (producer.dst != t.index) continue;
+    // Every component it wrote is the one the move reads.
+    std::uint8_t read = ComponentsRead(t, mov.mask);
+    if (read != producer.mask) continue;
+    bool distinct = true;
+    for (int p = 0; p < 4; ++p)
+      for (int q = 0; q < p; ++q)
+        if ((mov.mask & (1 << p)) && (mov.mask & (1 << q)) && t.swizzle[p] == t.swizzle[q]) distinct = false;
+    const bool replicated = producer.op == IrOp::kDp3 || producer.op == IrOp::kDp4 || producer.op == IrOp::kNoise;
+    if (!replicated && (!IsComponentwise(producer.op) || !distinct)) continue;
+    if (!replicated) {
+      for (Operand& s : producer.src) {
+        if (s.kind == OperandKind::kNone) continue;
+        Operand moved = s;
+        for (int p = 0; p < 4; ++p) {
+          if (!(mov.mask & (1 << p))) continue;
+          if (s.kind == OperandKind::kLiteral) moved.literal[p] = LiteralComponent(s, t.swizzle[p]), moved.swizzle[p] = static_cast<std::uint8_t>(p);
+          else moved.swizzle[p] = s.swizzle[t.swizzle[p]];
+        }
+        if (s.kind == OperandKind::kLiteral) moved.negate = moved.absolute = false;
+        s = moved;
+      }
+    }
+    producer.dst = mov.dst;
+    producer.mask = mov.mask;
+    producer.saturate = producer.saturate || mov.saturate;
+    mov.op = IrOp::kMov;
+    mov.dst = -1;  // left for dead code removal
+    mov.src[0] = Operand{};
+    changed = true;
+  }
+  // The emptied moves go.
+  std::vector<IrInst> kept;
+  for (const IrInst& inst : program.code)
+    if (!(inst.op == IrOp::kMov && inst.dst < 0)) kept.push_back(inst);
+  program.code = std::move(kept);
+  return changed;
+}
+
 }  // namespace
 
 void OptimizeProgram(IrProgram& program) {
@@ -340,6 +391,7 @@ void OptimizeProgram(IrProgram& program) {
     changed = ShareCommonValues(program) || changed;
     changed = FuseSelections(program) || changed;
     changed = FuseMultiplyAdd(program) || changed;
+    changed = WriteInPlace(program) || changed;
     changed = FoldConstants(program) || changed;
     changed = RemoveDeadCode(program) || changed;
     if (!changed) break;

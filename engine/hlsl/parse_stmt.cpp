@@ -130,7 +130,11 @@ Stmt* Parser::ParseStatement() {
   }
   s->hint = hint;
   s->unroll_count = unroll_count;
-  if (panic_) SyncStatement();
+  // After an error: a statement that reached its ';' ends there.
+  if (panic_) {
+    if (pos_ > 0 && IsPunct(tokens_[pos_ - 1], ";")) panic_ = false;
+    else SyncStatement();
+  }
   --depth_;
   return s;
 }

@@ -1,0 +1,81 @@
+// Malformed input of every kind gives errors, never a crash or a hang:
+// damaged corpus texts, deep nesting, endless loops and macro cycles.
+#include <gtest/gtest.h>
+
+#include "support.h"
+
+using namespace hlsl;
+
+namespace {
+
+// A small deterministic generator, so that a failure can be replayed.
+unsigned Next(unsigned& state) {
+  state = state * 1103515245u + 12345u;
+  return (state >> 16) & 0x7FFF;
+}
+
+TEST(Robustness, DamagedCorpusTexts) {
+  const char* const damage = "{}();,<>=+-*/[].#\"\\\n";
+  int compiled = 0, refused = 0;
+  for (const char* file : {"phong.fx", "raster.fx", "shadow.fx", "sm3.fx", "noise_texture.fx"}) {
+    const std::string original = ReadTestFile(std::string("corpus/") + file);
+    unsigned state = 1234;
+    for (int round = 0; round < 40; ++round) {
+      std::string text = original;
+      const int edits = 1 + static_cast<int>(Next(state) % 4);
+      for (int e = 0; e < edits && !text.empty(); ++e) {
+        const std::size_t at = Next(state) % text.size();
+        switch (Next(state) % 4) {
+          case 0: text.erase(at, 1 + Next(state) % 20); break;
+          case 1: text.insert(at, 1, damage[Next(state) % 20]); break;
+          case 2: text.insert(at, text.substr(Next(state) % text.size(), 30)); break;
+          default: text[at] = static_cast<char>(Next(state) % 256); break;
+        }
+      }
+      const EffectCompileResult r = CompileEffect(text, file);
+      if (r.log.ok) ++compiled;
+      else {
+        ++refused;
+        EXPECT_FALSE(r.log.error_lines.empty());
+      }
+    }
+  }
+  EXPECT_GT(refused, 0);
+  EXPECT_GT(compiled + refused, 0);
+}
+
+TEST(Robustness, PathologicalTexts) {
+  std::string parens = "float4 PS() : COLOR { return " + std::string(5000, '(') + "1" + std::string(5000, ')') + "; }";
+  std::string blocks = "float4 PS() : COLOR { " + std::string(3000, '{') + std::string(3000, '}') + " return 1; }";
+  std::string calls;
+  for (int i = 0; i < 100; ++i) calls += "float F" + std::to_string(i + 1) + "(float x) { return F" + std::to_string(i) + "(x) + F" + std::to_string(i) + "(x); }\n";
+  calls = "float F0(float x) { return x; }\n" + calls;
+  const std::string cases[] = {
+      parens,
+      blocks,
+      std::string("\0\1\2\377garbage\0", 12),
+      "#define A(x) A(x) A(x)\nA(1)",
+      "float4 PS(float2 uv : TEXCOORD0) : COLOR { float s = 0; while (true) s += uv.x; return s; }\n"
+      "technique T { pass P { PixelShader = compile ps_2_0 PS(); } }",
+      "float4 PS(float2 uv : TEXCOORD0) : COLOR { float s = 0; [loop] while (uv.x < 2) s += 1; return s; }\n"
+      "technique T { pass P { PixelShader = compile ps_3_0 PS(); } }",
+      calls + "float4 PS(float2 uv : TEXCOORD0) : COLOR { return F30(uv.x); }\ntechnique T { pass P { PixelShader = compile ps_3_0 PS(); } }",
+      "struct S { S s; };",
+      "float a[100000000];",
+      "technique T { pass P { PixelShader = compile ps_2_0 Missing(); } }",
+      "float4 PS() : COLOR { return 1; } technique T { pass P { PixelShader = compile; } }",
+      "sampler s = sampler_state { Texture = <s>; };",
+      "float4 PS() : COLOR { int i; i.x.y.z = 1; return i[5]; }",
+  };
+  for (const std::string& text : cases) {
+    const EffectCompileResult r = CompileEffect(text);
+    EXPECT_FALSE(r.log.ok && text == parens) << text.substr(0, 80);
+    if (!r.log.ok) EXPECT_FALSE(r.log.error_lines.empty()) << text.substr(0, 80);
+  }
+  // The loop that never ends on the device's terms still runs only 255 rounds.
+  const PixelRun run = RunPixel(cases[5], "PS", "ps_3_0", {{"TEXCOORD0", {0, 0, 0, 0}}});
+  ASSERT_TRUE(run.compiled) << run.errors;
+  EXPECT_EQ(run.color[0], 255);
+}
+
+}  // namespace
