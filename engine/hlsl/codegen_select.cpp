@@ -657,7 +657,7 @@ void CodeGenerator::Select(const IrInst& inst) {
       if (r.type == kDepthOut || (r.type == kRastOut && r.index != kRastPosition)) {
         d.mask = 0xF;
         v = Replicate(v, 0);
-        Emit(kMov, d, {v}, {0x1});
+        Emit(kMov, d, {v}, {0xF});
         return;
       }
       if (r.type == kColorOut) d.mask = 0xF;

@@ -340,8 +340,10 @@ Value Lowerer::LowerIntrinsic(const Expr* e) {
   }
   const char* name = IntrinsicName(id);
   if (ir_.stage == Stage::kTexture) Error(e->location, "texture shaders cannot sample textures");
-  if (ir_.stage == Stage::kVertex && (form != TexForm::kLod || !profile_.texldl))
-    Error(e->location, std::string(name) + " in a vertex shader: only the lod forms, with vs_3_0");
+  if (ir_.stage == Stage::kVertex && form != TexForm::kLod)
+    Error(e->location, std::string(name) + ": vertex shaders sample only with the lod forms (tex2Dlod and the like)");
+  else if (ir_.stage == Stage::kVertex && !profile_.texldl)
+    Error(e->location, std::string(name) + " in a vertex shader needs vs_3_0, not " + profile_.name);
   if (ir_.stage == Stage::kPixel && form == TexForm::kLod && !profile_.texldl)
     Error(e->location, std::string(name) + " needs ps_3_0, not " + profile_.name);
   if (ir_.stage == Stage::kPixel && form == TexForm::kGrad && !profile_.derivatives)
