@@ -89,7 +89,10 @@ Operand Lowerer::CurrentMask() {
   for (const Operand& c : conditions_) m = And(m, c);
   auto flag = [&](int key) {
     auto found = env_.find(key);
-    if (found != env_.end() && !found->second.value.parts.empty()) m = And(m, Not(Component(found->second.value.parts[0], 0)));
+    if (found == env_.end() || found->second.value.parts.empty()) return;
+    const Operand f = Component(found->second.value.parts[0], 0);
+    if (IsLiteral(f) && LiteralComponent(f, 0) == 0) return;  // the common case, without a word emitted
+    m = And(m, Not(f));
   };
   for (const Frame& f : frames_) flag(f.returned_key);
   for (const LoopFrame& l : loops_) {

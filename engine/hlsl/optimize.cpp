@@ -1,6 +1,7 @@
 #include "engine/hlsl/optimize.h"
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace hlsl {
@@ -288,18 +289,18 @@ std::string OperandKey(const Operand& o) {
 // The same computation twice: the second reads the first's result. What a
 // loop computed is forgotten when the loop ends (it may not have run).
 bool ShareCommonValues(IrProgram& program) {
-  struct Available {
-    std::string key;
-    int inst;
-  };
-  std::vector<Available> available;
+  std::unordered_map<std::string, std::vector<int>> available;  // key -> instructions, innermost last
+  std::vector<std::string> order;                               // keys in the order they were made
   std::vector<std::size_t> levels;
   bool changed = false;
   for (std::size_t i = 0; i < program.code.size(); ++i) {
     IrInst& inst = program.code[i];
-    if (inst.op == IrOp::kLoop) levels.push_back(available.size());
+    if (inst.op == IrOp::kLoop) levels.push_back(order.size());
     if (inst.op == IrOp::kEndLoop && !levels.empty()) {
-      available.resize(levels.back());
+      while (order.size() > levels.back()) {
+        available[order.back()].pop_back();
+        order.pop_back();
+      }
       levels.pop_back();
     }
     if (inst.dst < 0 || HasSideEffect(inst.op) || inst.op == IrOp::kMov || program.temps[inst.dst].pinned) continue;
@@ -310,9 +311,8 @@ bool ShareCommonValues(IrProgram& program) {
                       std::to_string(static_cast<int>(inst.form)) + "/" + std::to_string(inst.index);
     for (const Operand& o : inst.src) key += "|" + OperandKey(o);
     bool shared = false;
-    for (const Available& a : available) {
-      if (a.key != key) continue;
-      const IrInst& first = program.code[a.inst];
+    for (int earlier : available[key]) {
+      const IrInst& first = program.code[earlier];
       if ((first.mask & inst.mask) != inst.mask) continue;
       Operand from;
       from.kind = OperandKind::kTemp;
@@ -327,7 +327,10 @@ bool ShareCommonValues(IrProgram& program) {
       changed = true;
       break;
     }
-    if (!shared) available.push_back({key, static_cast<int>(i)});
+    if (!shared) {
+      available[key].push_back(static_cast<int>(i));
+      order.push_back(key);
+    }
   }
   return changed;
 }

@@ -2,6 +2,9 @@
 // damaged corpus texts, deep nesting, endless loops and macro cycles.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "support.h"
 
 using namespace hlsl;
@@ -16,11 +19,14 @@ unsigned Next(unsigned& state) {
 
 TEST(Robustness, DamagedCorpusTexts) {
   const char* const damage = "{}();,<>=+-*/[].#\"\\\n";
+  // HLSL_DAMAGE_ROUNDS asks for a longer run (under a sanitizer, say).
+  const char* asked = std::getenv("HLSL_DAMAGE_ROUNDS");
+  const int rounds = asked ? std::max(1, std::atoi(asked)) : 40;
   int compiled = 0, refused = 0;
-  for (const char* file : {"phong.fx", "raster.fx", "shadow.fx", "sm3.fx", "noise_texture.fx"}) {
+  for (const char* file : {"phong.fx", "raster.fx", "shadow.fx", "sm3.fx", "noise_texture.fx", "object3d.fx", "blur.fx", "layer.fx"}) {
     const std::string original = ReadTestFile(std::string("corpus/") + file);
     unsigned state = 1234;
-    for (int round = 0; round < 40; ++round) {
+    for (int round = 0; round < rounds; ++round) {
       std::string text = original;
       const int edits = 1 + static_cast<int>(Next(state) % 4);
       for (int e = 0; e < edits && !text.empty(); ++e) {
@@ -76,6 +82,28 @@ TEST(Robustness, PathologicalTexts) {
   const PixelRun run = RunPixel(cases[5], "PS", "ps_3_0", {{"TEXCOORD0", {0, 0, 0, 0}}});
   ASSERT_TRUE(run.compiled) << run.errors;
   EXPECT_EQ(run.color[0], 255);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Robustness, LargeUnrolledShadersStayBounded) {
+  // 40 x 40 rounds unroll to a big program; compiling it is quick and the
+  // profile's limit refuses it.
+  const EffectCompileResult r = CompileEffect(
+      "float4 PS(float2 uv : TEXCOORD0) : COLOR { float s = 0;\n"
+      "for (int i = 0; i < 40; i++) for (int j = 0; j < 40; j++) s += sin(uv.x * i + j) * uv.y;\n"
+      "return s; }\ntechnique T { pass P { PixelShader = compile ps_3_0 PS(); } }\n");
+  EXPECT_FALSE(r.log.ok);
+  EXPECT_NE(r.log.error_lines.find("too many instructions"), std::string::npos) << r.log.error_lines;
+  // A million rounds pass the compiler's own bound.
+  const EffectCompileResult huge = CompileEffect(
+      "float4 PS(float2 uv : TEXCOORD0) : COLOR { float s = 0;\n"
+      "[unroll] for (int i = 0; i < 1000; i++) [unroll] for (int j = 0; j < 1000; j++) s += uv.x * j;\n"
+      "return s; }\ntechnique T { pass P { PixelShader = compile ps_3_0 PS(); } }\n");
+  EXPECT_FALSE(huge.log.ok);
+  EXPECT_NE(huge.log.error_lines.find("too large"), std::string::npos) << huge.log.error_lines;
 }
 
 }  // namespace
