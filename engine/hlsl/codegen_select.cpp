@@ -428,18 +428,15 @@ void CodeGenerator::Push(MachineInst inst, const std::uint8_t* positions) {
       }
       s = MachineSrc{kVirtualTemp, t, {0, 1, 2, 3}, s.modifier};
     }
-    // Unread positions repeat a read one, so a swizzle reads as short as it is.
+    // Unread positions: the identity where the read ones are, else the last
+    // read component, so that a swizzle prints as short as it is.
     if (profile_.arbitrary_swizzle && positions[i]) {
+      const bool identity = IsIdentity(s, positions[i]);
       int last = 0;
       for (int p = 0; p < 4; ++p)
         if (positions[i] & (1 << p)) last = p;
       for (int p = 0; p < 4; ++p)
-        if (!(positions[i] & (1 << p))) s.swizzle[p] = s.swizzle[p < last ? last : last];
-      bool identity_reads = true;
-      for (int p = 0; p < 4; ++p)
-        if ((positions[i] & (1 << p)) && s.swizzle[p] != p) identity_reads = false;
-      if (identity_reads && positions[i] != 0x1 && !(s.swizzle[0] == s.swizzle[1] && s.swizzle[1] == s.swizzle[2] && s.swizzle[2] == s.swizzle[3]))
-        for (int p = 0; p < 4; ++p) s.swizzle[p] = static_cast<std::uint8_t>(p);
+        if (!(positions[i] & (1 << p))) s.swizzle[p] = identity && positions[i] != 0x1 ? static_cast<std::uint8_t>(p) : s.swizzle[last];
     }
   }
   // Texture coordinates: a temp or an input, unswizzled and unmodified.

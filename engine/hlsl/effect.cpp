@@ -3,6 +3,7 @@
 #include "engine/hlsl/effect.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace hlsl {
 
@@ -34,6 +35,26 @@ bool SetParameter(const EffectDescription& effect, ParameterValues& values, cons
   std::vector<float>& target = values.values[p];
   const int n = std::min<int>(count, static_cast<int>(target.size()));
   std::copy(data, data + n, target.begin());
+  return true;
+}
+
+bool SetParameterBytes(const EffectDescription& effect, ParameterValues& values, const std::string& name, const void* data,
+                       std::size_t bytes) {
+  const int p = FindParameter(effect, name);
+  if (p < 0 || !data || p >= static_cast<int>(values.values.size())) return false;
+  const BaseType base = effect.parameters[p].base;
+  std::vector<float>& target = values.values[p];
+  const std::size_t n = std::min(bytes / 4, target.size());
+  const auto* raw = static_cast<const unsigned char*>(data);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (base == BaseType::kFloat) {
+      std::memcpy(&target[i], raw + 4 * i, 4);
+    } else {
+      std::int32_t v;
+      std::memcpy(&v, raw + 4 * i, 4);
+      target[i] = base == BaseType::kBool ? (v != 0 ? 1.0f : 0.0f) : static_cast<float>(base == BaseType::kUint ? static_cast<std::uint32_t>(v) : v);
+    }
+  }
   return true;
 }
 

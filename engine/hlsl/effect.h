@@ -132,6 +132,10 @@ ParameterValues DefaultValues(const EffectDescription& effect);
 // Copies `count` floats into the named parameter (as SetValue with floats,
 // or SetMatrix with a row-major 4 x 4 matrix); false for an unknown name.
 bool SetParameter(const EffectDescription& effect, ParameterValues& values, const std::string& name, const float* data, int count);
+// SetValue's form: `bytes` of 32-bit values as the parameter's type holds
+// them (floats, or ints and bools as int32, the way D3DX stores them).
+bool SetParameterBytes(const EffectDescription& effect, ParameterValues& values, const std::string& name, const void* data,
+                       std::size_t bytes);
 
 // The float constant registers of a shader for these values (parameters
 // and literal constants), as SetVertexShaderConstantF /

@@ -405,8 +405,7 @@ std::vector<VarDecl*> Parser::ParseVariables(const Type* type, int flags, bool g
   return out;
 }
 
-void Parser::ParseFunctionRest(const Type* return_type, const Token& name, int flags) {
-  (void)flags;
+void Parser::ParseFunctionRest(const Type* return_type, const Token& name) {
   FunctionDecl* f = program_.NewFunction();
   f->name = name.text;
   f->location = name.location;
@@ -455,7 +454,6 @@ void Parser::ParseFunctionRest(const Type* return_type, const Token& name, int f
 }
 
 void Parser::ParseGlobalDeclaration() {
-  const SourceLocation location = Peek().location;
   if (IsWord("typedef")) {
     Next();
     ParseModifiers();
@@ -486,13 +484,12 @@ void Parser::ParseGlobalDeclaration() {
   if (type->type_class == TypeClass::kStruct && Accept(";")) return;  // struct S { ... };
   if (Peek().kind == TokenKind::kIdentifier && Is("(", 1)) {
     const Token& name = Next();
-    ParseFunctionRest(type, name, flags);
+    ParseFunctionRest(type, name);
     return;
   }
   std::vector<VarDecl*> vars = ParseVariables(type, flags, true);
   for (VarDecl* v : vars) program_.globals.push_back(v);
   if (!Expect(";")) SyncStatement();
-  (void)location;
 }
 
 void Parser::ParseTopLevel() {

@@ -41,7 +41,7 @@ class Parser {
   void ParseSemantics(std::string& semantic, std::string& register_binding);
   std::vector<Annotation> ParseAnnotations();
   void ParseGlobalDeclaration();
-  void ParseFunctionRest(const Type* return_type, const Token& name, int flags);
+  void ParseFunctionRest(const Type* return_type, const Token& name);
   std::vector<VarDecl*> ParseVariables(const Type* type, int flags, bool global);
   Expr* ParseInitializer();
   void DeclareTypeName(const std::string& name, const Type* type);

@@ -92,6 +92,15 @@ TEST(Corpus, MatricesFillColumnRegisters) {
   for (int i = 0; i < 16; ++i) m[i] = static_cast<float>(i);  // row-major: m[r * 4 + c]
   ASSERT_TRUE(SetParameter(e, values, "worldViewProj", m, 16));
   EXPECT_FALSE(SetParameter(e, values, "noSuchName", m, 16));
+  const float var1 = 0.75f;
+  ASSERT_TRUE(SetParameterBytes(e, values, "Var1", &var1, 4));
+  EXPECT_EQ(values.values[FindParameter(e, "Var1")][0], 0.75f);
+  // An int parameter takes int32 bytes, as D3DX's SetValue gives them.
+  const EffectDescription sm3 = Compile("sm3.fx");
+  ParameterValues sm3_values = DefaultValues(sm3);
+  const std::int32_t steps = 3;
+  ASSERT_TRUE(SetParameterBytes(sm3, sm3_values, "g_nSteps", &steps, 4));
+  EXPECT_EQ(sm3_values.values[FindParameter(sm3, "g_nSteps")], std::vector<float>{3});
   const std::vector<Float4> regs = ConstantRegisters(vs, values);
   const ConstantBinding* wvp = nullptr;
   for (const ConstantBinding& b : vs.constants)
