@@ -192,3 +192,47 @@ TEST(Corpus, NoiseTextureFillsALevel) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Effect, PassStatesShaderVariablesAndStages) {
+  const EffectCompileResult r = CompileEffect(
+      "float4 tint = {1, 0.5, 0.25, 1};\n"
+      "int alphaRef = 128;\n"
+      "texture tex;\n"
+      "float4 PS() : COLOR { return tint; }\n"
+      "PixelShader shared_ps = compile ps_2_0 PS();\n"
+      "technique T < string Purpose = \"test\"; > {\n"
+      "  pass A { PixelShader = (shared_ps); ColorWriteEnable = RED | GREEN; FogStart = 0.5; AlphaRef = <alphaRef>; Texture[1] = <tex>; }\n"
+      "  pass B { VertexShader = NULL; PixelShader = shared_ps; DestBlend = D3DBLEND_INVSRCALPHA; LightEnable[0] = true; }\n"
+      "}\n");
+  ASSERT_TRUE(r.log.ok) << r.log.listing;
+  const EffectTechnique& t = r.effect.techniques[0];
+  EXPECT_EQ(t.annotations[0].text, "test");
+  const EffectPass& a = t.passes[0];
+  const EffectPass& b = t.passes[1];
+  EXPECT_EQ(a.pixel_shader, b.pixel_shader);  // one shader for both passes
+  EXPECT_EQ(b.vertex_shader, -1);
+  ASSERT_EQ(a.render_states.size(), 3u);
+  EXPECT_EQ(a.render_states[0].state, 168);  // D3DRS_COLORWRITEENABLE
+  EXPECT_EQ(a.render_states[0].value, 3u);
+  EXPECT_EQ(a.render_states[1].state, 36);   // D3DRS_FOGSTART, a float
+  const float half = 0.5f;
+  std::uint32_t bits;
+  std::memcpy(&bits, &half, 4);
+  EXPECT_EQ(a.render_states[1].value, bits);
+  EXPECT_EQ(a.render_states[2].state, 24);   // D3DRS_ALPHAREF from a parameter
+  EXPECT_EQ(a.render_states[2].parameter, FindParameter(r.effect, "alphaRef"));
+  ASSERT_EQ(a.textures.size(), 1u);
+  EXPECT_EQ(a.textures[0].index, 1);
+  EXPECT_EQ(a.textures[0].parameter, FindParameter(r.effect, "tex"));
+  ASSERT_EQ(b.render_states.size(), 1u);     // LightEnable is not supported: a warning, not a state
+  EXPECT_EQ(b.render_states[0].value, 6u);   // D3DBLEND_INVSRCALPHA
+  bool warned = false;
+  for (const Diagnostic& d : r.log.diagnostics) warned = warned || (d.severity == Severity::kWarning && d.message.find("LightEnable") != std::string::npos);
+  EXPECT_TRUE(warned);
+  EXPECT_EQ(FindParameter(r.effect, "shared_ps") >= 0, true);
+  EXPECT_EQ(r.effect.parameters[FindParameter(r.effect, "tint")].default_values, (std::vector<float>{1, 0.5f, 0.25f, 1}));
+}
+
+}  // namespace
