@@ -244,17 +244,28 @@ const Type* Parser::ParseType() {
 }
 
 const Type* Parser::ParseStructBody(SourceLocation location, const std::string& name) {
+  if (++depth_ > 32) {
+    --depth_;
+    Error(location, "struct definitions nested too deeply");
+    SkipBalanced("{", "}");
+    return program_.types.Error();
+  }
   StructInfo* info = program_.types.NewStruct(name);
   const Type* type = program_.types.Struct(info);
   if (!name.empty()) DeclareTypeName(name, type);
   Expect("{");
   while (!AtEnd() && !Is("}")) {
     ParseModifiers();
+    const SourceLocation field_location = Peek().location;
     const Type* field_type = ParseType();
     if (!field_type) {
       ErrorHere("a member type expected before " + Describe(Peek()));
       SyncStatement();
       continue;
+    }
+    if (field_type == type) {
+      Error(field_location, "struct '" + name + "' cannot hold itself");
+      field_type = program_.types.Error();
     }
     do {
       if (Peek().kind != TokenKind::kIdentifier) {
@@ -272,7 +283,12 @@ const Type* Parser::ParseStructBody(SourceLocation location, const std::string& 
     if (!Expect(";")) SyncStatement();
   }
   Expect("}");
+  --depth_;
   if (info->fields.empty()) Error(location, "a struct needs at least one member");
+  if (TypeSize(type) > kMaxTypeComponents || TypeDepth(type) > kMaxTypeDepth) {
+    Error(location, "the struct is too large or nested too deeply");
+    return program_.types.Error();
+  }
   return type;
 }
 
@@ -294,7 +310,13 @@ const Type* Parser::ParseArraySuffix(const Type* type, Expr** unsized) {
     sizes.push_back(static_cast<int>(n));
     Expect("]");
   }
-  for (auto it = sizes.rbegin(); it != sizes.rend(); ++it) type = program_.types.Array(type, *it < 0 ? 0 : *it);
+  for (auto it = sizes.rbegin(); it != sizes.rend(); ++it) {
+    type = program_.types.Array(type, *it < 0 ? 0 : *it);
+    if (TypeSize(type) > kMaxTypeComponents || TypeDepth(type) > kMaxTypeDepth) {
+      Error(Peek().location, "the array is too large (more than " + std::to_string(kMaxTypeComponents) + " numbers) or nested too deeply");
+      return program_.types.Error();
+    }
+  }
   return type;
 }
 

@@ -52,7 +52,22 @@ Expr* Parser::ParseExpression() {
   return e;
 }
 
+// Guards the recursions that do not pass through ParseUnary.
+struct NestingGuard {
+  Parser& parser;
+  bool too_deep;
+  explicit NestingGuard(Parser& p) : parser(p), too_deep(++p.depth_ > kMaxNesting) {
+    if (too_deep) p.Error(p.Peek().location, "expression nested too deeply");
+  }
+  ~NestingGuard() { --parser.depth_; }
+};
+
 Expr* Parser::ParseAssignment() {
+  NestingGuard guard(*this);
+  if (guard.too_deep) {
+    while (!AtEnd()) Next();
+    return ErrorExpr(Peek().location);
+  }
   Expr* left = ParseConditional();
   for (const AssignOp& a : kAssignOps) {
     if (Is(a.punct)) {
@@ -67,6 +82,11 @@ Expr* Parser::ParseAssignment() {
 }
 
 Expr* Parser::ParseConditional() {
+  NestingGuard guard(*this);
+  if (guard.too_deep) {
+    while (!AtEnd()) Next();
+    return ErrorExpr(Peek().location);
+  }
   Expr* c = ParseBinary(0);
   if (!Is("?")) return c;
   Expr* e = program_.NewExpr(ExprKind::kConditional, Next().location);

@@ -1,5 +1,7 @@
 #include "engine/hlsl/types.h"
 
+#include <algorithm>
+
 namespace hlsl {
 
 const Type* TypeTable::Find(const Type& type) {
@@ -80,21 +82,57 @@ bool IsTexture(const Type* t) { return IsObject(t, BaseType::kTexture); }
 int ComponentCount(const Type* t) { return IsNumeric(t) ? t->rows * t->cols : 0; }
 
 int FlatComponentCount(const Type* t) {
-  if (IsNumeric(t)) return ComponentCount(t);
-  if (t && t->type_class == TypeClass::kArray) {
+  if (!t) return -1;
+  if (t->flat_cache != -2) return t->flat_cache;
+  int result = -1;
+  if (IsNumeric(t)) {
+    result = ComponentCount(t);
+  } else if (t->type_class == TypeClass::kArray) {
     const int n = FlatComponentCount(t->element);
-    return n < 0 ? -1 : n * t->length;
-  }
-  if (t && t->type_class == TypeClass::kStruct) {
-    int total = 0;
+    result = n < 0 || static_cast<long long>(n) * t->length > (1 << 30) ? -1 : n * t->length;
+  } else if (t->type_class == TypeClass::kStruct) {
+    long long total = 0;
     for (const StructField& f : t->info->fields) {
       const int n = FlatComponentCount(f.type);
-      if (n < 0) return -1;
+      if (n < 0) {
+        total = -1;
+        break;
+      }
       total += n;
     }
-    return total;
+    result = total < 0 || total > (1 << 30) ? -1 : static_cast<int>(total);
   }
-  return -1;
+  t->flat_cache = result;
+  return result;
+}
+
+long long TypeSize(const Type* t) {
+  constexpr long long kCap = 1LL << 40;
+  if (!t) return 0;
+  if (t->size_cache >= 0) return t->size_cache;
+  long long size = IsNumeric(t) ? ComponentCount(t) : 1;
+  if (t->type_class == TypeClass::kArray) {
+    size = std::min(kCap, TypeSize(t->element) * t->length);
+  } else if (t->type_class == TypeClass::kStruct) {
+    size = 0;
+    for (const StructField& f : t->info->fields) size = std::min(kCap, size + TypeSize(f.type));
+  }
+  t->size_cache = size;
+  return size;
+}
+
+int TypeDepth(const Type* t) {
+  if (!t) return 0;
+  if (t->depth_cache >= 0) return t->depth_cache;
+  int depth = 0;
+  if (t->type_class == TypeClass::kArray) {
+    depth = 1 + TypeDepth(t->element);
+  } else if (t->type_class == TypeClass::kStruct) {
+    for (const StructField& f : t->info->fields) depth = std::max(depth, TypeDepth(f.type));
+    depth += 1;
+  }
+  t->depth_cache = depth;
+  return depth;
 }
 
 bool IsIntegral(BaseType base) { return base == BaseType::kInt || base == BaseType::kUint || base == BaseType::kBool; }

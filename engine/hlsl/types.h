@@ -40,6 +40,11 @@ struct Type {
   const Type* element = nullptr;   // arrays
   const StructInfo* info = nullptr;
   ObjectDim dim = ObjectDim::kAny;
+  // Worked out once (a struct's members may share types, so walking them
+  // again and again would take exponential time).
+  mutable long long size_cache = -1;
+  mutable int depth_cache = -1;
+  mutable int flat_cache = -2;
 };
 
 class TypeTable {
@@ -78,6 +83,12 @@ int ComponentCount(const Type* type);
 // counted in full); -1 when it holds an object.
 int FlatComponentCount(const Type* type);
 bool IsIntegral(BaseType base);
+// Numbers in a value of the type (objects count 1), saturating at 2^40,
+// and how deeply structs and arrays nest in it.
+constexpr long long kMaxTypeComponents = 1 << 14;
+constexpr int kMaxTypeDepth = 16;
+long long TypeSize(const Type* type);
+int TypeDepth(const Type* type);
 std::string TypeName(const Type* type);
 std::string BaseName(BaseType base);
 

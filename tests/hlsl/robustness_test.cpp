@@ -56,7 +56,25 @@ TEST(Robustness, PathologicalTexts) {
   std::string calls;
   for (int i = 0; i < 100; ++i) calls += "float F" + std::to_string(i + 1) + "(float x) { return F" + std::to_string(i) + "(x) + F" + std::to_string(i) + "(x); }\n";
   calls = "float F0(float x) { return x; }\n" + calls;
+  std::string assignments = "float4 PS() : COLOR { float a; ";
+  for (int i = 0; i < 20000; ++i) assignments += "a = ";
+  assignments += "1; return a; }";
+  std::string ternaries = "float4 PS() : COLOR { return ";
+  for (int i = 0; i < 20000; ++i) ternaries += "1 ? 1 : ";
+  ternaries += "0; }";
+  std::string structs = "struct S0 { float x; };\n";
+  for (int i = 1; i < 40; ++i) structs += "struct S" + std::to_string(i) + " { S" + std::to_string(i - 1) + " a, b; };\n";
+  std::string inline_structs = "struct A { " + std::string("") ;
+  for (int i = 0; i < 100; ++i) inline_structs += "struct { ";
+  inline_structs += "float x; ";
+  for (int i = 0; i < 100; ++i) inline_structs += "} m" + std::to_string(i) + "; ";
+  inline_structs += "};";
   const std::string cases[] = {
+      assignments,
+      ternaries,
+      structs,
+      inline_structs,
+      "float a[1000][1000][1000];",
       parens,
       blocks,
       std::string("\0\1\2\377garbage\0", 12),
@@ -79,7 +97,7 @@ TEST(Robustness, PathologicalTexts) {
     if (!r.log.ok) EXPECT_FALSE(r.log.error_lines.empty()) << text.substr(0, 80);
   }
   // The loop that never ends on the device's terms still runs only 255 rounds.
-  const PixelRun run = RunPixel(cases[5], "PS", "ps_3_0", {{"TEXCOORD0", {0, 0, 0, 0}}});
+  const PixelRun run = RunPixel(cases[10], "PS", "ps_3_0", {{"TEXCOORD0", {0, 0, 0, 0}}});
   ASSERT_TRUE(run.compiled) << run.errors;
   EXPECT_EQ(run.color[0], 255);
 }
