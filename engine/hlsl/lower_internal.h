@@ -1,5 +1,6 @@
 // The lowering's state, shared by its units: statements and control flow
-// (lower.cpp), expressions and values (lower_expr.cpp), intrinsics
+// (lower.cpp), emitting (lower_emit.cpp), expressions and values
+// (lower_expr.cpp), intrinsics
 // (lower_intrinsics.cpp).
 #pragma once
 
@@ -59,7 +60,7 @@ class Lowerer {
       : request_(request), profile_(*request.profile), ir_(ir), diagnostics_(diagnostics), types_(const_cast<TypeTable&>(request.program->types)) {}
   bool Run();
 
-  // --- emitting (lower_expr.cpp)
+  // --- emitting (lower_emit.cpp)
   Operand Emit(IrOp op, int width, Operand a, Operand b = {}, Operand c = {}, bool saturate = false);
   Operand Combine(const std::vector<Operand>& pieces);
   Operand Component(const Operand& o, int c);
