@@ -1,7 +1,6 @@
 // The lowering's state, shared by its units: statements and control flow
 // (lower.cpp), emitting (lower_emit.cpp), expressions and values
-// (lower_expr.cpp), intrinsics
-// (lower_intrinsics.cpp).
+// (lower_expr.cpp), intrinsics (lower_intrinsics.cpp).
 #pragma once
 
 #include <functional>
