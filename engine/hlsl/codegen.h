@@ -29,6 +29,7 @@ struct MachineSrc {
   int index = 0;
   std::uint8_t swizzle[4] = {0, 1, 2, 3};
   int modifier = 0;  // d3d9::SourceModifier
+  bool relative = false;  // c[a0.x + index]
 };
 
 struct MachineInst {

@@ -23,8 +23,12 @@ std::uint32_t DstToken(const MachineDst& d) {
 std::uint32_t SrcToken(const MachineSrc& s) {
   std::uint32_t swizzle = 0;
   for (int c = 0; c < 4; ++c) swizzle |= static_cast<std::uint32_t>(s.swizzle[c] & 3) << (2 * c);
-  return RegisterBits(s.type, s.index) | (swizzle << 16) | (static_cast<std::uint32_t>(s.modifier) << 24);
+  return RegisterBits(s.type, s.index) | (swizzle << 16) | (static_cast<std::uint32_t>(s.modifier) << 24) | (s.relative ? 1u << 13 : 0);
 }
+
+// The address register token that follows a relative source in shader
+// model 2 and later: a0.x.
+constexpr std::uint32_t kAddressToken = 0x80000000u | (static_cast<std::uint32_t>(kAddress) << 28);
 
 std::string RegisterName(const Profile& p, int type, int index) {
   const std::string n = std::to_string(index);
@@ -92,6 +96,7 @@ const char* OpcodeName(const MachineInst& inst) {
     case kLog: return "log";
     case kFrc: return "frc";
     case kAbs: return "abs";
+    case kMova: return "mova";
     case kSinCos: return "sincos";
     case kRep: return "rep";
     case kEndRep: return "endrep";
@@ -133,7 +138,7 @@ std::string DeclarationText(const Profile& p, const MachineInst& d) {
 }
 
 std::string OperandText(const Profile& p, const MachineSrc& s) {
-  std::string text = RegisterName(p, s.type, s.index);
+  std::string text = s.relative ? "c[a0.x + " + std::to_string(s.index) + "]" : RegisterName(p, s.type, s.index);
   if (s.modifier == kModAbs || s.modifier == kModAbsNegate) text += "_abs";
   text += SwizzleText(s.swizzle);
   if (s.modifier == kModNegate || s.modifier == kModAbsNegate) text = "-" + text;
@@ -194,7 +199,10 @@ std::vector<std::uint32_t> EncodeTokens(const Profile& profile, const std::vecto
       for (int c = 0; c < 4; ++c) operands.push_back(inst.def[c]);
     } else {
       if (inst.has_dst) operands.push_back(DstToken(inst.dst));
-      for (const MachineSrc& s : inst.src) operands.push_back(SrcToken(s));
+      for (const MachineSrc& s : inst.src) {
+        operands.push_back(SrcToken(s));
+        if (s.relative && profile.major >= 2) operands.push_back(kAddressToken);
+      }
     }
     std::uint32_t token = inst.opcode | ((inst.control & 0xFF) << 16);
     if (lengths) token |= static_cast<std::uint32_t>(operands.size()) << 24;

@@ -706,6 +706,20 @@ void CodeGenerator::Select(const IrInst& inst) {
     case IrOp::kNoise:
       Error("noise is only available in texture shaders (tx_1_0)");
       return;
+    case IrOp::kLoadUniform: {
+      // a0.x = index * stride, then a relative read.
+      MachineSrc at = Replicate(Source(inst.src[0], 0x1), 0);
+      if (inst.stride != 1) {
+        const int t = NewVirtual();
+        Emit(kMul, TempDst(t, 0x1), {at, ScalarLiteral(static_cast<float>(inst.stride))}, {0x1, 0x1});
+        at = MachineSrc{kVirtualTemp, t, {0, 0, 0, 0}, kModNone};
+      }
+      Emit(profile_.major >= 2 ? kMova : kMov, MachineDst{kAddress, 0, 0x1, false}, {at}, {0x1});
+      MachineSrc c{d3d9::kConst, uniform_base_[inst.uniform] + inst.offset, {0, 1, 2, 3}, kModNone};
+      c.relative = true;
+      Emit(kMov, dst, {c}, {mask});
+      return;
+    }
   }
 }
 

@@ -189,6 +189,15 @@ ShaderRunResult RunShader(const IrProgram& program, const UniformValues& uniform
           r = textures->Sample(inst.sampler, inst.form, coord, lod, dx, dy);
           break;
         }
+        case IrOp::kLoadUniform: {
+          const float at = std::nearbyint(a[0]);
+          r = {0, 0, 0, 0};
+          if (at >= 0 && at < inst.count && inst.uniform >= 0 && inst.uniform < static_cast<int>(m.uniforms.size())) {
+            const std::size_t reg = static_cast<std::size_t>(inst.offset + static_cast<int>(at) * inst.stride);
+            if (reg < m.uniforms[inst.uniform].size()) r = m.uniforms[inst.uniform][reg];
+          }
+          break;
+        }
         case IrOp::kKill:
           for (int c = 0; c < inst.index; ++c)
             if (a[c] < 0) result.killed[lane] = true;

@@ -9,14 +9,14 @@ namespace hlsl {
 const char* IrOpName(IrOp op) {
   static const char* const kNames[] = {"mov", "add", "mul", "mad", "dp3", "dp4", "min", "max", "rcp", "rsq", "exp2",
                                        "log2", "frc", "slt", "sge", "cmp", "sin", "cos", "dsx", "dsy", "tex", "noise",
-                                       "kill", "output", "loop", "breakif", "endloop"};
+                                       "kill", "output", "loop", "breakif", "endloop", "loaduniform"};
   return kNames[static_cast<int>(op)];
 }
 
 bool IsComponentwise(IrOp op) {
   switch (op) {
     case IrOp::kDp3: case IrOp::kDp4: case IrOp::kTex: case IrOp::kNoise: case IrOp::kKill: case IrOp::kOutput:
-    case IrOp::kLoop: case IrOp::kBreakIf: case IrOp::kEndLoop: case IrOp::kDsx: case IrOp::kDsy:
+    case IrOp::kLoop: case IrOp::kBreakIf: case IrOp::kEndLoop: case IrOp::kDsx: case IrOp::kDsy: case IrOp::kLoadUniform:
       return false;
     default: return true;
   }
@@ -177,6 +177,9 @@ std::string PrintIr(const IrProgram& program) {
       if (s.kind != OperandKind::kNone) out += ", " + PrintOperand(s);
     if (inst.op == IrOp::kTex) out += ", s" + std::to_string(inst.sampler);
     if (inst.op == IrOp::kOutput || inst.op == IrOp::kLoop) out += " #" + std::to_string(inst.index);
+    if (inst.op == IrOp::kLoadUniform)
+      out += " u" + std::to_string(inst.uniform) + "[" + std::to_string(inst.offset) + " + i * " + std::to_string(inst.stride) + "] of " +
+             std::to_string(inst.count);
     out += "\n";
   }
   return out;
@@ -196,7 +199,7 @@ std::uint8_t PositionsRead(const IrProgram& program, const IrInst& inst, int src
     case IrOp::kKill: return static_cast<std::uint8_t>((1 << inst.index) - 1);
     case IrOp::kOutput:
       return static_cast<std::uint8_t>((1 << program.outputs[inst.index].width) - 1);
-    case IrOp::kBreakIf: return 0x1;
+    case IrOp::kBreakIf: case IrOp::kLoadUniform: return 0x1;
     case IrOp::kLoop: case IrOp::kEndLoop: return 0;
     case IrOp::kDsx: case IrOp::kDsy: return inst.mask;
     default: return inst.mask;

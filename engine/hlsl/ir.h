@@ -42,6 +42,7 @@ enum class IrOp {
   kLoop,     // a loop of at most `index` rounds
   kBreakIf,  // leave the innermost loop when a.x != 0
   kEndLoop,
+  kLoadUniform,  // register offset + round(a.x) * stride of uniform `uniform` (vertex shaders; 0 outside the array)
 };
 
 const char* IrOpName(IrOp op);
@@ -82,6 +83,10 @@ struct IrInst {
   int sampler = -1;
   TexForm form = TexForm::kPlain;
   int index = 0;            // kOutput: output number; kLoop: round limit; kKill: components
+  int uniform = -1;         // kLoadUniform: the uniform slot, its first register, the step and the element count
+  int offset = 0;
+  int stride = 1;
+  int count = 0;
   SourceLocation location;
 };
 

@@ -392,6 +392,10 @@ Value Lowerer::IndexValue(const Value& base, const Operand& index, const Type* t
     const int i = static_cast<int>(LiteralComponent(index, 0));
     return elements[std::clamp(i, 0, static_cast<int>(elements.size()) - 1)];
   }
+  if (ir_.stage == Stage::kVertex && type->type_class == TypeClass::kArray && elements.size() > 2) {
+    Value loaded;
+    if (LoadIndexed(elements, index, loaded)) return loaded;
+  }
   // A run-time index picks by comparisons: element k wins from k - 0.5 on.
   Value result = elements[0];
   for (std::size_t k = 1; k < elements.size(); ++k) {
@@ -400,6 +404,55 @@ Value Lowerer::IndexValue(const Value& base, const Operand& index, const Type* t
   }
   result.type = element_type;
   return result;
+}
+
+// A uniform array read at a run-time index through the address register:
+// every leaf of element 0 loads from its register plus index * the
+// registers of an element.
+bool Lowerer::LoadIndexed(const std::vector<Value>& elements, const Operand& index, Value& out) {
+  std::vector<const Operand*> first, second;
+  std::function<bool(const Value&, std::vector<const Operand*>&)> leaves = [&](const Value& v, std::vector<const Operand*>& list) {
+    if (v.sampler >= 0) return false;
+    for (const Operand& o : v.parts) {
+      if (o.kind != OperandKind::kUniform || o.negate || o.absolute) return false;
+      list.push_back(&o);
+    }
+    for (const Value& m : v.members)
+      if (!leaves(m, list)) return false;
+    return true;
+  };
+  if (!leaves(elements[0], first) || !leaves(elements[1], second) || first.empty() || first.size() != second.size()) return false;
+  const int stride = second[0]->offset - first[0]->offset;
+  if (stride <= 0) return false;
+  std::size_t at = 0;
+  std::function<Value(const Value&)> load = [&](const Value& v) {
+    Value r = v;
+    for (Operand& o : r.parts) {
+      const Operand* leaf = first[at++];
+      IrInst inst;
+      inst.op = IrOp::kLoadUniform;
+      inst.src[0] = Component(index, 0);
+      inst.uniform = leaf->index;
+      inst.offset = leaf->offset;
+      inst.stride = stride;
+      inst.count = static_cast<int>(elements.size());
+      inst.location = location_;
+      inst.dst = NewTemp(ir_, 4);
+      inst.mask = 0xF;
+      ir_.code.push_back(inst);
+      Operand t;
+      t.kind = OperandKind::kTemp;
+      t.index = inst.dst;
+      for (int c = 0; c < 4; ++c) t.swizzle[c] = leaf->swizzle[c];
+      t.width = leaf->width;
+      o = t;
+    }
+    for (Value& m : r.members) m = load(m);
+    return r;
+  };
+  if (too_large_ || TooLarge(location_)) return false;
+  out = load(elements[0]);
+  return true;
 }
 
 Value Lowerer::ReadPath(const Value& root, const std::vector<Access>& path, std::size_t at, const Type* type) {

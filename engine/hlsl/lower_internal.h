@@ -102,6 +102,7 @@ class Lowerer {
   Value ReadVariable(int key);
   void StoreLValue(const LValue& target, const Value& v);
   Value IndexValue(const Value& base, const Operand& index, const Type* base_type);
+  bool LoadIndexed(const std::vector<Value>& elements, const Operand& index, Value& out);
   Value CmpValue(const Operand& d, const Value& a, const Value& b);
   Value Arith(Op op, const Value& a, const Value& b, const Type* operand_type);
   Operand BaseConvert(const Operand& o, BaseType from, BaseType to);

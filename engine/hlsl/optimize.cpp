@@ -308,7 +308,8 @@ bool ShareCommonValues(IrProgram& program) {
     for (const Operand& o : inst.src) reads_pinned = reads_pinned || (o.kind == OperandKind::kTemp && program.temps[o.index].pinned);
     if (reads_pinned) continue;
     std::string key = std::to_string(static_cast<int>(inst.op)) + (inst.saturate ? "s" : "") + std::to_string(inst.sampler) + "/" +
-                      std::to_string(static_cast<int>(inst.form)) + "/" + std::to_string(inst.index);
+                      std::to_string(static_cast<int>(inst.form)) + "/" + std::to_string(inst.index) + "/" +
+                      std::to_string(inst.uniform) + ":" + std::to_string(inst.offset) + ":" + std::to_string(inst.stride);
     for (const Operand& o : inst.src) key += "|" + OperandKey(o);
     bool shared = false;
     for (int earlier : available[key]) {
@@ -400,9 +401,11 @@ void OptimizeProgram(IrProgram& program) {
     if (!changed) break;
   }
   for (IrUniform& u : program.uniforms) u.used = false;
-  for (const IrInst& inst : program.code)
+  for (const IrInst& inst : program.code) {
     for (const Operand& o : inst.src)
       if (o.kind == OperandKind::kUniform) program.uniforms[o.index].used = true;
+    if (inst.op == IrOp::kLoadUniform && inst.uniform >= 0) program.uniforms[inst.uniform].used = true;
+  }
 }
 
 }  // namespace hlsl

@@ -92,3 +92,34 @@ TEST(Codegen, CorpusCodeKeepsTheProfileRules) {
 }
 
 }  // namespace
+
+namespace {
+
+// A uniform array read at a run-time index in a vertex shader goes through
+// the address register; the interpreter reads the same element.
+TEST(Codegen, RelativeAddressingInVertexShaders) {
+  const std::string source =
+      "float4 tints[8];\n"
+      "struct O { float4 p : POSITION; float4 c : COLOR0; };\n"
+      "O VS(float4 p : POSITION, float4 i : BLENDINDICES) { O o; o.p = p; o.c = tints[(int)i.x] * 2; return o; }\n";
+  std::vector<float> tints(32);
+  for (int k = 0; k < 32; ++k) tints[k] = static_cast<float>(k);
+  for (const char* profile : {"vs_1_1", "vs_2_0", "vs_3_0"}) {
+    const PixelRun run = RunPixel(source, "VS", profile, {{"BLENDINDICES0", {5, 0, 0, 0}}}, {{"tints", tints}});
+    ASSERT_TRUE(run.compiled) << profile << run.errors;
+    EXPECT_EQ(run.color, (hlsl::Float4{40, 42, 44, 46})) << profile;  // 2 * tints[5]
+    const ShaderCompileResult r = CompileShader(source, "VS", profile);
+    const std::vector<std::uint32_t>& t = r.effect.shaders[0].tokens;
+    EXPECT_NE(r.effect.shaders[0].assembly.find("c[a0.x + 0]"), std::string::npos) << r.effect.shaders[0].assembly;
+    // The relative source has bit 13; from shader model 2 on, a0.x's token follows it.
+    bool found = false;
+    for (std::size_t k = 0; k + 1 < t.size(); ++k)
+      if ((t[k] & 0x80002000u) == 0x80002000u && ((t[k] >> 28) & 7) == d3d9::kConst) {
+        found = true;
+        if (std::string(profile) != "vs_1_1") EXPECT_EQ(t[k + 1], 0xB0000000u);
+      }
+    EXPECT_TRUE(found) << profile;
+  }
+}
+
+}  // namespace
