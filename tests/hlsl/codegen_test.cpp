@@ -71,8 +71,12 @@ TEST(Codegen, CorpusCodeKeepsTheProfileRules) {
         std::vector<int> constants, inputs;
         for (const MachineSrc& s : inst.src) {
           if (s.type == d3d9::kSampler || s.type == d3d9::kConstInt) continue;
-          if (!p.arbitrary_swizzle) EXPECT_TRUE(Ps20Swizzle(s)) << file << " " << shader.entry;
-          if (!p.source_abs) EXPECT_TRUE(s.modifier != d3d9::kModAbs && s.modifier != d3d9::kModAbsNegate) << file;
+          if (!p.arbitrary_swizzle) {
+            EXPECT_TRUE(Ps20Swizzle(s)) << file << " " << shader.entry;
+          }
+          if (!p.source_abs) {
+            EXPECT_TRUE(s.modifier != d3d9::kModAbs && s.modifier != d3d9::kModAbsNegate) << file;
+          }
           std::vector<int>& list = s.type == d3d9::kConst ? constants : inputs;
           if ((s.type == d3d9::kConst || s.type == d3d9::kInput || (p.stage == Stage::kPixel && s.type == d3d9::kTexture)) &&
               std::find(list.begin(), list.end(), s.index * 100 + s.type) == list.end())

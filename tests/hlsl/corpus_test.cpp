@@ -38,7 +38,9 @@ TEST(Corpus, EveryEffectCompiles) {
       for (const EffectPass& p : t.passes) {
         EXPECT_GE(p.pixel_shader, 0) << c.file << " " << t.name;
         for (int s : {p.vertex_shader, p.pixel_shader}) {
-          if (s >= 0) EXPECT_GT(e.shaders[s].tokens.size(), 2u);
+          if (s >= 0) {
+            EXPECT_GT(e.shaders[s].tokens.size(), 2u);
+          }
         }
       }
   }

@@ -39,8 +39,9 @@ TEST(Robustness, DamagedCorpusTexts) {
         }
       }
       const EffectCompileResult r = CompileEffect(text, file);
-      if (r.log.ok) ++compiled;
-      else {
+      if (r.log.ok) {
+        ++compiled;
+      } else {
         ++refused;
         EXPECT_FALSE(r.log.error_lines.empty());
       }
@@ -94,7 +95,9 @@ TEST(Robustness, PathologicalTexts) {
   for (const std::string& text : cases) {
     const EffectCompileResult r = CompileEffect(text);
     EXPECT_FALSE(r.log.ok && text == parens) << text.substr(0, 80);
-    if (!r.log.ok) EXPECT_FALSE(r.log.error_lines.empty()) << text.substr(0, 80);
+    if (!r.log.ok) {
+      EXPECT_FALSE(r.log.error_lines.empty()) << text.substr(0, 80);
+    }
   }
   // The loop that never ends on the device's terms still runs only 255 rounds.
   const PixelRun run = RunPixel(cases[10], "PS", "ps_3_0", {{"TEXCOORD0", {0, 0, 0, 0}}});
