@@ -120,7 +120,9 @@ TEST(Codegen, RelativeAddressingInVertexShaders) {
     for (std::size_t k = 0; k + 1 < t.size(); ++k)
       if ((t[k] & 0x80002000u) == 0x80002000u && ((t[k] >> 28) & 7) == d3d9::kConst) {
         found = true;
-        if (std::string(profile) != "vs_1_1") EXPECT_EQ(t[k + 1], 0xB0000000u);
+        if (std::string(profile) != "vs_1_1") {
+          EXPECT_EQ(t[k + 1], 0xB0000000u);
+        }
       }
     EXPECT_TRUE(found) << profile;
   }
