@@ -240,6 +240,7 @@ class EffectBuilder {
         for (const SamplerRegister& s : code.samplers) {
           SamplerBinding b;
           b.sampler_register = s.sampler_register;
+          b.sampler = s.sampler;
           b.parameter = s.parameter >= 0 ? parameter_of_global_[s.parameter] : -1;
           b.name = s.name;
           b.dim = s.dim;

@@ -77,6 +77,7 @@ struct ConstantBinding {
 
 struct SamplerBinding {
   int sampler_register = 0;
+  int sampler = -1;            // the interpreter's sampler number (TextureSource::Sample)
   int parameter = -1;          // the sampler parameter
   std::string name;
   int texture_parameter = -1;  // from its sampler_state, -1 when none

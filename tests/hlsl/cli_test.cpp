@@ -68,6 +68,11 @@ TEST(Cli, RunPrintsAPixelAndWritesAPicture) {
   char magic[4] = {};
   in.read(magic, 4);
   EXPECT_EQ(std::string(magic + 1, 3), "PNG");
+  // The picture, read back as the layer's frame.
+  const Output read = RunTool("run " + Corpus("layer.fx") + " --entry RipplePS --profile ps_2_0 --size 16x16 --at 8,8 --texture texture0=" + png);
+  EXPECT_EQ(read.status, 0) << read.err;
+  EXPECT_NE(read.out, "0 0 0 1\n");
+  EXPECT_NE(RunTool("run " + Corpus("layer.fx") + " --entry RipplePS --profile ps_2_0 --texture nothing=" + png).status, 0);
   EXPECT_NE(RunTool("run " + Corpus("layer.fx") + " --entry RipplePS --profile ps_2_0 --set nothing=1").status, 0);
   EXPECT_NE(RunTool("run " + Corpus("layer.fx") + " --entry RipplePS --profile vs_2_0").status, 0);
 }

@@ -1,11 +1,17 @@
 #include "tools/hlsl/commands.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb/stb_image.h>
+
+#include <cmath>
 
 #include "engine/hlsl/compiler.h"
 #include "engine/hlsl/lower.h"
@@ -39,16 +45,23 @@ std::string Numbers(const std::vector<float>& v) {
   return s;
 }
 
+// Where the parameter lives in each shader that reads it ("vs:c0-c3 ps:s1").
 std::string Registers(const EffectDescription& effect, int parameter) {
-  std::string s;
+  std::vector<std::string> places;
+  auto add = [&](const std::string& place) {
+    if (std::find(places.begin(), places.end(), place) == places.end()) places.push_back(place);
+  };
   for (const CompiledShader& shader : effect.shaders) {
+    const std::string stage = shader.vertex ? "vs:" : "ps:";
     for (const ConstantBinding& b : shader.constants)
       if (b.parameter == parameter)
-        s += std::string(s.empty() ? "" : " ") + (shader.vertex ? "vs:" : "ps:") + "c" + std::to_string(b.first_register) +
-             (b.register_count > 1 ? "-c" + std::to_string(b.first_register + b.register_count - 1) : "");
+        add(stage + "c" + std::to_string(b.first_register) +
+            (b.register_count > 1 ? "-c" + std::to_string(b.first_register + b.register_count - 1) : ""));
     for (const SamplerBinding& b : shader.samplers)
-      if (b.parameter == parameter) s += std::string(s.empty() ? "" : " ") + (shader.vertex ? "vs:" : "ps:") + "s" + std::to_string(b.sampler_register);
+      if (b.parameter == parameter) add(stage + "s" + std::to_string(b.sampler_register));
   }
+  std::string s;
+  for (const std::string& place : places) s += (s.empty() ? "" : " ") + place;
   return s.empty() ? "-" : s;
 }
 
@@ -116,6 +129,94 @@ bool ApplySets(const std::vector<std::string>& sets, const EffectDescription& ef
     }
     if (!SetParameter(effect, values, name, numbers.data(), static_cast<int>(numbers.size()))) {
       err << "marquee-hlsl: the shader has no parameter '" << name << "'\n";
+      return false;
+    }
+  }
+  return true;
+}
+
+// Pictures for the samplers, read at level 0 with the sampler's address
+// modes (D3DSAMP_ADDRESSU/V: wrap 1, mirror 2, clamp 3, border 4) and its
+// magnification filter (point 1, linear 2).
+class PictureTextures : public TextureSource {
+ public:
+  struct Picture {
+    int width = 0, height = 0;
+    std::vector<float> rgba;
+    int address_u = 1, address_v = 1;
+    bool linear = true;
+  };
+  std::map<int, Picture> pictures;  // by the interpreter's sampler number
+
+  Float4 Sample(int sampler, TexForm, const Float4& coord, float, const Float4&, const Float4&) override {
+    auto found = pictures.find(sampler);
+    if (found == pictures.end()) return {0, 0, 0, 1};
+    const Picture& p = found->second;
+    auto texel = [&](int x, int y) {
+      x = Address(x, p.width, p.address_u);
+      y = Address(y, p.height, p.address_v);
+      const float* t = &p.rgba[(static_cast<std::size_t>(y) * p.width + x) * 4];
+      return Float4{t[0], t[1], t[2], t[3]};
+    };
+    const float fx = coord[0] * p.width - 0.5f, fy = coord[1] * p.height - 0.5f;
+    if (!std::isfinite(fx) || !std::isfinite(fy)) return {0, 0, 0, 1};
+    if (!p.linear) return texel(static_cast<int>(std::floor(fx + 0.5f)), static_cast<int>(std::floor(fy + 0.5f)));
+    const int x0 = static_cast<int>(std::floor(fx)), y0 = static_cast<int>(std::floor(fy));
+    const float ax = fx - x0, ay = fy - y0;
+    const Float4 a = texel(x0, y0), b = texel(x0 + 1, y0), c = texel(x0, y0 + 1), d = texel(x0 + 1, y0 + 1);
+    Float4 r;
+    for (int k = 0; k < 4; ++k) r[k] = (a[k] * (1 - ax) + b[k] * ax) * (1 - ay) + (c[k] * (1 - ax) + d[k] * ax) * ay;
+    return r;
+  }
+
+ private:
+  static int Address(int i, int n, int mode) {
+    const long long m = ((static_cast<long long>(i) % n) + n) % n;
+    if (mode == 2 || mode == 5) {
+      const long long period = (((static_cast<long long>(i) % (2LL * n)) + 2LL * n) % (2LL * n));
+      return static_cast<int>(period < n ? period : 2LL * n - 1 - period);
+    }
+    if (mode == 3 || mode == 4) return i < 0 ? 0 : i >= n ? n - 1 : i;
+    return static_cast<int>(m);
+  }
+};
+
+bool LoadPictures(const std::vector<std::string>& bindings, const EffectDescription& effect, const CompiledShader& shader,
+                  PictureTextures& textures, std::ostream& err) {
+  for (const std::string& binding : bindings) {
+    const std::size_t eq = binding.find('=');
+    if (eq == std::string::npos || eq == 0) {
+      err << "marquee-hlsl: --texture takes NAME=FILE, not '" << binding << "'\n";
+      return false;
+    }
+    const std::string name = binding.substr(0, eq), file = binding.substr(eq + 1);
+    int w = 0, h = 0, channels = 0;
+    unsigned char* pixels = stbi_load(file.c_str(), &w, &h, &channels, 4);
+    if (!pixels) {
+      err << "marquee-hlsl: cannot read the picture " << file << "\n";
+      return false;
+    }
+    PictureTextures::Picture picture;
+    picture.width = w;
+    picture.height = h;
+    picture.rgba.resize(static_cast<std::size_t>(w) * h * 4);
+    for (std::size_t i = 0; i < picture.rgba.size(); ++i) picture.rgba[i] = pixels[i] / 255.0f;
+    stbi_image_free(pixels);
+    bool bound = false;
+    for (const SamplerBinding& s : shader.samplers) {
+      const bool by_texture = s.texture_parameter >= 0 && effect.parameters[s.texture_parameter].name == name;
+      if (!by_texture && s.name != name) continue;
+      PictureTextures::Picture p = picture;
+      for (const StateValue& state : s.states) {
+        if (state.state == 1) p.address_u = static_cast<int>(state.value);
+        if (state.state == 2) p.address_v = static_cast<int>(state.value);
+        if (state.state == 5) p.linear = state.value != 1;
+      }
+      textures.pictures[s.sampler] = p;
+      bound = true;
+    }
+    if (!bound) {
+      err << "marquee-hlsl: the shader samples no texture '" << name << "'\n";
       return false;
     }
   }
@@ -201,6 +302,8 @@ int RunCommand(const HlslRunOptions& o, std::ostream& out, std::ostream& err) {
       return 2;
     }
   }
+  PictureTextures pictures;
+  if (!LoadPictures(o.textures, r.effect, shader, pictures, err)) return 2;
   const IrProgram& ir = *shader.program;
   const bool texture = profile->stage == Stage::kTexture;
   int color = -1;
@@ -227,7 +330,7 @@ int RunCommand(const HlslRunOptions& o, std::ostream& out, std::ostream& err) {
       }
       for (std::size_t i = 0; i < in.size(); ++i) inputs[i * 4 + lane] = in[i];
     }
-    const ShaderRunResult run = RunShader(ir, uniforms, inputs, 4);
+    const ShaderRunResult run = RunShader(ir, uniforms, inputs, 4, &pictures);
     if (!run.error.empty()) {
       err << "marquee-hlsl: " << run.error << "\n";
       return false;

@@ -17,6 +17,7 @@ struct HlslRunOptions {
   std::string entry;
   std::string profile;
   std::vector<std::string> sets;  // NAME=v,v,... or cN=v,v,...
+  std::vector<std::string> textures;  // NAME=picture.png: a texture or sampler parameter
   bool at_given = false;
   float at_x = 0, at_y = 0;
   int width = 256, height = 256;

@@ -23,6 +23,7 @@ int main(int argc, char** argv) {
   run->add_option("--entry", run_options.entry, "The function")->required();
   run->add_option("--profile", run_options.profile, "ps_2_0 .. ps_3_0 or tx_1_0")->required();
   run->add_option("--set", run_options.sets, "NAME=V,V,... a parameter, or cN=V,V,... a constant register");
+  run->add_option("--texture", run_options.textures, "NAME=FILE.png: a picture for a texture or sampler parameter");
   run->add_option("--at", at, "X,Y: print the RGBA of this pixel");
   run->add_option("--size", size, "WxH: the picture's size (default 256x256)");
   run->add_option("-o,--output", run_options.output_png, "Write the whole picture as PNG");
