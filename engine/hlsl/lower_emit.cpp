@@ -97,6 +97,13 @@ Operand Lowerer::Emit(IrOp op, int width, Operand a, Operand b, Operand c, bool 
   return TempOperand(inst.dst, width);
 }
 
+Operand Lowerer::PushFour(IrInst inst) {
+  inst.dst = NewTemp(ir_, 4);
+  inst.mask = 0xF;
+  ir_.code.push_back(inst);
+  return TempOperand(inst.dst, 4);
+}
+
 Operand Lowerer::Copy(const Operand& o) {
   if (IsLiteral(o) || too_large_) return o;
   IrInst inst;

@@ -437,12 +437,7 @@ bool Lowerer::LoadIndexed(const std::vector<Value>& elements, const Operand& ind
       inst.stride = stride;
       inst.count = static_cast<int>(elements.size());
       inst.location = location_;
-      inst.dst = NewTemp(ir_, 4);
-      inst.mask = 0xF;
-      ir_.code.push_back(inst);
-      Operand t;
-      t.kind = OperandKind::kTemp;
-      t.index = inst.dst;
+      Operand t = PushFour(inst);
       for (int c = 0; c < 4; ++c) t.swizzle[c] = leaf->swizzle[c];
       t.width = leaf->width;
       o = t;

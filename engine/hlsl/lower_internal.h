@@ -107,6 +107,7 @@ class Lowerer {
   Value Arith(Op op, const Value& a, const Value& b, const Type* operand_type);
   Operand BaseConvert(const Operand& o, BaseType from, BaseType to);
   Operand Copy(const Operand& o);
+  Operand PushFour(IrInst inst);  // an instruction writing a new four-wide temp
 
   // --- intrinsics (lower_intrinsics.cpp)
   Value LowerIntrinsic(const Expr* e);

@@ -359,14 +359,7 @@ Value Lowerer::LowerIntrinsic(const Expr* e) {
     inst.src[2] = args[3].parts[0];
   }
   if (too_large_ || TooLarge(e->location)) return ZeroValue(type);
-  inst.dst = NewTemp(ir_, 4);
-  inst.mask = 0xF;
-  ir_.code.push_back(inst);
-  Operand o;
-  o.kind = OperandKind::kTemp;
-  o.index = inst.dst;
-  o.width = 4;
-  return LeafValue(type, o);
+  return LeafValue(type, PushFour(inst));
 }
 
 }  // namespace hlsl
