@@ -220,7 +220,7 @@ class EffectBuilder {
       OptimizeProgram(*ir);
       CompiledShader shader;
       shader.entry = f->name;
-      shader.profile = profile_name;
+      shader.profile = profile->name;
       shader.vertex = profile->stage == Stage::kVertex;
       ShaderCode code;
       const bool generated = profile->stage == Stage::kTexture || GenerateCode(*ir, *profile, code, front_.diagnostics, at);
