@@ -78,6 +78,11 @@ const Case kCases[] = {
     {"int n = 5;", "float s = 0; [loop] for (int i = 0; i < n; i++) s += i; return s;", {10, 10, 10, 10}, true},
     {"int n = 100;", "float s = 0; for (int i = 0; i < n; i++) { s += b.x; if (s > 10) break; } return s;", {12, 12, 12, 12}, true},
     {"int n = 7;", "float s = 0; int i = 0; [loop] while (i < n) { i++; if (i == 3) continue; s += i; } return s;", {25, 25, 25, 25}, true},
+    {"int n = 4; int m = 3;",
+     "float s = 0; [loop] for (int i = 0; i < n; i++) { if (i == 1) continue; [loop] for (int j = 0; j < m; j++) { if (j == 2) break; s += i * 10 + j; } }\n"
+     "float t = 0; int k = 0; [loop] while (true) { k++; if (k > 5) break; if (k % 2 == 0) continue; t += k; }\n"
+     "return float4(s, t, k, 0);",
+     {103, 9, 6, 0}, true},
 };
 
 TEST(Language, TableOfPrograms) {
