@@ -177,14 +177,16 @@ void Lowerer::LowerStatement(const Stmt* s) {
     case StmtKind::kReturn: {
       const Frame frame = frames_.back();
       if (s->expr) Assign(frame.result_key, ConvertValue(LowerExpr(s->expr), frame.function->return_type));
+      // Inside a real loop the flag is set before leaving it.
+      const Operand leaving = CurrentMask();
+      Assign(frame.returned_key, LeafValue(types_.Scalar(BaseType::kBool), LiteralScalar(1)));
       if (real_loop_depth_ > 0) {
         IrInst inst;
         inst.op = IrOp::kBreakIf;
-        inst.src[0] = CurrentMask();
+        inst.src[0] = leaving;
         inst.location = s->location;
         ir_.code.push_back(inst);
       }
-      Assign(frame.returned_key, LeafValue(types_.Scalar(BaseType::kBool), LiteralScalar(1)));
       return;
     }
     case StmtKind::kDiscard:

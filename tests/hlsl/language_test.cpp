@@ -83,6 +83,8 @@ const Case kCases[] = {
      "float t = 0; int k = 0; [loop] while (true) { k++; if (k > 5) break; if (k % 2 == 0) continue; t += k; }\n"
      "return float4(s, t, k, 0);",
      {103, 9, 6, 0}, true},
+    {"int n = 4; float Find(float4 v) { [loop] for (int i = 0; i < n; i++) if (v[i] > 1) return i * 10; return -1; }",
+     "return float4(Find(a), Find(b), Find(-a), Find(a * 0));", {20, 0, 10, -1}, true},
 };
 
 TEST(Language, TableOfPrograms) {
