@@ -85,6 +85,11 @@ const Case kCases[] = {
      {103, 9, 6, 0}, true},
     {"int n = 4; float Find(float4 v) { [loop] for (int i = 0; i < n; i++) if (v[i] > 1) return i * 10; return -1; }",
      "return float4(Find(a), Find(b), Find(-a), Find(a * 0));", {20, 0, 10, -1}, true},
+    {"int n = 4; float Find2() { [loop] for (int i = 0; i < n; i++) [loop] for (int j = 0; j < n; j++) if (i * j == 6) return i * 10 + j; return -1; }",
+     "float s = 0; if (a.x > 0) { [loop] for (int i = 0; i < n; i++) s += 1; } else s = 100;\n"
+     "float u = 0; if (a.x < 0) { [loop] for (int i = 0; i < n; i++) u += 1; } else u = 50;\n"
+     "return float4(Find2(), s, u, 0);",
+     {23, 4, 50, 0}, true},
 };
 
 TEST(Language, TableOfPrograms) {
