@@ -281,8 +281,8 @@ Value Lowerer::LowerIntrinsic(const Expr* e) {
       const Operand ndl = args[0].parts[0], ndh = args[1].parts[0], m = args[2].parts[0];
       const Operand diffuse = Emit(IrOp::kMax, 1, ndl, LiteralScalar(0));
       const Operand power = Emit(IrOp::kExp2, 1, Emit(IrOp::kMul, 1, m, Emit(IrOp::kLog2, 1, ndh)));
-      const Operand spec = Emit(IrOp::kCmp, 1, ndl, Emit(IrOp::kCmp, 1, ndh, power, LiteralScalar(0)), LiteralScalar(0));
-      return LeafValue(type, Combine({LiteralScalar(1), diffuse, spec, LiteralScalar(1)}));
+      const Operand specular = Emit(IrOp::kCmp, 1, ndl, Emit(IrOp::kCmp, 1, ndh, power, LiteralScalar(0)), LiteralScalar(0));
+      return LeafValue(type, Combine({LiteralScalar(1), diffuse, specular, LiteralScalar(1)}));
     }
     case Intrinsic::kMax: case Intrinsic::kMin:
       return map2([&](const Operand& a, const Operand& b, int w) { return Emit(id == Intrinsic::kMax ? IrOp::kMax : IrOp::kMin, w, a, b); });
