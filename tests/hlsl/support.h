@@ -1,0 +1,23 @@
+// Helpers of the effect compiler's tests: corpus files, and running one
+// pixel of a compiled shader on the interpreter.
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "engine/hlsl/compiler.h"
+
+std::string ReadTestFile(const std::string& relative_path);
+
+struct PixelRun {
+  bool compiled = false;
+  std::string errors;  // the listing when it did not compile
+  hlsl::Float4 color{0, 0, 0, 0};
+  bool killed = false;
+};
+
+// Compiles `entry` of `source` for `profile` and runs it once with inputs
+// by semantic ("TEXCOORD0") and parameters by name.
+PixelRun RunPixel(const std::string& source, const std::string& entry, const std::string& profile,
+                  const std::map<std::string, hlsl::Float4>& inputs,
+                  const std::map<std::string, std::vector<float>>& parameters = {}, hlsl::TextureSource* textures = nullptr);
