@@ -171,7 +171,8 @@ std::string PrintAssembly(const Profile& profile, const std::vector<MachineInst>
     if (inst.has_dst && inst.dst.saturate) line += "_sat";
     bool first = true;
     if (inst.has_dst) {
-      line += " " + RegisterName(profile, inst.dst.type, inst.dst.index) + (inst.opcode == kTexKill ? "" : MaskText(inst.dst.mask));
+      line += ' ';
+      line += RegisterName(profile, inst.dst.type, inst.dst.index) + (inst.opcode == kTexKill ? "" : MaskText(inst.dst.mask));
       first = false;
     }
     for (const MachineSrc& s : inst.src) {

@@ -148,8 +148,8 @@ std::string PrintOperand(const Operand& o) {
     return s + ")";
   }
   switch (o.kind) {
-    case OperandKind::kTemp: s = "t" + std::to_string(o.index); break;
-    case OperandKind::kUniform: s = "u" + std::to_string(o.index) + "[" + std::to_string(o.offset) + "]"; break;
+    case OperandKind::kTemp: s = "t"; s += std::to_string(o.index); break;
+    case OperandKind::kUniform: s = "u"; s += std::to_string(o.index) + "[" + std::to_string(o.offset) + "]"; break;
     case OperandKind::kInput: s = "in" + std::to_string(o.index); break;
     default: return "_";
   }

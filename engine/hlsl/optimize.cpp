@@ -310,7 +310,10 @@ bool ShareCommonValues(IrProgram& program) {
     std::string key = std::to_string(static_cast<int>(inst.op)) + (inst.saturate ? "s" : "") + std::to_string(inst.sampler) + "/" +
                       std::to_string(static_cast<int>(inst.form)) + "/" + std::to_string(inst.index) + "/" +
                       std::to_string(inst.uniform) + ":" + std::to_string(inst.offset) + ":" + std::to_string(inst.stride);
-    for (const Operand& o : inst.src) key += "|" + OperandKey(o);
+    for (const Operand& o : inst.src) {
+      key += '|';
+      key += OperandKey(o);
+    }
     bool shared = false;
     for (int earlier : available[key]) {
       const IrInst& first = program.code[earlier];
