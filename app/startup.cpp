@@ -13,6 +13,7 @@
 #include "effects/picture/bob_field.h"
 #include "effects/picture/object3d.h"
 #include "effects/picture/picture_sprites.h"
+#include "effects/picture/rasters.h"
 #include "effects/picture/sign.h"
 #include "effects/scene_objects.h"
 #include "effects/text/fonts.h"
@@ -66,8 +67,7 @@ void StartUp() {
   scene_camera = CreateCamera(0);
   scene_light = CreateLight(3);
   PositionEntity(scene_light, 0, 0, -100);
-  // Here the raster effect and the shared screen target are made, once the
-  // engine has effects.
+  CreateRasterEffect();
   OpenOverlay();  // in a window only
 
   CreateElements();
@@ -94,7 +94,7 @@ void CreateElements() {
   LoadObject3D();
   // (The texture shader and the object effect.)
   LoadBorder();
-  // (The raster bars.)
+  LoadRasters();
   LoadPager();
   SetupScroller(1);
   SetupScroller(2);

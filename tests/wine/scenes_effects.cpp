@@ -192,14 +192,15 @@ void ShadowFloor(bool shadows) {
   Run([](int) { RenderWorld(); });
 }
 
-// ---- the differential probe
-
 std::string ReadWholeFile(const char* path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
 }
+
+// ---- the differential probe
+
 
 struct ProbeVertex {
   float position[4];
