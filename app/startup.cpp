@@ -14,6 +14,7 @@
 #include "effects/picture/object3d.h"
 #include "effects/picture/picture_sprites.h"
 #include "effects/picture/rasters.h"
+#include "effects/picture/shader_layers.h"
 #include "effects/picture/sign.h"
 #include "effects/scene_objects.h"
 #include "effects/text/fonts.h"
@@ -82,7 +83,7 @@ void CreateElements() {
 
   // Every element in its fixed order; their sprites enter the sprite list
   // in that order, which is the default draw order.
-  // (The pixel-shader layer's source and effect come first.)
+  LoadShaderLayer();
   LoadPictureSprites();
   LoadSign();
   LoadAnimations();
@@ -92,7 +93,8 @@ void CreateElements() {
   ReadExitSettings();
   ReadBackgroundSlot();
   LoadObject3D();
-  // (The texture shader and the object effect.)
+  if (object3d.enabled) LoadObjectTexture();
+  LoadObjectEffect();
   LoadBorder();
   LoadRasters();
   LoadPager();
