@@ -7,10 +7,18 @@
 
 namespace {
 
-int Report(const std::string& error) {
+int Report(const std::string& error, const std::vector<std::string>& warnings = {}) {
+  for (const std::string& warning : warnings) std::cerr << "marquee-pack: warning: " << warning << "\n";
   if (error.empty()) return 0;
   std::cerr << "marquee-pack: " << error << "\n";
   return 1;
+}
+
+void AddBuildFlags(CLI::App* command, BuildOptions& options) {
+  command->add_flag("--accept-no-object", options.accept_no_object,
+                    "Write an enabled 3D object slot of which the player makes no object");
+  command->add_flag("--accept-effect-errors", options.accept_effect_errors,
+                    "Write effect sources that do not compile");
 }
 
 }  // namespace
@@ -25,14 +33,12 @@ int main(int argc, char** argv) {
   CLI::App* build = app.add_subcommand("build", "Write a raw template block from a manifest.");
   build->add_option("MANIFEST", manifest, "The manifest (TOML)")->required();
   build->add_option("-o,--output", output, "The block file to write")->required();
-  build->add_flag("--accept-no-object", options.accept_no_object,
-                  "Write an enabled 3D object slot of which the player makes no object");
+  AddBuildFlags(build, options);
 
   CLI::App* patch = app.add_subcommand("patch", "Rewrite the template block inside an executable.");
   patch->add_option("EXE", exe, "The executable (or a raw block file)")->required();
   patch->add_option("MANIFEST", manifest, "The manifest (TOML)")->required();
-  patch->add_flag("--accept-no-object", options.accept_no_object,
-                  "Write an enabled 3D object slot of which the player makes no object");
+  AddBuildFlags(patch, options);
 
   CLI::App* inspect = app.add_subcommand("inspect", "Show what the player makes of a 3D model.");
   inspect->add_option("FILE", file, "A 3DS, X or B3D model, or a block or executable with one")->required();
@@ -46,8 +52,15 @@ int main(int argc, char** argv) {
 
   CLI11_PARSE(app, argc, argv);
 
-  if (*build) return Report(BuildCommand(manifest, output, options));
-  if (*patch) return Report(PatchCommand(exe, manifest, options));
+  std::vector<std::string> warnings;
+  if (*build) {
+    const std::string error = BuildCommand(manifest, output, options, &warnings);
+    return Report(error, warnings);
+  }
+  if (*patch) {
+    const std::string error = PatchCommand(exe, manifest, options, &warnings);
+    return Report(error, warnings);
+  }
   if (*inspect) {
     const Result<std::pair<bool, std::string>> described = InspectCommand(file);
     if (!described.ok()) return Report(described.error);
