@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <iostream>
 
+#include "tools/pack/check.h"
 #include "tools/pack/commands.h"
 
 namespace {
@@ -43,6 +44,9 @@ int main(int argc, char** argv) {
   CLI::App* inspect = app.add_subcommand("inspect", "Show what the player makes of a 3D model.");
   inspect->add_option("FILE", file, "A 3DS, X or B3D model, or a block or executable with one")->required();
 
+  CLI::App* check = app.add_subcommand("check", "Show what each layer of an intro will show, and why.");
+  check->add_option("FILE", file, "A manifest, or an executable or raw block")->required();
+
   CLI::App* dump = app.add_subcommand("dump", "Show every slot's fields as JSON.");
   dump->add_option("FILE", file, "An executable or a raw block")->required();
 
@@ -66,6 +70,12 @@ int main(int argc, char** argv) {
     if (!described.ok()) return Report(described.error);
     std::cout << described.value->second;
     return described.value->first ? 0 : 1;
+  }
+  if (*check) {
+    const Result<CheckReport> report = CheckCommand(file);
+    if (!report.ok()) return Report(report.error);
+    std::cout << report.value->text;
+    return report.value->passes ? 0 : 1;
   }
   if (*dump) {
     const Result<std::string> json = DumpCommand(file);
