@@ -8,10 +8,7 @@
 #include <chrono>
 #include <cstring>
 
-#include "app/template_slots.h"
-#include "tools/pack/block_file.h"
-#include "tools/pack/block_writer.h"
-#include "tools/pack/file_io.h"
+#include "tools/pack/commands.h"
 #include "tools/pack/layer_table.h"
 #include "tools/pack/startup_run.h"
 
@@ -75,22 +72,7 @@ CheckReport CheckBlock(const std::vector<uint8_t>& block) {
 }
 
 Result<CheckReport> CheckCommand(const fs::path& file) {
-  try {
-    const std::vector<uint8_t> bytes = ReadFileBytes(file);
-    const bool container = (bytes.size() >= 2 && bytes[0] == 'M' && bytes[1] == 'Z') ||
-                           (bytes.size() >= 8 && std::memcmp(bytes.data(), "ZOMK_ST", 8) == 0);
-    std::vector<uint8_t> block;
-    if (container) {
-      const BlockPlace place = LocateBlock(bytes, file.string());
-      block.assign(bytes.begin() + static_cast<long>(place.offset),
-                   bytes.begin() + static_cast<long>(place.offset + kTemplateBlockSize));
-    } else {
-      Result<std::vector<uint8_t>> built = BuildBlockFromManifest(file);
-      if (!built.ok()) return Result<CheckReport>::Fail(built.error);
-      block = std::move(*built.value);
-    }
-    return Result<CheckReport>::Ok(CheckBlock(block));
-  } catch (const PackError& error) {
-    return Result<CheckReport>::Fail(error.what());
-  }
+  Result<std::vector<uint8_t>> block = IntroBlock(file);
+  if (!block.ok()) return Result<CheckReport>::Fail(block.error);
+  return Result<CheckReport>::Ok(CheckBlock(*block.value));
 }

@@ -18,6 +18,5 @@ struct CheckReport {
 
 CheckReport CheckBlock(const std::vector<uint8_t>& block);
 
-// A manifest (built as `build` would, without refusing anything) or an
-// executable or raw block (by its first bytes: "MZ" or the first tag).
+// `file`: a manifest, an executable or a raw block (see IntroBlock).
 Result<CheckReport> CheckCommand(const std::filesystem::path& file);

@@ -76,6 +76,20 @@ std::string PatchCommand(const fs::path& exe, const fs::path& manifest, BuildOpt
   }
 }
 
+Result<std::vector<uint8_t>> IntroBlock(const fs::path& file) {
+  try {
+    const std::vector<uint8_t> bytes = ReadFileBytes(file);
+    const bool container = (bytes.size() >= 2 && bytes[0] == 'M' && bytes[1] == 'Z') ||
+                           (bytes.size() >= kSlotTagSize && std::memcmp(bytes.data(), "ZOMK_ST", kSlotTagSize) == 0);
+    if (!container) return BuildBlockFromManifest(file);
+    const BlockPlace place = LocateBlock(bytes, file.string());
+    return Result<std::vector<uint8_t>>::Ok(std::vector<uint8_t>(
+        bytes.begin() + static_cast<long>(place.offset), bytes.begin() + static_cast<long>(place.offset + kTemplateBlockSize)));
+  } catch (const PackError& error) {
+    return Result<std::vector<uint8_t>>::Fail(error.what());
+  }
+}
+
 Result<std::string> DumpCommand(const fs::path& file) {
   try {
     const std::vector<uint8_t> bytes = ReadFileBytes(file);

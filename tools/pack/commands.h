@@ -33,6 +33,11 @@ std::string PatchCommand(const std::filesystem::path& exe, const std::filesystem
 // in a block or an executable; the value is false when it makes no object.
 Result<std::pair<bool, std::string>> InspectCommand(const std::filesystem::path& file);
 
+// The block of an intro given as a manifest (built as BuildCommand builds
+// it, refusing nothing) or as an executable or raw block, told apart by
+// the first bytes ("MZ" or the first slot's tag).
+Result<std::vector<uint8_t>> IntroBlock(const std::filesystem::path& file);
+
 // The fields of the block in `file` (a raw block or an executable) as JSON text.
 Result<std::string> DumpCommand(const std::filesystem::path& file);
 

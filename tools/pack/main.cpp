@@ -5,6 +5,7 @@
 
 #include "tools/pack/check.h"
 #include "tools/pack/commands.h"
+#include "tools/pack/preview.h"
 
 namespace {
 
@@ -47,6 +48,19 @@ int main(int argc, char** argv) {
   CLI::App* check = app.add_subcommand("check", "Show what each layer of an intro will show, and why.");
   check->add_option("FILE", file, "A manifest, or an executable or raw block")->required();
 
+  PreviewOptions preview_options;
+  CLI::App* preview = app.add_subcommand(
+      "preview", "Run an intro through the capture tool: a contact sheet, the ending after an ESC and the music.");
+  preview->add_option("FILE", file, "A manifest, or an executable or raw block")->required();
+  preview->add_option("-o,--output", preview_options.out_dir, "The folder to write to (default: preview)");
+  preview->add_option("--seconds", preview_options.seconds,
+                      "Seconds of show before the ESC (default: until every element has started, and 4 more)");
+  preview->add_option("--frames", preview_options.frames, "Frames on the contact sheet (default 12)");
+  preview->add_option("--capture-tool", preview_options.capture_tool, "marquee-capture.exe (default: the build's)");
+  preview->add_option("--display", preview_options.display, "An X display (default: a virtual screen of its own)");
+  preview->add_option("--sheet", preview_options.sheet_copy, "Also write the contact sheet to this file");
+  preview->add_flag("--keep-frames", preview_options.keep_frames, "Keep the captured frames");
+
   CLI::App* dump = app.add_subcommand("dump", "Show every slot's fields as JSON.");
   dump->add_option("FILE", file, "An executable or a raw block")->required();
 
@@ -76,6 +90,12 @@ int main(int argc, char** argv) {
     if (!report.ok()) return Report(report.error);
     std::cout << report.value->text;
     return report.value->passes ? 0 : 1;
+  }
+  if (*preview) {
+    const Result<std::string> written = PreviewCommand(file, preview_options);
+    if (!written.ok()) return Report(written.error);
+    std::cout << *written.value;
+    return 0;
   }
   if (*dump) {
     const Result<std::string> json = DumpCommand(file);
