@@ -5,6 +5,7 @@
 
 #include "tools/pack/check.h"
 #include "tools/pack/commands.h"
+#include "tools/pack/manifest.h"
 #include "tools/pack/preview.h"
 
 namespace {
@@ -61,6 +62,9 @@ int main(int argc, char** argv) {
   preview->add_option("--sheet", preview_options.sheet_copy, "Also write the contact sheet to this file");
   preview->add_flag("--keep-frames", preview_options.keep_frames, "Keep the captured frames");
 
+  CLI::App* files = app.add_subcommand("files", "List the files a manifest names, one a line.");
+  files->add_option("MANIFEST", manifest, "The manifest (TOML)")->required();
+
   CLI::App* dump = app.add_subcommand("dump", "Show every slot's fields as JSON.");
   dump->add_option("FILE", file, "An executable or a raw block")->required();
 
@@ -95,6 +99,12 @@ int main(int argc, char** argv) {
     const Result<std::string> written = PreviewCommand(file, preview_options);
     if (!written.ok()) return Report(written.error);
     std::cout << *written.value;
+    return 0;
+  }
+  if (*files) {
+    const Result<std::vector<std::filesystem::path>> names = ManifestFileNames(manifest);
+    if (!names.ok()) return Report(names.error);
+    for (const std::filesystem::path& name : *names.value) std::cout << name.string() << "\n";
     return 0;
   }
   if (*dump) {
