@@ -218,7 +218,10 @@ std::string Run(const fs::path& file, const PreviewOptions& options) {
   if (!ending.empty())
     if (std::string error = WriteContactSheet(ending, SheetLayout{10, 100}, dir / "ending.png"); !error.empty())
       throw PackError(error);
-  if (!options.sheet_copy.empty()) fs::copy_file(dir / "sheet.png", options.sheet_copy, fs::copy_options::overwrite_existing);
+  if (!options.sheet_copy.empty()) {
+    if (options.sheet_copy.has_parent_path()) fs::create_directories(options.sheet_copy.parent_path());
+    fs::copy_file(dir / "sheet.png", options.sheet_copy, fs::copy_options::overwrite_existing);
+  }
   if (!options.keep_frames)
     for (int frame = 1; frame <= last; ++frame) fs::remove(FramePath(dir, frame));
   fs::remove(log);
