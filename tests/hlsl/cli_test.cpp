@@ -6,8 +6,6 @@
 #include <fstream>
 #include <sstream>
 
-#include <unistd.h>
-
 namespace {
 
 struct Output {
@@ -17,10 +15,8 @@ struct Output {
 };
 
 Output RunTool(const std::string& arguments) {
-  // ctest runs the tests side by side, each in a process of its own: the
-  // files carry the process's number.
-  const std::string dir = ::testing::TempDir(), id = std::to_string(getpid());
-  const std::string out = dir + "/hlsl_out_" + id + ".txt", err = dir + "/hlsl_err_" + id + ".txt";
+  const std::string dir = ::testing::TempDir();
+  const std::string out = dir + "/hlsl_out.txt", err = dir + "/hlsl_err.txt";
   const int raw = std::system((std::string(MARQUEE_HLSL_EXE) + " " + arguments + " > " + out + " 2> " + err).c_str());
   auto read = [](const std::string& path) {
     std::ifstream in(path);
@@ -28,10 +24,7 @@ Output RunTool(const std::string& arguments) {
     s << in.rdbuf();
     return s.str();
   };
-  Output output{WEXITSTATUS(raw), read(out), read(err)};
-  std::remove(out.c_str());
-  std::remove(err.c_str());
-  return output;
+  return {WEXITSTATUS(raw), read(out), read(err)};
 }
 
 std::string Corpus(const char* file) { return std::string(HLSL_TEST_DIR) + "/corpus/" + file; }
