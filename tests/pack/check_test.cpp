@@ -95,7 +95,7 @@ TEST(Check, FindsEachFaultAndNamesTheLayerAndWhy) {
        "fault  ZOMK_R1 holds no picture"},
       {"a raster key no pixel can have",
        std::string("[ZOMK_RZ]\nenabled_2 = 1.0\nkey_r_2 = 0.5\n[ZOMK_R2]\npicture_file = \"strip.png\"\n") + kRasterEffect,
-       "raster 2", "fault  key_r_2 0.5 is no 8-bit level"},
+       "raster 2", "fault  key_r_2 0.5 lies between two 8-bit levels"},
       {"rasters without their effect", "[ZOMK_RZ]\nenabled_3 = 1.0\n[ZOMK_R3]\npicture_file = \"strip.png\"\n",
        "raster effect", "fault  no text", 1, 2},
       {"an overlay over a full screen",

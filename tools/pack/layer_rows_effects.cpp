@@ -1,24 +1,19 @@
 // The layer table's rows of the 3D object's texture and effect, the effect
-// textures, the pixel-shader layer and the raster bars. They are read from
-// the slots' fields and the effect compiler's results, as the player's
-// start-up reads them.
+// textures, the pixel-shader layer and the raster bars: on or off from the
+// records the player's start-up made (shader_layers, rasters), and why from
+// the slots' fields and the effect compiler's messages.
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
 #include "effects/picture/object3d.h"
-#include "engine/blank/blank_pictures.h"
+#include "effects/picture/rasters.h"
+#include "effects/picture/shader_layers.h"
+#include "engine/textures_sprites.h"
 #include "tools/pack/effect_check.h"
 #include "tools/pack/layer_rows.h"
 
 namespace {
-
-float FloatAt(const uint8_t* at) {
-  const int32_t bits = ReadInt32LE(at);
-  float value;
-  std::memcpy(&value, &bits, sizeof value);
-  return value;
-}
 
 std::string Number(float value) {
   char text[32];
@@ -39,16 +34,11 @@ std::string Compiled(const EffectCheck& effect) {
          std::to_string(effect.parameters) + (effect.parameters == 1 ? " parameter" : " parameters");
 }
 
-// The size of the picture in a slot, or why it gives none.
-bool Measure(const uint8_t* block, SlotId slot, std::string* what) {
-  const PayloadBytes picture = UsedPayload(block, slot);
-  int width = 0, height = 0;
-  if (!MeasurePicture(picture.data, picture.size, &width, &height)) {
-    *what = NoPicture(picture);
-    return false;
-  }
-  *what = Size(width, height);
-  return true;
+// The size of a texture the player made from a slot's picture, or why it
+// made none.
+bool Made(Handle texture, const uint8_t* block, SlotId slot, std::string* what) {
+  *what = texture ? Size(TextureWidth(texture), TextureHeight(texture)) : NoPicture(UsedPayload(block, slot));
+  return texture != 0;
 }
 
 bool ObjectShown() { return object3d.enabled != 0 && object3d.object_mesh != 0; }
@@ -67,7 +57,7 @@ void AddObjectTextureRow(LayerTable& table, const uint8_t* block, const std::vec
   } else if (!ObjectShown()) {
     AddRow(table, layer, "ZOMK_3T ZOMK_3D", LayerState::kFault, "there is no 3D object to wear it");
   } else if (kind == 0) {
-    const bool ok = Measure(block, SlotId::ZOMK_3T, &what);
+    const bool ok = Made(shader_layers.object_texture, block, SlotId::ZOMK_3T, &what);
     AddRow(table, layer, "ZOMK_3T", ok ? LayerState::kOn : LayerState::kFault, ok ? "a " + what + " picture" : what);
   } else if (const EffectCheck* shader = EffectOf(effects, SlotId::ZOMK_3T); !shader->compiles) {
     AddRow(table, layer, "ZOMK_3T", LayerState::kFault,
@@ -77,14 +67,18 @@ void AddObjectTextureRow(LayerTable& table, const uint8_t* block, const std::vec
   }
 }
 
+// An effect the player did not make: the compiler's first message.
+std::string NotMade(const EffectCheck* effect) {
+  return effect && !effect->compiles ? DoesNotCompile(*effect) : "the player makes no effect of it";
+}
+
 void AddObjectEffectRows(LayerTable& table, const uint8_t* block, const std::vector<EffectCheck>& effects) {
+  const ShaderLayers& s = shader_layers;
   const EffectCheck* object = EffectOf(effects, SlotId::ZOMK_VS);
-  const EffectCheck* layer = EffectOf(effects, SlotId::ZOMK_SH);
   if (!object) {
-    AddRow(table, "object effect", "ZOMK_VS", LayerState::kOff,
-           "source_length " + std::to_string(ReadInt32LE(SlotIn(block, SlotId::ZOMK_VS) + 8)) + ": no source");
-  } else if (!object->compiles) {
-    AddRow(table, "object effect", "ZOMK_VS", LayerState::kFault, DoesNotCompile(*object));
+    AddRow(table, "object effect", "ZOMK_VS", LayerState::kOff, "source_length " + std::to_string(s.object_length) + ": no source");
+  } else if (!s.object_effect) {
+    AddRow(table, "object effect", "ZOMK_VS", LayerState::kFault, NotMade(object));
   } else if (!ObjectShown()) {
     AddRow(table, "object effect", "ZOMK_VS ZOMK_3D", LayerState::kFault, "there is no 3D object to draw through it");
   } else {
@@ -98,96 +92,92 @@ void AddObjectEffectRows(LayerTable& table, const uint8_t* block, const std::vec
     // The object effect reads the three as texture1 to texture3, the
     // pixel-shader layer the first two as texture2 and texture3.
     std::string readers;
-    if (object) readers = "the object effect's texture" + std::to_string(n);
-    if (layer && n < 3) readers += (readers.empty() ? "" : " and ") + std::string("the pixel-shader layer's texture") + std::to_string(n + 1);
+    if (s.object_effect) readers = "the object effect's texture" + std::to_string(n);
+    if (s.shader_effect && n < 3)
+      readers += (readers.empty() ? "" : " and ") + std::string("the pixel-shader layer's texture") + std::to_string(n + 1);
     std::string what;
     if (length <= 0)
       AddRow(table, name, tag, LayerState::kOff, "picture_length " + std::to_string(length));
-    else if (!Measure(block, slot, &what))
+    else if (!Made(s.v_texture[n - 1], block, slot, &what))
       AddRow(table, name, tag, LayerState::kFault, what);
     else if (readers.empty())
-      AddRow(table, name, tag, LayerState::kOff, what + ", but no effect that reads it is given");
+      AddRow(table, name, tag, LayerState::kOff, what + ", but no effect that reads it is on");
     else
       AddRow(table, name, tag, LayerState::kOn, what + ", as " + readers);
   }
 }
 
-void AddShaderLayerRow(LayerTable& table, const uint8_t* block, const std::vector<EffectCheck>& effects) {
-  const int32_t length = ReadInt32LE(SlotIn(block, SlotId::ZOMK_SH) + 8);
+void AddShaderLayerRow(LayerTable& table, const std::vector<EffectCheck>& effects) {
+  const ShaderLayers& s = shader_layers;
   const EffectCheck* effect = EffectOf(effects, SlotId::ZOMK_SH);
-  if (!effect)
-    AddRow(table, "pixel-shader layer", "ZOMK_SH", LayerState::kOff, "source_length " + std::to_string(length));
-  else if (effect->source.empty())
+  if (s.layer_length <= 0)
+    AddRow(table, "pixel-shader layer", "ZOMK_SH", LayerState::kOff, "source_length " + std::to_string(s.layer_length));
+  else if (!effect || effect->source.empty())
     AddRow(table, "pixel-shader layer", "ZOMK_SH", LayerState::kFault,
-           "source_length " + std::to_string(length) + ", but the source is empty");
-  else if (!effect->compiles)
-    AddRow(table, "pixel-shader layer", "ZOMK_SH", LayerState::kFault, DoesNotCompile(*effect));
+           "source_length " + std::to_string(s.layer_length) + ", but the source is empty");
+  else if (!s.shader_effect)
+    AddRow(table, "pixel-shader layer", "ZOMK_SH", LayerState::kFault, NotMade(effect));
   else
     AddRow(table, "pixel-shader layer", "ZOMK_SH", LayerState::kOn, Compiled(*effect) + ", over the whole frame after the world render");
 }
 
-// An 8-bit channel level n / 255, which a pixel of the frame can have.
+// Whether a pixel of the 8-bit frame can match the key component: the
+// shipped raster effect takes a key to within a quarter level of the level
+// n / 255 it stands on.
 bool IsEightBitLevel(float value) {
   const double scaled = static_cast<double>(value) * 255.0;
-  return value >= 0.0f && value <= 1.0f && std::fabs(scaled - std::round(scaled)) < 1e-3;
+  return value >= 0.0f && value <= 1.0f && std::fabs(scaled - std::round(scaled)) < 0.25;
 }
 
-void AddRasterRows(LayerTable& table, const uint8_t* block, const std::vector<EffectCheck>& effects) {
-  const uint8_t* settings = SlotIn(block, SlotId::ZOMK_RZ);
-  float sum = 0.0f;
-  for (int n = 0; n < 3; ++n) sum += FloatAt(settings + 8 + 28 * n + 8);
-  const bool pass_runs = std::lround(sum) > 0;
+void AddRasterRows(LayerTable& table, const std::vector<EffectCheck>& effects) {
   const EffectCheck* effect = EffectOf(effects, SlotId::ZOMK_ND);
+  const bool pass_runs = rasters.rasters_on > 0;
   static const char* const kMotions[] = {"standing", "wobbling", "scrolling up", "scrolling down"};
 
   for (int n = 1; n <= 3; ++n) {
-    const uint8_t* record = settings + 8 + 28 * (n - 1);
+    const Raster& r = rasters.raster[n - 1];
     const std::string index = std::to_string(n), name = "raster " + index;
     const SlotId picture_slot = static_cast<SlotId>(static_cast<int>(SlotId::ZOMK_R1) + n - 1);
     const std::string slots = "ZOMK_RZ " + std::string(LayoutOf(picture_slot).tag);
-    const float fx = FloatAt(record), enabled = FloatAt(record + 8);
-    const float key[3] = {FloatAt(record + 16), FloatAt(record + 20), FloatAt(record + 24)};
-    std::string why, picture;
-    if (enabled == 0.0f) {
+    if (r.enabled == 0.0f) {
       AddRow(table, name, slots, LayerState::kOff, "enabled_" + index + " 0");
       continue;
     }
-    if (enabled != 1.0f) {
-      why = "enabled_" + index + " " + Number(enabled) + ": only 1 switches a raster on";
+    std::string why;
+    if (r.enabled != 1.0f) {
+      why = "enabled_" + index + " " + Number(r.enabled) + ": only 1 switches a raster on";
     } else if (!pass_runs) {
-      why = "the enabled_1 to enabled_3 fields add up to " + Number(sum) + ", which rounds to 0: the raster pass never runs";
-    } else if (ReadInt32LE(SlotIn(block, picture_slot) + 8) <= 0) {
+      why = "the enabled_1 to enabled_3 fields add up to less than 0.5: the raster pass never runs";
+    } else if (ReadInt32LE(SlotIn(TemplateBlock::Base(), picture_slot) + 8) <= 0) {
       why = std::string(LayoutOf(picture_slot).tag) + " holds no picture";
-    } else if (!Measure(block, picture_slot, &picture)) {
-      why = picture;
-    } else if (!effect) {
-      why = "ZOMK_ND holds no raster effect to recolour with";
-    } else if (!effect->compiles) {
-      why = "the raster effect (ZOMK_ND.source) does not compile";
+    } else if (!r.texture) {
+      why = NoPicture(UsedPayload(TemplateBlock::Base(), picture_slot));
+    } else if (!rasters.raster_effect) {
+      why = effect ? "the raster effect (ZOMK_ND.source) does not compile" : "ZOMK_ND holds no raster effect to recolour with";
     } else {
       for (int c = 0; c < 3; ++c)
-        if (!IsEightBitLevel(key[c]))
-          why += (why.empty() ? "" : "; ") + std::string("key_") + "rgb"[c] + "_" + index + " " + Number(key[c]) +
-                 " is no 8-bit level (a multiple of 1/255), so no pixel matches it";
+        if (!IsEightBitLevel(r.key[c]))
+          why += (why.empty() ? "" : "; ") + std::string("key_") + "rgb"[c] + "_" + index + " " + Number(r.key[c]) +
+                 " lies between two 8-bit levels (n / 255), so no pixel matches it";
     }
     if (!why.empty()) {
       AddRow(table, name, slots, LayerState::kFault, why);
       continue;
     }
     char colour[16];
-    std::snprintf(colour, sizeof colour, "#%02X%02X%02X", static_cast<int>(std::lround(key[0] * 255)),
-                  static_cast<int>(std::lround(key[1] * 255)), static_cast<int>(std::lround(key[2] * 255)));
-    const int motion = static_cast<int>(fx);
+    std::snprintf(colour, sizeof colour, "#%02X%02X%02X", static_cast<int>(std::lround(r.key[0] * 255)),
+                  static_cast<int>(std::lround(r.key[1] * 255)), static_cast<int>(std::lround(r.key[2] * 255)));
+    const int motion = static_cast<int>(r.fx);
     AddRow(table, name, slots, LayerState::kOn,
-           std::string("recolours ") + colour + " with the " + picture + " picture, " +
-               (fx == static_cast<float>(motion) && motion >= 0 && motion <= 3 ? kMotions[motion] : "standing"));
+           std::string("recolours ") + colour + " with the " + Size(TextureWidth(r.texture), TextureHeight(r.texture)) +
+               " picture, " + (r.fx == static_cast<float>(motion) && motion >= 0 && motion <= 3 ? kMotions[motion] : "standing"));
   }
 
   if (!effect)
     AddRow(table, "raster effect", "ZOMK_ND", pass_runs ? LayerState::kFault : LayerState::kOff, "no text");
-  else if (!effect->compiles)
+  else if (!rasters.raster_effect)
     AddRow(table, "raster effect", "ZOMK_ND", LayerState::kFault,
-           DoesNotCompile(*effect) + " (the player shows the compiler's box at start-up)");
+           NotMade(effect) + " (the player shows the compiler's box at start-up)");
   else
     AddRow(table, "raster effect", "ZOMK_ND", pass_runs ? LayerState::kOn : LayerState::kOff,
            Compiled(*effect) + (pass_runs ? ", over the finished frame" : "; no raster is on"));
@@ -198,6 +188,6 @@ void AddRasterRows(LayerTable& table, const uint8_t* block, const std::vector<Ef
 void AddEffectRows(LayerTable& table, const uint8_t* block, const std::vector<EffectCheck>& effects) {
   AddObjectTextureRow(table, block, effects);
   AddObjectEffectRows(table, block, effects);
-  AddShaderLayerRow(table, block, effects);
-  AddRasterRows(table, block, effects);
+  AddShaderLayerRow(table, effects);
+  AddRasterRows(table, effects);
 }

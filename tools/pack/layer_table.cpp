@@ -328,7 +328,12 @@ LayerTable DescribeLayers(const uint8_t* block, const StartUpRun& run) {
     table.warnings.insert(table.warnings.end(), effect.warnings.begin(), effect.warnings.end());
     if (!effect.compiles) table.listings.push_back(effect.listing);
   }
-  for (const std::string& box : check_error_boxes) table.warnings.push_back("the player shows the box " + box);
+  for (const std::string& box : check_error_boxes) {
+    const size_t bar = box.find(" | ");
+    const std::string text = box.substr(bar + 3);
+    table.warnings.push_back("the player shows the box \"" + box.substr(0, bar) + "\" at start-up: " +
+                             text.substr(0, text.find('\n')));
+  }
   return table;
 }
 
