@@ -25,7 +25,7 @@ Result<std::vector<uint8_t>> CheckedBlock(const fs::path& manifest, BuildOptions
   if (!block.ok()) return block;
   std::string refusal;
   if (!options.accept_no_object)
-    if (const std::optional<std::string> problem = ObjectSlotProblem(*block.value))
+    if (const std::optional<std::string> problem = ObjectSlotProblem(block.value->data()))
       refusal += manifest.string() + ": " + *problem + " (give --accept-no-object to write it all the same)\n";
   for (const EffectCheck& effect : CheckEffects(block.value->data())) {
     if (warnings) warnings->insert(warnings->end(), effect.warnings.begin(), effect.warnings.end());

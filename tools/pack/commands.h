@@ -1,5 +1,5 @@
-// The four file-level operations of marquee-pack. Each checks everything
-// before it writes, and on failure leaves every file as it was.
+// The file-level operations of marquee-pack. Each checks everything before
+// it writes, and on failure leaves every file as it was.
 #pragma once
 
 #include <filesystem>

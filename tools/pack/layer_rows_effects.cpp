@@ -4,7 +4,6 @@
 // the slots' fields and the effect compiler's messages.
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 
 #include "effects/picture/object3d.h"
 #include "effects/picture/rasters.h"

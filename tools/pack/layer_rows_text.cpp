@@ -81,7 +81,6 @@ void AddFontRow(LayerTable& table, int number) {
     AddRow(table, layer, slots, LayerState::kFault, NoPicture(picture));
     return;
   }
-  const std::string prefix = "font" + std::to_string(number) + "_";
   const std::string grid = "cells of " + Size(s.glyph_width, s.glyph_height) + ", " + std::to_string(s.columns) +
                            " columns by " + std::to_string(s.rows) + " rows, on a " + Size(width, height) + " picture";
   const int count = GlyphCount(glyphs);

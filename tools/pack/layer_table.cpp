@@ -20,7 +20,6 @@
 #include "engine/textures_sprites.h"
 #include "tools/pack/effect_check.h"
 #include "tools/pack/layer_rows.h"
-#include "engine/blank/blank_pictures.h"
 #include "tools/pack/model_check.h"
 
 void AddRow(LayerTable& table, std::string layer, std::string slots, LayerState state, std::string why) {
@@ -99,7 +98,7 @@ void AddMusicRow(LayerTable& table) {
     const std::string name = ModPlug_GetName(file);
     const int ms = ModPlug_GetLength(file);
     if (!name.empty()) what += ", " + Quoted(name);
-    what += ", " + Seconds(ms) + " long, played again from its start when it ends";
+    what += ", " + Seconds(ms) + " long";
     ModPlug_Unload(file);
   }
   AddRow(table, "music", "ZOMK_MU", LayerState::kOn, what);
@@ -232,8 +231,7 @@ void AddObjectRow(LayerTable& table, const uint8_t* block) {
     return;
   }
   if (!o.object_mesh) {
-    const std::vector<uint8_t> copy(block, block + kTemplateBlockSize);
-    const std::optional<std::string> problem = ObjectSlotProblem(copy);
+    const std::optional<std::string> problem = ObjectSlotProblem(block);
     AddRow(table, "3D object", "ZOMK_3D", LayerState::kFault,
            problem ? problem->substr(problem->find(": ") + 2) : "the player makes no object of this slot");
     return;

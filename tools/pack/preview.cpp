@@ -182,7 +182,10 @@ std::string Run(const fs::path& file, const PreviewOptions& options) {
     const uint8_t* settings = block.value->data() + 8;
     const int width = std::max(1024, ReadInt32LE(settings + 4) + 64), height = std::max(768, ReadInt32LE(settings + 8) + 64);
     screen = std::make_unique<VirtualScreen>(std::min(width, 4096), std::min(height, 4096), log);
-    if (screen->display.empty()) throw PackError("Xvfb did not start (see " + log.string() + ")");
+    if (screen->display.empty()) {
+      fs::remove(template_file);
+      throw PackError("Xvfb did not start (see " + log.string() + ")");
+    }
     env["DISPLAY"] = screen->display;
   } else {
     env["DISPLAY"] = options.display;
