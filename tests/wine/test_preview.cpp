@@ -1,6 +1,7 @@
 // `marquee-pack preview` on the shipped intro: the capture tool runs it
 // under Wine, and the contact sheet, the ending after the ESC and the
-// music of the run are written; the captured frames are not kept.
+// music of the run are written; the captured frames are not kept. (Six
+// seconds of show: an ESC once the sign is in gives the short ending.)
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -24,13 +25,13 @@ TEST(Preview, WritesTheSheetTheEndingAndTheMusicOfTheShippedIntro) {
   const std::string out = dir.File("preview");
   const std::string command = "WINEPREFIX='" + WinePrefix() + "' HOME='" + WineHome() + "' '" +
                               std::getenv("MARQUEE_PACK") + "' preview '" + MARQUEE_SOURCE_DIR +
-                              "/content/manifest.toml' -o '" + out + "' --seconds 2 --frames 4 --capture-tool '" +
+                              "/content/manifest.toml' -o '" + out + "' --seconds 6 --frames 4 --capture-tool '" +
                               Win32Dir() + "/marquee-capture.exe' --display " + TestScreen();
   int status = -1;
   const std::string output = Shell(command, &status);
   ASSERT_EQ(status, 0) << output;
-  EXPECT_NE(output.find("sheet.png: 4 frames from 2.00 s to 3.50 s"), std::string::npos) << output;
-  EXPECT_NE(output.find("frames from the ESC at 3.52 s"), std::string::npos) << output;
+  EXPECT_NE(output.find("sheet.png: 4 frames from 3.00 s to 7.50 s"), std::string::npos) << output;
+  EXPECT_NE(output.find("frames from the ESC at 7.52 s"), std::string::npos) << output;
   EXPECT_NE(output.find(", until the program ended at "), std::string::npos) << output;
 
   // Four thumbnails of 200 x 150 in a row, each with its time under it.
