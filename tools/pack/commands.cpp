@@ -1,5 +1,6 @@
 #include "tools/pack/commands.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "app/template_slots.h"
@@ -79,8 +80,10 @@ std::string PatchCommand(const fs::path& exe, const fs::path& manifest, BuildOpt
 Result<std::vector<uint8_t>> IntroBlock(const fs::path& file) {
   try {
     const std::vector<uint8_t> bytes = ReadFileBytes(file);
+    // A manifest is text: a file with a NUL byte near its start is taken as
+    // a container, and LocateBlock says when it holds no block.
     const bool container = (bytes.size() >= 2 && bytes[0] == 'M' && bytes[1] == 'Z') ||
-                           (bytes.size() >= kSlotTagSize && std::memcmp(bytes.data(), "ZOMK_ST", kSlotTagSize) == 0);
+                           std::memchr(bytes.data(), 0, std::min<size_t>(bytes.size(), 4096)) != nullptr;
     if (!container) return BuildBlockFromManifest(file);
     const BlockPlace place = LocateBlock(bytes, file.string());
     return Result<std::vector<uint8_t>>::Ok(std::vector<uint8_t>(

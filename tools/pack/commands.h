@@ -35,7 +35,8 @@ Result<std::pair<bool, std::string>> InspectCommand(const std::filesystem::path&
 
 // The block of an intro given as a manifest (built as BuildCommand builds
 // it, refusing nothing) or as an executable or raw block, told apart by
-// the first bytes ("MZ" or the first slot's tag).
+// their first bytes ("MZ", or a NUL byte as every block holds after its
+// first tag).
 Result<std::vector<uint8_t>> IntroBlock(const std::filesystem::path& file);
 
 // The fields of the block in `file` (a raw block or an executable) as JSON text.
