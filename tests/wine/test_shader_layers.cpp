@@ -241,7 +241,9 @@ TEST(ShaderLayers, TheObjectIsDrawnThroughItsEffectWithOrWithoutTechnique0) {
 TEST(ShaderLayers, ALayerThatDoesNotCompileShowsItsBoxOnceAndTheFrameAsItIs) {
   REQUIRE_WINE();
   TempDir dir;
-  const CaptureRun run = RunShow(dir, {"float4 PS() : COLOR { return 1 }", "", false}, "100 130");
+  const std::string manifest = Show(dir, {"float4 PS() : COLOR { return 1 }", "", false});
+  const CaptureRun run =
+      RunCapture(dir, BuildTemplate(dir, manifest, "template", "--accept-effect-errors"), {"capture 100 130"});
   EXPECT_EQ(run.Report("error_boxes"), "1");
   EXPECT_NE(run.Report("error_box").find("Error CreateEffect! | 1:32:"), std::string::npos) << run.Report("error_box");
   for (int frame : {100, 130}) {
