@@ -177,6 +177,117 @@ void EffectMesh() {
 }
 
 
+std::string ReadWholeFile(const char* path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Every shader of the effect file named by MARQUEE_PROBE_EFFECT assembled
+// from our listing by the platform's assembler, and its instructions
+// compared with our byte code: "same", "differs at instruction N", or
+// "refused" with the assembler's first line. The assembler's lexer takes
+// no exponents, so the literal constants are written out in full for it;
+// it places the def instructions elsewhere, so they are compared as a set.
+using Instruction = std::vector<DWORD>;
+
+// The instructions of shader model 2 and 3 byte code (lengths in bits
+// 24-27 of each opcode token), comments left out; the version token first.
+std::vector<Instruction> Instructions(const DWORD* tokens, size_t count) {
+  std::vector<Instruction> out;
+  if (count == 0) return out;
+  out.push_back({tokens[0]});
+  for (size_t i = 1; i < count;) {
+    const DWORD op = tokens[i];
+    const size_t length = (op & 0xFFFF) == 0xFFFE ? (op >> 16 & 0x7FFF) : (op >> 24 & 0xF);
+    if ((op & 0xFFFF) != 0xFFFE) out.emplace_back(tokens + i, tokens + std::min(count, i + 1 + length));
+    i += 1 + length;
+  }
+  return out;
+}
+
+std::string PlainNumbers(const std::string& listing) {
+  std::string out, word;
+  auto flush = [&] {
+    char* end = nullptr;
+    const double v = std::strtod(word.c_str(), &end);
+    if (!word.empty() && end && *end == 0 && word.find_first_of("eE") != std::string::npos) {
+      char text[64];
+      std::snprintf(text, sizeof text, "%.12f", v);
+      out += text;
+    } else {
+      out += word;
+    }
+    word.clear();
+  };
+  for (char c : listing) {
+    if (c == ' ' || c == ',' || c == '\n') {
+      flush();
+      out += c;
+    } else {
+      word += c;
+    }
+  }
+  flush();
+  return out;
+}
+
+void AssembleListings() {
+  const char* file = std::getenv("MARQUEE_PROBE_EFFECT");
+  const hlsl::EffectCompileResult compiled = hlsl::CompileEffect(file ? ReadWholeFile(file) : "");
+  ReportLine("listings %d", compiled.log.ok ? static_cast<int>(compiled.effect.shaders.size()) : -1);
+  for (size_t k = 0; k < compiled.effect.shaders.size(); ++k) {
+    const hlsl::CompiledShader& shader = compiled.effect.shaders[k];
+    if (shader.tokens.empty()) continue;
+    const std::string listing = PlainNumbers(shader.assembly);
+    ID3DXBuffer* code = nullptr;
+    ID3DXBuffer* errors = nullptr;
+    const HRESULT hr =
+        D3DXAssembleShader(listing.c_str(), static_cast<UINT>(listing.size()), nullptr, nullptr, 0, &code, &errors);
+    std::string verdict;
+    if (FAILED(hr) || !code) {
+      std::string message = errors ? static_cast<const char*>(errors->GetBufferPointer()) : "";
+      // "Line N: ..." names where the assembler stopped (the line, or the
+      // one after it): both are reported.
+      int line = 0;
+      std::sscanf(message.c_str(), "Line %d", &line);
+      std::string text, before;
+      std::istringstream lines(listing);
+      for (int n = 0; n < line && std::getline(lines, text); ++n)
+        if (n + 1 < line) before = text;
+      auto trim = [](const std::string& t) { return t.substr(std::min(t.size(), t.find_first_not_of(' '))); };
+      verdict = "refused near \"" + trim(before) + "\" \"" + trim(text) + "\": " + message.substr(0, message.find('\n'));
+    } else {
+      const auto* theirs_tokens = static_cast<const DWORD*>(code->GetBufferPointer());
+      const size_t theirs_count = code->GetBufferSize() / 4;
+      std::vector<Instruction> ours = Instructions(reinterpret_cast<const DWORD*>(shader.tokens.data()), shader.tokens.size());
+      std::vector<Instruction> theirs = Instructions(theirs_tokens, theirs_count);
+      const bool model_1 = (shader.tokens[0] >> 8 & 0xFF) < 2;
+      if (model_1) {  // no lengths: the streams as they are
+        ours = {Instruction(shader.tokens.begin(), shader.tokens.end())};
+        theirs = {Instruction(theirs_tokens, theirs_tokens + theirs_count)};
+      }
+      auto split_defs = [](std::vector<Instruction>& all) {
+        std::vector<Instruction> defs;
+        std::vector<Instruction> rest;
+        for (Instruction& i : all) ((i[0] & 0xFFFF) == 0x51 ? defs : rest).push_back(i);
+        std::sort(defs.begin(), defs.end());
+        all = rest;
+        return defs;
+      };
+      const std::vector<Instruction> our_defs = split_defs(ours), their_defs = split_defs(theirs);
+      verdict = our_defs == their_defs ? "same" : "differs in the def instructions";
+      for (size_t i = 0; verdict == "same" && i < std::max(ours.size(), theirs.size()); ++i)
+        if (i >= ours.size() || i >= theirs.size() || ours[i] != theirs[i]) verdict = "differs at instruction " + std::to_string(i);
+    }
+    if (code) code->Release();
+    if (errors) errors->Release();
+    ReportLine("listing_%zu %s %s %s", k + 1, shader.entry.c_str(), shader.profile.c_str(), verdict.c_str());
+  }
+  Run([](int) { RenderWorld(); });
+}
+
 // A cube above a floor, lit by a point light high above them; with
 // `shadows` the shadow pass draws them.
 void ShadowFloor(bool shadows) {
@@ -192,12 +303,6 @@ void ShadowFloor(bool shadows) {
   Run([](int) { RenderWorld(); });
 }
 
-std::string ReadWholeFile(const char* path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // ---- the differential probe
 
@@ -315,6 +420,7 @@ const std::map<std::string, std::function<void()>>& ScenesEffects() {
       {"effect_quad", EffectQuad},
       {"effect_mesh", EffectMesh},
       {"shader_probe", ShaderProbe},
+      {"assemble_listings", AssembleListings},
       {"shadow_floor", [] { ShadowFloor(false); }},
       {"shadow_floor_shadowed", [] { ShadowFloor(true); }},
   };

@@ -140,6 +140,32 @@ TEST_P(Differential, TheDeviceAndTheInterpreterDrawTheSamePicture) {
   }
 }
 
+// Our listing of every corpus shader assembled by the platform's assembler
+// gives our byte code, instruction for instruction, wherever the assembler
+// takes the listing: it refuses ps_2_0's sincos with its two constant
+// registers and the declaration of vPos or vFace in ps_3_0 (measured).
+TEST_P(Differential, ThePlatformsAssemblerMakesOurByteCodeOfOurListing) {
+  REQUIRE_WINE();
+  const std::string file = std::string(MARQUEE_SOURCE_DIR) + "/tests/hlsl/corpus/" + GetParam();
+  TempDir dir;
+  setenv("MARQUEE_PROBE_EFFECT", WinePath(file).c_str(), 1);
+  const CaptureRun run = RunScene(dir, "assemble_listings", {"capture 1"});
+  const int count = std::atoi(run.Report("listings").c_str());
+  ASSERT_GT(count, 0);
+  int same = 0;
+  for (int k = 1; k <= count; ++k) {
+    const std::string verdict = run.Report("listing_" + std::to_string(k));
+    if (verdict.find(" same") != std::string::npos) {
+      ++same;
+      continue;
+    }
+    const bool known = verdict.find("\"sincos ") != std::string::npos || verdict.find("\"dcl vPos") != std::string::npos ||
+                       verdict.find("\"dcl vFace") != std::string::npos;
+    EXPECT_TRUE(verdict.find(" refused near ") != std::string::npos && known) << verdict;
+  }
+  std::printf("%s: %d of %d listings assemble to our byte code\n", GetParam(), same, count);
+}
+
 INSTANTIATE_TEST_SUITE_P(Corpus, Differential,
                          testing::Values("blur.fx", "layer.fx", "object3d.fx", "phong.fx", "raster.fx", "shadow.fx",
                                          "sm3.fx"),
