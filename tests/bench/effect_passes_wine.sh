@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# What the full-screen effect passes cost a frame under Wine on the
-# software renderer, at 800 x 600 and 1,920 x 1,080: a show with the
-# shipped background alone, with three raster bars, with the shipped
-# pixel-shader layer, and with both. Each show runs 150 and 450 frames in
+# What the full-screen effect passes and the shadow pass cost a frame under
+# Wine on the software renderer, at 800 x 600 and 1,920 x 1,080: a show
+# with the shipped background alone, with three raster bars, with the
+# shipped pixel-shader layer, with both, and with a lit cube without and
+# with shadows (MARQUEE_BENCH_SIZES picks the sizes). Each show runs 150 and 450 frames in
 # the capture tool; the difference over 300 frames is the frame's cost
 # without the start-up. Prints figures; asserts nothing. Run after
 # tools/build.sh.
@@ -23,7 +24,7 @@ for colour in ff2040 20ff60 4060ff; do
 done
 cp "$top/content/background.png" "$work/"
 
-manifest() {  # WIDTH HEIGHT RASTERS(0|1) LAYER(0|1)
+manifest() {  # WIDTH HEIGHT RASTERS(0|1) LAYER(0|1) OBJECT(0|1|2: none, plain, shadowed)
   cat <<TOML
 [ZOMK_ST]
 display_mode = 1
@@ -54,6 +55,10 @@ TOML
     done
   fi
   if [ "$4" = 1 ]; then printf "[ZOMK_SH]\nsource_file = \"%s\"\n" "${MARQUEE_LAYER:-$top/content/effects/layer.fx}"; fi
+  if [ "$5" != 0 ]; then
+    printf '[ZOMK_3D]\nenabled = 1\nprimitive = 1\nshadows = %d\nsize_x = 3.0\nsize_y = 3.0\nsize_z = 3.0\n' $(($5 - 1))
+    printf 'pos_z = 10.0\nturn_x = 1.0\nturn_y = 1.0\nlight_y = 20.0\nlight_z = -10.0\nfog_start = 20.0\nfog_end = 200.0\n'
+  fi
 }
 
 seconds() {  # TEMPLATE FRAMES
@@ -69,10 +74,12 @@ printf '%-12s %-10s %10s %10s\n' size show "ms/frame" "vs plain"
 for size in ${MARQUEE_BENCH_SIZES:-800x600 1920x1080}; do
   width=${size%x*} height=${size#*x}
   plain=""
-  for show in plain rasters layer both; do
-    rasters=0 layer=0
-    case $show in rasters) rasters=1 ;; layer) layer=1 ;; both) rasters=1 layer=1 ;; esac
-    manifest "$width" "$height" "$rasters" "$layer" >"$work/$show.toml"
+  for show in plain rasters layer both cube shadowed; do
+    rasters=0 layer=0 object=0
+    case $show in
+      rasters) rasters=1 ;; layer) layer=1 ;; both) rasters=1 layer=1 ;; cube) object=1 ;; shadowed) object=2 ;;
+    esac
+    manifest "$width" "$height" "$rasters" "$layer" "$object" >"$work/$show.toml"
     "$pack" build "$work/$show.toml" -o "$work/$show.bin" >/dev/null
     short=$(seconds "$work/$show.bin" 150)
     long=$(seconds "$work/$show.bin" 450)
