@@ -36,6 +36,23 @@ cp "$top/content/manifest.toml" "$fuzz/seeds/fuzz_manifest/content.toml"
 for manifest in "$top"/examples/*/manifest.toml; do
   cp "$manifest" "$fuzz/seeds/fuzz_manifest/$(basename "$(dirname "$manifest")").toml"
 done
+# The effect compiler's: the corpus of effects and any effect shipped with
+# the intro or an example; the whole compiler's take a first byte that
+# picks the profile, one seed a profile.
+effects=("$top"/tests/hlsl/corpus/*.fx $(find "$top/content" "$top/examples" -name '*.fx'))
+for phase in preprocess parse check texture; do
+  mkdir -p "$fuzz/seeds/fuzz_hlsl_$phase"
+  cp "${effects[@]}" "$fuzz/seeds/fuzz_hlsl_$phase/"
+done
+mkdir -p "$fuzz/seeds/fuzz_hlsl_compile"
+for effect in "${effects[@]}"; do
+  for profile in 0 1 2 3 4 5 6 7 8 9; do
+    { printf "\\$(printf %03o "$profile")"; cat "$effect"; } >"$fuzz/seeds/fuzz_hlsl_compile/$(basename "$effect" .fx)-$profile"
+  done
+done
+# The module's: the shipped intro's.
+mkdir -p "$fuzz/seeds/fuzz_music"
+cp "$top"/content/music/* "$fuzz/seeds/fuzz_music/"
 
 export ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 UBSAN_OPTIONS=print_stacktrace=1
 status=0

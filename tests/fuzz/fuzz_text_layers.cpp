@@ -1,11 +1,15 @@
 // The text layers alone, faster than the whole template: fuzzed slots for
 // the fonts' grids, the scrollers, their texts, the pager and the trainer
-// (the fonts' pictures always decode, so every glyph exists), then 120
+// (the fonts' pictures always decode, at a size the input's last two bytes
+// pick, so that the grid is cut from pictures of every shape), then 120
 // frames of the scrollers, the page letters, the pager and the trainer with
 // the clock running and a key and the mouse buttons going down and up.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <map>
+#include <string>
+#include <utility>
 
 #include "app/element_timers.h"
 #include "app/template_slots.h"
@@ -24,10 +28,19 @@
 
 namespace {
 
+// A picture of width x height that the engine stand-in decodes (made once
+// a size).
+const std::string& FontPicture(int width, int height) {
+  static std::map<std::pair<int, int>, std::string> made;
+  std::string& picture = made[{width, height}];
+  if (picture.empty()) picture = TestPicture(width, height);
+  return picture;
+}
+
 // A picture the engine stand-in decodes, in place of each font's.
-void PlantFontPicture(std::vector<uint8_t>& block, SlotId slot, uint32_t length_offset) {
+void PlantFontPicture(std::vector<uint8_t>& block, SlotId slot, uint32_t length_offset, int width, int height) {
   const SlotLayout& layout = LayoutOf(slot);
-  const std::string picture = TestPicture(320, 192);
+  const std::string& picture = FontPicture(width, height);
   std::memcpy(block.data() + layout.block_offset + layout.payload_offset, picture.data(), picture.size());
   const int32_t length = static_cast<int32_t>(picture.size());
   std::memcpy(block.data() + layout.block_offset + length_offset, &length, 4);
@@ -37,8 +50,11 @@ void PlantFontPicture(std::vector<uint8_t>& block, SlotId slot, uint32_t length_
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<uint8_t> block = BlockFromFuzzInput(data, size);
-  PlantFontPicture(block, SlotId::ZOMK_F3, 8);
-  PlantFontPicture(block, SlotId::ZOMK_F4, 8);
+  // 1 to 757 by 1 to 505 pixels; 320 x 192 without those bytes.
+  const int width = size >= 2 ? 1 + data[size - 1] % 64 * 12 : 320;
+  const int height = size >= 2 ? 1 + data[size - 2] % 64 * 8 : 192;
+  PlantFontPicture(block, SlotId::ZOMK_F3, 8, width, height);
+  PlantFontPicture(block, SlotId::ZOMK_F4, 8, height, width);
   ResetShowState();
   TemplateBlock::Use(block.data());
   ReadStartTimes();
