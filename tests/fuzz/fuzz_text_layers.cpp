@@ -1,15 +1,13 @@
 // The text layers alone, faster than the whole template: fuzzed slots for
 // the fonts' grids, the scrollers, their texts, the pager and the trainer
-// (the fonts' pictures always decode, at a size the input's last two bytes
-// pick, so that the grid is cut from pictures of every shape), then 120
-// frames of the scrollers, the page letters, the pager and the trainer with
+// (the fonts' pictures always decode, at a size the input's last four
+// bytes pick, so that the grids are cut from pictures of every shape), then
+// 120 frames of the scrollers, the page letters, the pager and the trainer with
 // the clock running and a key and the mouse buttons going down and up.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <map>
 #include <string>
-#include <utility>
 
 #include "app/element_timers.h"
 #include "app/template_slots.h"
@@ -22,25 +20,28 @@
 #include "engine/input.h"
 #include "tests/fuzz/fuzz_block.h"
 #include "engine/blank/blank_engine.h"
-#include "tests/support/pictures.h"
 #include "tests/support/fake_host.h"
 #include "tests/support/headless_show.h"
 
 namespace {
 
-// A picture of width x height that the engine stand-in decodes (made once
-// a size).
-const std::string& FontPicture(int width, int height) {
-  static std::map<std::pair<int, int>, std::string> made;
-  std::string& picture = made[{width, height}];
-  if (picture.empty()) picture = TestPicture(width, height);
-  return picture;
+// The start of a PNG file of width x height: its signature and header
+// chunk, all that the engine stand-in reads of a picture (it measures
+// pictures and keeps no pixels).
+std::string PngHeader(uint32_t width, uint32_t height) {
+  std::string png("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
+  for (uint32_t v : {width, height})
+    for (int shift : {24, 16, 8, 0}) png += static_cast<char>(v >> shift);
+  png += std::string("\x08\x06\0\0\0", 5);  // 8-bit RGBA
+  png += std::string(4, '\0');                 // the CRC, which is not checked
+  return png;
 }
 
 // A picture the engine stand-in decodes, in place of each font's.
-void PlantFontPicture(std::vector<uint8_t>& block, SlotId slot, uint32_t length_offset, int width, int height) {
+void PlantFontPicture(std::vector<uint8_t>& block, SlotId slot, uint32_t length_offset, uint32_t width,
+                      uint32_t height) {
   const SlotLayout& layout = LayoutOf(slot);
-  const std::string& picture = FontPicture(width, height);
+  const std::string picture = PngHeader(width, height);
   std::memcpy(block.data() + layout.block_offset + layout.payload_offset, picture.data(), picture.size());
   const int32_t length = static_cast<int32_t>(picture.size());
   std::memcpy(block.data() + layout.block_offset + length_offset, &length, 4);
@@ -50,9 +51,13 @@ void PlantFontPicture(std::vector<uint8_t>& block, SlotId slot, uint32_t length_
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<uint8_t> block = BlockFromFuzzInput(data, size);
-  // 1 to 757 by 1 to 505 pixels; 320 x 192 without those bytes.
-  const int width = size >= 2 ? 1 + data[size - 1] % 64 * 12 : 320;
-  const int height = size >= 2 ? 1 + data[size - 2] % 64 * 8 : 192;
+  // 1 to 65,536 pixels each way from the last four bytes; 320 x 192
+  // without them.
+  uint32_t width = 320, height = 192;
+  if (size >= 4) {
+    width = 1 + (data[size - 4] | data[size - 3] << 8);
+    height = 1 + (data[size - 2] | data[size - 1] << 8);
+  }
   PlantFontPicture(block, SlotId::ZOMK_F3, 8, width, height);
   PlantFontPicture(block, SlotId::ZOMK_F4, 8, height, width);
   ResetShowState();
