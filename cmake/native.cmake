@@ -16,7 +16,7 @@ add_library(marquee_blank_engine STATIC engine/blank/blank_textures.cpp engine/b
   engine/blank/blank_meshes.cpp engine/blank/blank_windows.cpp engine/blank/blank_pictures.cpp)
 target_link_libraries(marquee_blank_engine PUBLIC marquee_logic)
 add_library(marquee_app_native STATIC app/startup.cpp app/main_loop.cpp app/endings.cpp app/music.cpp
-  app/diagnostics.cpp)
+  app/diagnostics.cpp app/layer_report.cpp)
 # The fuzz tree compiles libmodplug from Debian's source package (which
 # tools/setup.sh unpacks for the Windows build) with its own flags, so that
 # the fuzzer sees inside the module loaders and AddressSanitizer checks
@@ -48,5 +48,6 @@ find_package(GTest REQUIRED)
 add_subdirectory(tools/pack)
 add_subdirectory(tools/content)
 add_subdirectory(tools/hlsl)
+add_subdirectory(tools/damage)
 add_subdirectory(tests)
 add_subdirectory(tests/bench)
