@@ -344,3 +344,12 @@ std::string DamageBlock(std::vector<uint8_t>& block, DamageKind kind, std::mt199
   }
   return done.empty() ? FieldValue(block, rng) : done;
 }
+
+std::string DamageTemplate(std::vector<uint8_t>& block, const std::string& source, int index,
+                           const DamageSources& sources) {
+  uint32_t seed = 2166136261u;  // FNV-1a of the name
+  for (char c : source) seed = (seed ^ static_cast<uint8_t>(c)) * 16777619u;
+  std::mt19937 rng(seed + static_cast<uint32_t>(index));
+  const auto kind = static_cast<DamageKind>(index % kDamageKinds);
+  return std::string(DamageKindName(kind)) + ": " + DamageBlock(block, kind, rng, sources);
+}

@@ -41,6 +41,12 @@ struct DamageSources {
 // this block falls back to a field value.
 std::string DamageBlock(std::vector<uint8_t>& block, DamageKind kind, std::mt19937& rng, const DamageSources& sources);
 
+// Damaged template number `index` made from the template `source` names
+// (the kinds taken in turn, the seed from the name and the number: the same
+// block every time); what was done, after the kind's name.
+std::string DamageTemplate(std::vector<uint8_t>& block, const std::string& source, int index,
+                           const DamageSources& sources);
+
 // The bytes of a slot's payload in use: its length field, within the room
 // (the room when it has no length field: up to the last byte that is not 0).
 uint32_t UsedPayload(const std::vector<uint8_t>& block, SlotId slot);

@@ -29,12 +29,6 @@ bool ReadBytes(const std::string& path, std::string& bytes) {
   return true;
 }
 
-uint32_t NameSeed(const std::string& name) {
-  uint32_t h = 2166136261u;
-  for (char c : name) h = (h ^ static_cast<uint8_t>(c)) * 16777619u;
-  return h;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -71,14 +65,12 @@ int main(int argc, char** argv) {
     const std::string source = fs::path(path).stem();
     for (int i = 0; i < count; ++i) {
       std::vector<uint8_t> block(bytes.begin(), bytes.end());
-      std::mt19937 rng(NameSeed(source) + static_cast<uint32_t>(i));
-      const auto kind = static_cast<DamageKind>(i % kDamageKinds);
-      const std::string done = DamageBlock(block, kind, rng, sources);
+      const std::string done = DamageTemplate(block, source, i, sources);
       char name[256];
       std::snprintf(name, sizeof name, "%s-%03d", source.c_str(), i);
       std::ofstream(out / (std::string(name) + ".bin"), std::ios::binary)
           .write(reinterpret_cast<const char*>(block.data()), static_cast<std::streamsize>(block.size()));
-      list << name << ": " << DamageKindName(kind) << ": " << done << "\n";
+      list << name << ": " << done << "\n";
       ++made;
     }
   }
