@@ -221,6 +221,7 @@ ShaderRunResult RunShader(const IrProgram& program, const UniformValues& uniform
         if (inst.mask & (1 << k)) d[k] = inst.saturate ? SaturateValue(r[k]) : r[k];
     }
   }
+  result.steps = steps;
   return result;
 }
 
