@@ -2,8 +2,9 @@
 // the fonts' grids, the scrollers, their texts, the pager and the trainer
 // (the fonts' pictures always decode, at a size the input's last four
 // bytes pick, so that the grids are cut from pictures of every shape), then
-// 120 frames of the scrollers, the page letters, the pager and the trainer with
-// the clock running and a key and the mouse buttons going down and up.
+// 120 frames of the scrollers, the page letters, the pager and the trainer
+// with the clock running, the menu keys (arrows, Enter, Space, F1 to F12)
+// and the mouse buttons going down and up and the pointer moving.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -11,6 +12,7 @@
 
 #include "app/element_timers.h"
 #include "app/template_slots.h"
+#include "effects/show_frame.h"
 #include "effects/text/fonts.h"
 #include "effects/text/letter_batch.h"
 #include "effects/text/page_letters.h"
@@ -47,6 +49,10 @@ void PlantFontPicture(std::vector<uint8_t>& block, SlotId slot, uint32_t length_
   std::memcpy(block.data() + layout.block_offset + length_offset, &length, 4);
 }
 
+constexpr int kMenuKeys[] = {kKeyDown, kKeyUp, kKeyEnter, kKeySpace, kKeyF1,     kKeyF1 + 1, kKeyF1 + 2, kKeyF1 + 3,
+                             kKeyF1 + 4, kKeyF1 + 5, kKeyF1 + 6, kKeyF1 + 7, kKeyF1 + 8, kKeyF10, kKeyF11, kKeyF12};
+constexpr int kMenuKeyCount = sizeof(kMenuKeys) / sizeof(kMenuKeys[0]);
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -75,9 +81,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int frame = 0; frame < 120; ++frame) {
     const uint32_t now = 1000 + static_cast<uint32_t>(frame) * 17;
     fake_host.time_ms = now;
-    fake_host.keys[kKeyDown] = fake_host.keys[kKeyEnter] = fake_host.keys[kKeySpace] = frame % 7 == 0 ? 0x80 : 0;
+    // Every third frame one of the menu's keys goes down (the input's bytes
+    // pick which), and up again on the next.
+    const int key = kMenuKeys[(frame + (size ? data[frame % size] : 0)) % kMenuKeyCount];
+    for (int k : kMenuKeys) fake_host.keys[k] = 0;
+    if (frame % 3 == 0) fake_host.keys[key] = 0x80;
     input.mouse_present = true;
     input.mouse_buttons[0] = input.mouse_buttons[1] = frame % 5 == 0 ? 0x80 : 0;
+    // The pointer sweeps the window, over the trainer's rows.
+    show.window_mouse_x = frame * 7 % 820 - 10;
+    show.window_mouse_y = frame * 13 % 620 - 10;
     const float speed = frame % 11 == 0 ? 3.0f : 1.0f;
     UpdateScrollerWave(1, speed);
     UpdateScrollerWave(2, speed);
