@@ -11,18 +11,12 @@
 
 #include "app/layer_report.h"
 #include "tests/support/headless_show.h"
+#include "tests/support/test_block.h"
 #include "tools/damage/damage.h"
-#include "tools/pack/block_writer.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::vector<uint8_t> Block(const fs::path& manifest) {
-  const Result<std::vector<uint8_t>> built = BuildBlockFromManifest(manifest);
-  EXPECT_TRUE(built.ok()) << built.error;
-  return built.ok() ? *built.value : std::vector<uint8_t>{};
-}
 
 std::vector<fs::path> Manifests() {
   std::vector<fs::path> manifests{fs::path(MARQUEE_SOURCE_DIR) / "content/manifest.toml"};
@@ -41,7 +35,7 @@ DamageSources Effects() {
 }
 
 TEST(Damage, EveryKindChangesTheBlockAndRepeatsFromItsSeed) {
-  const std::vector<uint8_t> good = Block(fs::path(MARQUEE_SOURCE_DIR) / "content/manifest.toml");
+  const std::vector<uint8_t> good = BlockOfManifestFile(fs::path(MARQUEE_SOURCE_DIR) / "content/manifest.toml");
   ASSERT_FALSE(good.empty());
   const DamageSources sources = Effects();
   for (int k = 0; k < kDamageKinds; ++k) {
@@ -66,7 +60,7 @@ TEST(Damage, EveryKindChangesTheBlockAndRepeatsFromItsSeed) {
 }
 
 TEST(Damage, TheModelAndEffectDamagesFindTheirPayloads) {
-  const std::vector<uint8_t> good = Block(fs::path(MARQUEE_SOURCE_DIR) / "content/manifest.toml");
+  const std::vector<uint8_t> good = BlockOfManifestFile(fs::path(MARQUEE_SOURCE_DIR) / "content/manifest.toml");
   const DamageSources sources = Effects();
   for (uint32_t seed = 0; seed < 20; ++seed) {
     std::vector<uint8_t> block = good;
@@ -81,18 +75,17 @@ TEST(Damage, EveryDamagedTemplateStartsRunsAndEndsThroughItsExitSequence) {
   const DamageSources sources = Effects();
   int runs = 0;
   for (const fs::path& manifest : Manifests()) {
-    const std::vector<uint8_t> good = Block(manifest);
+    const std::vector<uint8_t> good = BlockOfManifestFile(manifest);
     ASSERT_FALSE(good.empty());
     for (int i = 0; i < 5 * kDamageKinds; ++i) {
       std::vector<uint8_t> block = good;
-      std::mt19937 rng(static_cast<uint32_t>(i));
-      const auto kind = static_cast<DamageKind>(i % kDamageKinds);
-      const std::string done = DamageBlock(block, kind, rng, sources);
+      const std::string name = manifest.parent_path().filename().string();
+      const std::string done = DamageTemplate(block, name, i, sources);
       HeadlessOptions options;
       options.frames = 1500;
       options.escape_frame = 300;  // ESC after the pre-roll; the exit sequence is over well before 1,500
       const HeadlessResult run = RunHeadlessShow(block.data(), options);
-      const std::string what = manifest.parent_path().filename().string() + " " + DamageKindName(kind) + ": " + done;
+      const std::string what = name + " " + std::to_string(i) + " " + done;
       EXPECT_TRUE(run.ended) << what;
       EXPECT_EQ(run.exit_code, 0) << what;
       ++runs;
@@ -102,7 +95,7 @@ TEST(Damage, EveryDamagedTemplateStartsRunsAndEndsThroughItsExitSequence) {
 }
 
 TEST(LayerReport, NamesTheLayersThatRun) {
-  const std::vector<uint8_t> block = Block(fs::path(MARQUEE_SOURCE_DIR) / "content/manifest.toml");
+  const std::vector<uint8_t> block = BlockOfManifestFile(fs::path(MARQUEE_SOURCE_DIR) / "content/manifest.toml");
   HeadlessOptions options;
   options.frames = 600;  // past the pre-roll: the music plays
   RunHeadlessShow(block.data(), options);

@@ -7,20 +7,14 @@
 
 #include "effects/text/pager.h"
 #include "tests/support/headless_show.h"
-#include "tools/pack/block_writer.h"
+#include "tests/support/test_block.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<uint8_t> Block(const fs::path& manifest) {
-  const Result<std::vector<uint8_t>> built = BuildBlockFromManifest(manifest);
-  EXPECT_TRUE(built.ok()) << built.error;
-  return built.ok() ? *built.value : std::vector<uint8_t>{};
-}
-
 TEST(HeadlessShow, TheShippedIntroPlaysAndEndsThroughItsExitSequence) {
-  const std::vector<uint8_t> block = Block(fs::path(MARQUEE_SOURCE_DIR) / "content/manifest.toml");
+  const std::vector<uint8_t> block = BlockOfManifestFile(fs::path(MARQUEE_SOURCE_DIR) / "content/manifest.toml");
   ASSERT_FALSE(block.empty());
   HeadlessOptions options;
   options.frames = 2000;
@@ -37,7 +31,7 @@ TEST(HeadlessShow, TheShippedIntroPlaysAndEndsThroughItsExitSequence) {
 TEST(HeadlessShow, EveryExampleRunsAndEnds) {
   for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(MARQUEE_SOURCE_DIR) / "examples")) {
     if (!fs::exists(entry.path() / "manifest.toml")) continue;
-    const std::vector<uint8_t> block = Block(entry.path() / "manifest.toml");
+    const std::vector<uint8_t> block = BlockOfManifestFile(entry.path() / "manifest.toml");
     HeadlessOptions options;
     options.frames = 1500;
     options.escape_frame = 500;
