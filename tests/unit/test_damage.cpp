@@ -4,6 +4,8 @@
 // their end. The layer report names the layers that run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -73,11 +75,14 @@ TEST(Damage, TheModelAndEffectDamagesFindTheirPayloads) {
 
 TEST(Damage, EveryDamagedTemplateStartsRunsAndEndsThroughItsExitSequence) {
   const DamageSources sources = Effects();
+  // MARQUEE_DAMAGE_COUNT asks for more a template (under a sanitizer, say).
+  const char* asked = std::getenv("MARQUEE_DAMAGE_COUNT");
+  const int count = asked ? std::max(1, std::atoi(asked)) : 5 * kDamageKinds;
   int runs = 0;
   for (const fs::path& manifest : Manifests()) {
     const std::vector<uint8_t> good = BlockOfManifestFile(manifest);
     ASSERT_FALSE(good.empty());
-    for (int i = 0; i < 5 * kDamageKinds; ++i) {
+    for (int i = 0; i < count; ++i) {
       std::vector<uint8_t> block = good;
       const std::string name = manifest.parent_path().filename().string();
       const std::string done = DamageTemplate(block, name, i, sources);
@@ -91,7 +96,7 @@ TEST(Damage, EveryDamagedTemplateStartsRunsAndEndsThroughItsExitSequence) {
       ++runs;
     }
   }
-  EXPECT_GE(runs, 400);
+  EXPECT_GE(runs, 8 * count);
 }
 
 TEST(LayerReport, NamesTheLayersThatRun) {
