@@ -42,3 +42,23 @@ TEST(HeadlessShow, EveryExampleRunsAndEnds) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(HeadlessShow, AScreenAsWideAsAFieldHoldsDrawsOnlyWhatASurfaceCanShow) {
+  // The scroller's letters and the border's tiles repeat along the screen:
+  // a width of 2^31 - 1 once made billions of them a frame.
+  std::vector<uint8_t> block = BlockOfManifestFile(fs::path(MARQUEE_SOURCE_DIR) / "content/manifest.toml");
+  ASSERT_FALSE(block.empty());
+  const uint32_t width_at = LayoutOf(SlotId::ZOMK_ST).block_offset + 12;
+  for (int i = 0; i < 4; ++i) block[width_at + i] = i < 3 ? 0xFF : 0x7F;
+  HeadlessOptions options;
+  options.frames = 700;
+  options.escape_frame = 400;
+  const HeadlessResult run = RunHeadlessShow(block.data(), options);
+  EXPECT_TRUE(run.ended);
+  EXPECT_LT(run.most_letters, 20000u);
+  EXPECT_LT(run.most_draws, 20000u);
+}
+
+}  // namespace
