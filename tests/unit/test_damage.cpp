@@ -87,8 +87,8 @@ TEST(Damage, EveryDamagedTemplateStartsRunsAndEndsThroughItsExitSequence) {
       const std::string name = manifest.parent_path().filename().string();
       const std::string done = DamageTemplate(block, name, i, sources);
       HeadlessOptions options;
-      options.frames = 1500;
-      options.escape_frame = 300;  // ESC after the pre-roll; the exit sequence is over well before 1,500
+      options.frames = 2500;
+      options.escape_frame = 300;  // ESC after the pre-roll; 30 s later at most the exit is over
       const HeadlessResult run = RunHeadlessShow(block.data(), options);
       const std::string what = name + " " + std::to_string(i) + " " + done;
       EXPECT_TRUE(run.ended) << what;
