@@ -10,6 +10,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
+#include <string>
+#include <utility>
 
 #include "app/layer_report.h"
 #include "tests/support/headless_show.h"
@@ -78,13 +81,18 @@ TEST(Damage, EveryDamagedTemplateStartsRunsAndEndsThroughItsExitSequence) {
   // MARQUEE_DAMAGE_COUNT asks for more a template (under a sanitizer, say).
   const char* asked = std::getenv("MARQUEE_DAMAGE_COUNT");
   const int count = asked ? std::max(1, std::atoi(asked)) : 5 * kDamageKinds;
+  // Damaged templates that once crashed the player or held its exit for
+  // ever (a width of 1.9 billion pixels, a layer-fade switch of 0xFFFF0000,
+  // a strip of 2^31 - 1 frames to play back), run whatever the count.
+  const std::set<std::pair<std::string, int>> found = {{"content", 420}, {"ending-layers", 139}, {"ending-layers", 247}};
   int runs = 0;
   for (const fs::path& manifest : Manifests()) {
     const std::vector<uint8_t> good = BlockOfManifestFile(manifest);
     ASSERT_FALSE(good.empty());
-    for (int i = 0; i < count; ++i) {
+    const std::string name = manifest.parent_path().filename().string();
+    for (int i = 0; i < std::max(count, 420 + 1); ++i) {
+      if (i >= count && !found.count({name, i})) continue;
       std::vector<uint8_t> block = good;
-      const std::string name = manifest.parent_path().filename().string();
       const std::string done = DamageTemplate(block, name, i, sources);
       HeadlessOptions options;
       options.frames = 2500;
