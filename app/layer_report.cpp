@@ -7,6 +7,8 @@
 #include "effects/picture/bob_field.h"
 #include "effects/picture/object3d.h"
 #include "effects/picture/picture_sprites.h"
+#include "effects/picture/rasters.h"
+#include "effects/picture/shader_layers.h"
 #include "effects/picture/sign.h"
 #include "effects/text/fonts.h"
 #include "effects/text/pager.h"
@@ -30,6 +32,7 @@ std::string LayerReportLines() {
     const char* name;
     bool on;
   } layers[] = {
+      {"shader_layer", shader_layers.shader_effect != 0},
       {"logo", logo.sprite != 0},
       {"picture1", picture_sprites[0].sprite != 0},
       {"picture2", picture_sprites[1].sprite != 0},
@@ -44,7 +47,10 @@ std::string LayerReportLines() {
       {"music", IsMusic(music)},
       {"background", background.texture != 0 || background.image != 0},
       {"object3d", object3d.object_mesh != 0},
+      {"object_texture", shader_layers.object_texture != 0},
+      {"object_effect", shader_layers.object_effect != 0},
       {"border", border.sprites[0] != 0},
+      {"rasters", rasters.rasters_on > 0 && rasters.raster_effect != 0},
       {"pager", !pager.letters.empty()},
       {"scroller1", ScrollerRuns(scrollers[0])},
       {"scroller2", ScrollerRuns(scrollers[1])},

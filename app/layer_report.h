@@ -6,5 +6,6 @@
 
 // "layers_on NAME..." and "layers_off NAME..." (one line each, in the
 // start-up's order; "-" for none), from the layers' records as start-up
-// left them and the music as it plays now.
+// left them and the music as it plays now. An effect layer is on when its
+// effect compiled.
 std::string LayerReportLines();
