@@ -37,7 +37,10 @@ void BeginPreRollFade() { show.exit_fade = 255.0f; }
 void BeginExitSequence(int intro_mode, int fade_layers_on_exit) {
   MainLoopState& m = main_loop;
   m.intro_mode = intro_mode == 1 ? 1 : 0;
-  show.fade_layers_on_exit = fade_layers_on_exit;
+  // Only 1 switches the layer fade on. Read as given, another value sent
+  // the exit down the layer fade and then waited for a play-back end that
+  // only the value 1 reports.
+  show.fade_layers_on_exit = fade_layers_on_exit == 1 ? 1 : 0;
   show.exit_state = 0;
   m.fade_mode = m.intro_mode;
   show.exit_requested = 0;
@@ -70,6 +73,7 @@ Ending RequestExit(const ExitCalls& calls) {
   }
   element_timers[kTimerSign].fade_alpha = 255.0f;
   show.exit_requested = 1;
+  m.exit_requested_ms = show.now_ms;
   return ending;
 }
 
@@ -111,4 +115,9 @@ Ending UpdateExitFade(const ExitCalls& calls) {
   }
   if (became_idle && (m.fade_skipped == 0 || !calls.animation1_has_sprite())) calls.activate_pager();
   return Ending::None;
+}
+
+Ending ExitDeadline() {
+  if (show.exit_requested == 0 || show.now_ms - main_loop.exit_requested_ms <= kMaxExitMs) return Ending::None;
+  return Ending::RunAfterExitAndEnd;
 }

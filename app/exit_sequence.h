@@ -33,7 +33,7 @@ struct ExitCalls {
 void BeginPreRollFade();
 
 // The exit state when the main loop starts. intro_mode other than 1 counts
-// as 0.
+// as 0, and so does a fade_layers_on_exit other than 1.
 void BeginExitSequence(int intro_mode, int fade_layers_on_exit);
 
 // Loop head: a close request polled in the previous frame ends the program.
@@ -53,3 +53,10 @@ Ending ApplyOpeningEvents(const OpeningEvents& events, const ExitCalls& calls);
 // One frame of the fade (frame step UpdateExitFade): queues fade_sprite and
 // moves exit_fade, fade_mode and exit_state on.
 Ending UpdateExitFade(const ExitCalls& calls);
+
+// An exit still running kMaxExitMs after it was requested ends the show as
+// its orderly end would: a template's fields can make the exit wait for
+// ever (a strip of two billion frames to play back, frames of 2^31 ms),
+// and ESC must always end the show. Frame step, after UpdateExitFade.
+constexpr uint32_t kMaxExitMs = 30000;
+Ending ExitDeadline();

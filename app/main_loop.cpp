@@ -125,6 +125,7 @@ void RunFrame() {
   DrawLetterBatch(DrawPass::Late);
   Perform(ApplyOpeningEvents(TrackOpening(show.exit_state), exit_calls));
   Perform(UpdateExitFade(exit_calls));
+  Perform(ExitDeadline());
 
   FinishShaderLayer();
   ApplyRasters();

@@ -21,6 +21,7 @@ struct MainLoopState {
   int intro_mode = 0;          // 0 fades from and to black, 1 starts and ends at once
   int fade_mode = -1;          // -1 idle, 0 fading in from black, 1 start without fade-in, 2 fading out
   int fade_skipped = 0;        // 1 once the fade-in has been skipped (fade_mode 1)
+  uint32_t exit_requested_ms = 0;  // show.now_ms when the exit was requested
 };
 
 extern MainLoopState main_loop;

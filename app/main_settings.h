@@ -28,6 +28,14 @@ extern MainSettings main_settings;
 extern ExitSettings exit_settings;
 extern int screen_width;   // 800 x 600 until the main settings are read
 extern int screen_height;
+
+// No Direct3D 9 surface is wider or taller than this: what a layer would
+// place past it is never seen, so the layers that repeat along the screen
+// (the scrollers' letters, the border's tiles) stop there, whatever size a
+// template asks for.
+constexpr int kLargestScreenSide = 16384;
+inline int VisibleScreenWidth() { return screen_width < kLargestScreenSide ? screen_width : kLargestScreenSide; }
+inline int VisibleScreenHeight() { return screen_height < kLargestScreenSide ? screen_height : kLargestScreenSide; }
 extern int fullscreen;     // 1 when the display is a full screen
 
 // Reads ZOMK_ST into main_settings and the screen size.

@@ -16,8 +16,26 @@ add_library(marquee_blank_engine STATIC engine/blank/blank_textures.cpp engine/b
   engine/blank/blank_meshes.cpp engine/blank/blank_windows.cpp engine/blank/blank_pictures.cpp)
 target_link_libraries(marquee_blank_engine PUBLIC marquee_logic marquee_hlsl)
 add_library(marquee_app_native STATIC app/startup.cpp app/main_loop.cpp app/endings.cpp app/music.cpp
-  app/diagnostics.cpp)
-target_link_libraries(marquee_app_native PUBLIC marquee_effects PkgConfig::MODPLUG)
+  app/diagnostics.cpp app/layer_report.cpp)
+# The fuzz tree compiles libmodplug from Debian's source package (which
+# tools/setup.sh unpacks for the Windows build) with its own flags, so that
+# the fuzzer sees inside the module loaders and AddressSanitizer checks
+# them (not UndefinedBehaviorSanitizer: its mixers shift negative samples
+# by design); elsewhere, the packaged library.
+set(MODPLUG_SOURCE ${CMAKE_SOURCE_DIR}/build/deps/src/libmodplug/src)
+if(MARQUEE_FUZZ AND EXISTS ${MODPLUG_SOURCE}/sndfile.cpp)
+  file(GLOB MODPLUG_FILES ${MODPLUG_SOURCE}/*.cpp)
+  add_library(modplug_instrumented STATIC ${MODPLUG_FILES})
+  target_include_directories(modplug_instrumented PRIVATE ${MODPLUG_SOURCE}/libmodplug)
+  target_compile_definitions(modplug_instrumented PRIVATE MODPLUG_BUILD=1 HAVE_INTTYPES_H HAVE_STDINT_H
+                             HAVE_MALLOC_H HAVE_SINF HAVE_SETENV)
+  target_compile_options(modplug_instrumented PRIVATE -w -fno-exceptions -fno-sanitize=undefined)
+  set_target_properties(modplug_instrumented PROPERTIES CXX_STANDARD 14)  # it still says `register`
+  target_link_libraries(marquee_app_native PUBLIC marquee_effects modplug_instrumented m)
+  target_include_directories(marquee_app_native PUBLIC ${MODPLUG_INCLUDE_DIRS})
+else()
+  target_link_libraries(marquee_app_native PUBLIC marquee_effects PkgConfig::MODPLUG)
+endif()
 
 if(MARQUEE_FUZZ)
   add_subdirectory(tools/pack)
@@ -30,5 +48,6 @@ find_package(GTest REQUIRED)
 add_subdirectory(tools/pack)
 add_subdirectory(tools/content)
 add_subdirectory(tools/hlsl)
+add_subdirectory(tools/damage)
 add_subdirectory(tests)
 add_subdirectory(tests/bench)

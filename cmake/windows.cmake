@@ -45,6 +45,7 @@ add_library(marquee_program STATIC
   app/main_loop.cpp
   app/music.cpp
   app/diagnostics.cpp
+  app/layer_report.cpp
   ${MARQUEE_EFFECTS}
   engine/background_images.cpp
   engine/core.cpp

@@ -1,6 +1,9 @@
 #include "effects/picture/background_border.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 
 #include "app/element_timers.h"
 #include "app/main_settings.h"
@@ -16,6 +19,12 @@ namespace {
 
 enum BorderSprite { kTop = 0, kBottom = 1, kRight = 2, kLeft = 3 };
 constexpr float kBorderFadeInStep = 2.0f;
+
+// Where the far edge's tiles stand: the screen's size less the thickness,
+// kept within int for any thickness a slot gives.
+int FarEdge(int screen_size, int32_t thickness) {
+  return static_cast<int>(std::clamp<int64_t>(int64_t{screen_size} - thickness, INT_MIN, INT_MAX));
+}
 
 }  // namespace
 
@@ -73,8 +82,8 @@ void LoadBorder() {
   if (!b.sprites[kTop]) return;
   b.texture = SpriteTexture(b.sprites[kTop]);
   // A step of 0 or less gives no tiles (the texture still runs).
-  b.columns = b.tile_step > 0 ? screen_width / b.tile_step : -1;
-  b.rows = b.tile_step > 0 ? screen_height / b.tile_step : -1;
+  b.columns = b.tile_step > 0 ? VisibleScreenWidth() / b.tile_step : -1;
+  b.rows = b.tile_step > 0 ? VisibleScreenHeight() / b.tile_step : -1;
   const float turns[4] = {0.0f, 180.0f, 90.0f, 270.0f};
   for (int k = kBottom; k <= kLeft; ++k) {
     b.sprites[k] = CreateSprite(b.texture);
@@ -104,11 +113,11 @@ void DrawBorder(DrawPass pass, uint32_t now_ms) {
   for (int c = 0; c <= b.columns; ++c) {
     const int x = c * b.tile_step;
     if (b.edge_top == 1) DrawSprite(b.sprites[kTop], x, 0, a);
-    if (b.edge_bottom == 1) DrawSprite(b.sprites[kBottom], x, screen_height - b.thickness, a);
+    if (b.edge_bottom == 1) DrawSprite(b.sprites[kBottom], x, FarEdge(screen_height, b.thickness), a);
   }
   for (int r = 0; r <= b.rows; ++r) {
     const int y = r * b.tile_step;
-    if (b.edge_right == 1) DrawSprite(b.sprites[kRight], screen_width - b.thickness, y, a);
+    if (b.edge_right == 1) DrawSprite(b.sprites[kRight], FarEdge(screen_width, b.thickness), y, a);
     if (b.edge_left == 1) DrawSprite(b.sprites[kLeft], 0, y, a);
   }
 }

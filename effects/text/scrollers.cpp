@@ -191,7 +191,7 @@ void SetupScroller(int number) {
   // Without a distance between its letters the line cannot scroll: the
   // scroller stays off.
   s.off = st.letter_spacing <= 0;
-  if (!s.off) s.slot_count = screen_width / st.letter_spacing + 1;
+  if (!s.off) s.slot_count = VisibleScreenWidth() / st.letter_spacing + 1;
 }
 
 void UpdateScrollerWave(int number, float speed_factor) {

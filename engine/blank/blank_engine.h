@@ -51,8 +51,8 @@ struct BlankBackground {
   Handle texture = 0;
   int x = 0, y = 0, right = 0, bottom = 0;
   int visible = 0;
-  int scrolled_x = 0;  // whole pixels moved left, summed
-  int scrolled_y = 0;  // whole pixels moved up, summed
+  int64_t scrolled_x = 0;  // whole pixels moved left, summed (a damaged speed sums past int)
+  int64_t scrolled_y = 0;  // whole pixels moved up, summed
 };
 
 struct BlankText {

@@ -228,8 +228,8 @@ int SetBackgroundImageRect(Handle background, int left, int top, int right, int 
 int ScrollBackgroundImage(Handle background, float dy, float dx) {
   BlankBackground* b = BlankBackgroundOf(background);
   if (b) {
-    b->scrolled_x += static_cast<int>(dx);
-    b->scrolled_y += static_cast<int>(dy);
+    b->scrolled_x += static_cast<int64_t>(dx);
+    b->scrolled_y += static_cast<int64_t>(dy);
   }
   return 0;
 }

@@ -457,24 +457,39 @@ TextureShaderResult CompileTextureShader(const std::string& source, const std::s
   return result;
 }
 
-Float4 EvaluateTextureShader(const TextureShader& shader, float u, float v, float w, const Float4& texel_size) {
+namespace {
+
+// The colour at (u, v, w); `steps` grows by the instructions run.
+Float4 RunTexel(const TextureShader& shader, float u, float v, float w, const Float4& texel_size, long& steps) {
   if (!shader.program || shader.color_output < 0) return {0, 0, 0, 0};
   std::vector<Float4> inputs(shader.program->inputs.size(), Float4{0, 0, 0, 0});
   if (shader.position_input >= 0) inputs[shader.position_input] = {u, v, w, 1};
   if (shader.size_input >= 0) inputs[shader.size_input] = texel_size;
   const ShaderRunResult run = RunShader(*shader.program, shader.uniforms, inputs, 1);
+  steps += run.steps;
   return run.outputs[shader.color_output];
+}
+
+}  // namespace
+
+Float4 EvaluateTextureShader(const TextureShader& shader, float u, float v, float w, const Float4& texel_size) {
+  long steps = 0;
+  return RunTexel(shader, u, v, w, texel_size, steps);
 }
 
 std::vector<Float4> FillTextureLevel(const TextureShader& shader, int width, int height, int depth) {
   std::vector<Float4> texels;
   if (width <= 0 || height <= 0 || depth <= 0 || static_cast<long long>(width) * height * depth > (1 << 26)) return texels;
-  texels.reserve(static_cast<std::size_t>(width) * height * depth);
+  texels.assign(static_cast<std::size_t>(width) * height * depth, Float4{0, 0, 0, 0});
   const Float4 size{1.0f / width, 1.0f / height, 1.0f / depth, 0};
+  long steps = 0;
+  std::size_t i = 0;
   for (int z = 0; z < depth; ++z)
     for (int y = 0; y < height; ++y)
-      for (int x = 0; x < width; ++x)
-        texels.push_back(EvaluateTextureShader(shader, (x + 0.5f) / width, (y + 0.5f) / height, (z + 0.5f) / depth, size));
+      for (int x = 0; x < width; ++x, ++i) {
+        if (steps > kMaxFillSteps) return texels;
+        texels[i] = RunTexel(shader, (x + 0.5f) / width, (y + 0.5f) / height, (z + 0.5f) / depth, size, steps);
+      }
   return texels;
 }
 

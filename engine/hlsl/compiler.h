@@ -63,7 +63,10 @@ TextureShaderResult CompileTextureShader(const std::string& source, const std::s
 // have the size `texel_size`.
 Float4 EvaluateTextureShader(const TextureShader& shader, float u, float v, float w, const Float4& texel_size);
 // Every texel of a width x height x depth level, at the texel centres, row
-// by row (and slice by slice).
+// by row (and slice by slice). A level whose texels together run more than
+// kMaxFillSteps instructions is cut there (seconds of work at most): the
+// texels after the cut are (0, 0, 0, 0).
+constexpr long kMaxFillSteps = 1L << 26;
 std::vector<Float4> FillTextureLevel(const TextureShader& shader, int width, int height, int depth = 1);
 
 }  // namespace hlsl

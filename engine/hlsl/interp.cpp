@@ -42,14 +42,17 @@ float Gradient(int hash, float x, float y, float z) {
 
 float Lerp(float t, float a, float b) { return a + t * (b - a); }
 
+// The lattice coordinate `f` (a whole number) modulo 256, as 0 to 255; any
+// finite float, however far beyond the integers' range.
+int LatticeCell(float f) { return static_cast<int>(std::fmod(f, 256.0f)) & 255; }
+
 }  // namespace
 
 float Noise3(float x, float y, float z) {
   if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z)) return 0;
   const int* p = Permutation();
   const float fx = std::floor(x), fy = std::floor(y), fz = std::floor(z);
-  const int X = static_cast<int>(static_cast<long long>(fx) & 255), Y = static_cast<int>(static_cast<long long>(fy) & 255),
-            Z = static_cast<int>(static_cast<long long>(fz) & 255);
+  const int X = LatticeCell(fx), Y = LatticeCell(fy), Z = LatticeCell(fz);
   x -= fx;
   y -= fy;
   z -= fz;
@@ -218,6 +221,7 @@ ShaderRunResult RunShader(const IrProgram& program, const UniformValues& uniform
         if (inst.mask & (1 << k)) d[k] = inst.saturate ? SaturateValue(r[k]) : r[k];
     }
   }
+  result.steps = steps;
   return result;
 }
 

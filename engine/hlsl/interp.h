@@ -33,6 +33,7 @@ struct ShaderRunResult {
   std::vector<Float4> outputs;  // [output * lanes + lane]
   bool killed[4] = {false, false, false, false};
   std::string error;            // set when the run was stopped (too many steps)
+  long steps = 0;               // instructions run
 };
 
 constexpr long kMaxInterpreterSteps = 20000000;

@@ -1,12 +1,17 @@
 // Fuzz input turned into a template block: every slot's header fields
 // from the input's first bytes, in block order, then payload records
 // (slot number, length, bytes) placed at the start of their slots'
-// payloads. Tags are always in place, as the authoring tool writes them.
+// payloads; a record of length 0xFFFF fills its slot's whole room with
+// the rest of the input, repeated. Tags are always in place, as the
+// authoring tool writes them.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
+
+// A block of empty slots: the tags in place, every other byte 0.
+std::vector<uint8_t> EmptyTemplateBlock();
 
 std::vector<uint8_t> BlockFromFuzzInput(const uint8_t* data, size_t size);
 

@@ -128,3 +128,25 @@ TEST(Robustness, LargeUnrolledShadersStayBounded) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Robustness, ATextureLevelOfAHeavyShaderIsCutAtItsBudget) {
+  // Some 7,000 instructions a texel: a 256 x 256 level would run 460
+  // million, seven times the budget; the fill stops there.
+  const TextureShaderResult r = CompileTextureShader(
+      "float4 Testout(float3 p : POSITION) : COLOR { float c = p.x;\n"
+      "for (int i = 0; i < 1000; i++) c = sin(c * 1.1 + i) * cos(c + p.y) + frac(c * 3.3);\n"
+      "return float4(c, 0, 0, 1); }\n");
+  ASSERT_TRUE(r.log.ok) << r.log.listing;
+  const std::vector<Float4> texels = FillTextureLevel(r.shader, 256, 256);
+  ASSERT_EQ(texels.size(), 256u * 256u);
+  EXPECT_EQ(texels[0][3], 1) << "the first texels are filled";
+  EXPECT_EQ(texels.back()[3], 0) << "the last are left at zero";
+  int filled = 0;
+  for (const Float4& t : texels) filled += t[3] == 1;
+  EXPECT_GT(filled, 256 * 256 / 10);
+  EXPECT_LT(filled, 256 * 256 / 5);
+}
+
+}  // namespace

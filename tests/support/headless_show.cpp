@@ -35,13 +35,18 @@ struct FramesDone {};
 
 HeadlessOptions options;
 HeadlessResult result;
+// The engine's count of flips when the run started: it counts on from run
+// to run.
+int first_frame = 0;
+
+int RunFrames() { return blank_engine.frames - first_frame; }
 
 void OnFlip() {
-  result.frames = blank_engine.frames;
+  result.frames = RunFrames();
   result.most_draws = std::max(result.most_draws, blank_engine.last_frame_draws);
   result.most_letters = std::max(result.most_letters, letter_batch.entries.size());
-  if (options.escape_frame >= 0 && blank_engine.frames + 1 >= options.escape_frame) fake_host.keys[1] = 0x80;
-  if (blank_engine.frames >= options.frames) throw FramesDone{};
+  if (options.escape_frame >= 0 && RunFrames() + 1 >= options.escape_frame) fake_host.keys[1] = 0x80;
+  if (RunFrames() >= options.frames) throw FramesDone{};
 }
 
 }  // namespace
@@ -96,6 +101,7 @@ HeadlessResult RunHeadlessShow(const uint8_t* block, const HeadlessOptions& run_
   ResetShowState();
   options = run_options;
   result = HeadlessResult{};
+  first_frame = blank_engine.frames;
   blank_engine.on_flip = OnFlip;
   TemplateBlock::Use(block);
   try {
@@ -105,7 +111,7 @@ HeadlessResult RunHeadlessShow(const uint8_t* block, const HeadlessOptions& run_
     result.ended = true;
     result.exit_code = end.exit_code;
   }
-  result.frames = blank_engine.frames;
+  result.frames = RunFrames();
   blank_engine.on_flip = nullptr;
   return result;
 }

@@ -19,3 +19,9 @@ TestBlock TestBlock::FromManifest(const std::string& manifest) {
   if (built.ok()) block.bytes = *built.value;
   return block;
 }
+
+std::vector<uint8_t> BlockOfManifestFile(const std::filesystem::path& manifest) {
+  const Result<std::vector<uint8_t>> built = BuildBlockFromManifest(manifest);
+  EXPECT_TRUE(built.ok()) << manifest << ": " << built.error;
+  return built.ok() ? *built.value : std::vector<uint8_t>{};
+}

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -38,3 +39,7 @@ struct TestBlock {
 
   void Use() { TemplateBlock::Use(bytes.data()); }
 };
+
+// The block the authoring tool builds from a manifest file (the shipped
+// intro's, an example's); empty, and the test failed, when it is refused.
+std::vector<uint8_t> BlockOfManifestFile(const std::filesystem::path& manifest);

@@ -95,6 +95,7 @@ Outcome RunShow(int intro_mode, const Script& script) {
   BeginExitSequence(intro_mode, fake.fade_layers_on_exit);
   for (int frame = 1; frame <= kLastFrame; ++frame) {
     fake.frame = frame;
+    show.now_ms = static_cast<uint32_t>(frame * 50 / 3);  // 60 frames a second
     Ending ending = EndOnCloseRequest();
     if (ending == Ending::None) {
       main_loop.last_event = frame == script.close_frame ? WindowEvent::CloseRequest : WindowEvent::None;
@@ -105,6 +106,7 @@ Outcome RunShow(int intro_mode, const Script& script) {
     }
     if (ending == Ending::None) ending = ApplyOpeningEvents(TrackFakeOpening(), kCalls);
     if (ending == Ending::None) ending = UpdateExitFade(kCalls);
+    if (ending == Ending::None) ending = ExitDeadline();
     if (ending != Ending::None) return {ending, frame};
   }
   return {};
@@ -185,6 +187,11 @@ TEST(ExitSequence, EveryPathReachesItsEndingInItsFrame) {
        Ending::RunAfterExitAndEnd, 150, 1, 0},
       {"layer fade, then no picture to play back: ends with the fade", 0, Animation1(1, 1, 0, 0), {Frames({300})},
        Ending::RunAfterExitAndEnd, 350, 1, 255},
+      {"a layer-fade switch other than 1 counts as 0", 0, Animation1(1, -65536, 1, 1), {Frames({300})},
+       Ending::RunAfterExitAndEnd, 390, 1, 30},
+      // An exit that would wait for ever ends 30 seconds after its request.
+      {"a sign that never leaves", 0, WithSign(kNoAnimation, 100000), {Frames({300})}, Ending::RunAfterExitAndEnd,
+       2101, 0, 255},
       // Closing the window.
       {"close during the fade-in", 0, kNoAnimation, {{}, 50}, Ending::EndProgram, 51, 0, 0},
       {"close with ESC in the same frame", 1, kNoAnimation, {Frames({50}), 50}, Ending::RunAfterExitAndEnd, 50, 0,

@@ -7,20 +7,14 @@
 
 #include "effects/text/pager.h"
 #include "tests/support/headless_show.h"
-#include "tools/pack/block_writer.h"
+#include "tests/support/test_block.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<uint8_t> Block(const fs::path& manifest) {
-  const Result<std::vector<uint8_t>> built = BuildBlockFromManifest(manifest);
-  EXPECT_TRUE(built.ok()) << built.error;
-  return built.ok() ? *built.value : std::vector<uint8_t>{};
-}
-
 TEST(HeadlessShow, TheShippedIntroPlaysAndEndsThroughItsExitSequence) {
-  const std::vector<uint8_t> block = Block(fs::path(MARQUEE_SOURCE_DIR) / "content/manifest.toml");
+  const std::vector<uint8_t> block = BlockOfManifestFile(fs::path(MARQUEE_SOURCE_DIR) / "content/manifest.toml");
   ASSERT_FALSE(block.empty());
   HeadlessOptions options;
   options.frames = 2000;
@@ -37,7 +31,7 @@ TEST(HeadlessShow, TheShippedIntroPlaysAndEndsThroughItsExitSequence) {
 TEST(HeadlessShow, EveryExampleRunsAndEnds) {
   for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(MARQUEE_SOURCE_DIR) / "examples")) {
     if (!fs::exists(entry.path() / "manifest.toml")) continue;
-    const std::vector<uint8_t> block = Block(entry.path() / "manifest.toml");
+    const std::vector<uint8_t> block = BlockOfManifestFile(entry.path() / "manifest.toml");
     HeadlessOptions options;
     options.frames = 1500;
     options.escape_frame = 500;
@@ -45,6 +39,26 @@ TEST(HeadlessShow, EveryExampleRunsAndEnds) {
     EXPECT_TRUE(run.ended) << entry.path().filename();
     EXPECT_EQ(run.exit_code, 0) << entry.path().filename();
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(HeadlessShow, AScreenAsWideAsAFieldHoldsDrawsOnlyWhatASurfaceCanShow) {
+  // The scroller's letters and the border's tiles repeat along the screen:
+  // a width of 2^31 - 1 once made billions of them a frame.
+  std::vector<uint8_t> block = BlockOfManifestFile(fs::path(MARQUEE_SOURCE_DIR) / "content/manifest.toml");
+  ASSERT_FALSE(block.empty());
+  const uint32_t width_at = LayoutOf(SlotId::ZOMK_ST).block_offset + 12;
+  for (int i = 0; i < 4; ++i) block[width_at + i] = i < 3 ? 0xFF : 0x7F;
+  HeadlessOptions options;
+  options.frames = 700;
+  options.escape_frame = 400;
+  const HeadlessResult run = RunHeadlessShow(block.data(), options);
+  EXPECT_TRUE(run.ended);
+  EXPECT_LT(run.most_letters, 20000u);
+  EXPECT_LT(run.most_draws, 20000u);
 }
 
 }  // namespace

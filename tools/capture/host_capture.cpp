@@ -8,6 +8,7 @@
 #include <cstring>
 #include <random>
 
+#include "app/layer_report.h"
 #include "app/overlay_window.h"
 #include "engine/core_window.h"
 #include "engine/device_check.h"
@@ -52,6 +53,7 @@ struct CaptureState {
   double first_frame_ms = -1;  // real time from process creation to the first frame
   std::string window;           // the main window as the last frame saw it (it is gone at the end)
   std::string overlay;          // the overlay window likewise
+  std::string layers;           // the layers that run, likewise (the music is freed at the end)
 
   // The overlay's follower, called after every frame.
   void (*follow)() = nullptr;
@@ -243,6 +245,7 @@ void WriteReport(const char* how, int exit_code) {
   report += capture.window.empty() ? "window none\n" : capture.window;
   report += capture.overlay.empty() ? "overlay none\nforeground none\n" : capture.overlay;
   report += "overlay_follower " + std::to_string(overlay.follower_thread) + "\n";
+  report += capture.layers.empty() ? LayerReportLines() : capture.layers;
   report += ResetLines();
   report += FailedCallLines();
   report += "error_boxes " + std::to_string(capture.error_boxes.size()) + "\n";
@@ -353,6 +356,7 @@ void HostFrameDone() {
   }
   capture.window = DescribeWindow();
   capture.overlay = DescribeOverlay();
+  capture.layers = LayerReportLines();
   capture.frames_done.store(frame);
   FeedMusicUntilNow();
   const int last = LastFrame(capture.script);
