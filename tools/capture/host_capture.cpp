@@ -2,6 +2,7 @@
 
 #include <windows.h>
 #include <d3dx9.h>
+#include <psapi.h>
 
 #include <atomic>
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include "engine/core_window.h"
 #include "engine/device_check.h"
 #include "engine/engine_state.h"
+#include "engine/frame_cost.h"
 #include "engine/host.h"
 #include "engine/layered_window.h"
 #include "tools/capture/capture_sound.h"
@@ -48,6 +50,7 @@ struct CaptureState {
   std::vector<std::string> error_boxes;
   std::map<std::string, int> call_counts;
   std::vector<std::string> extra_lines;
+  std::vector<std::string> memory_lines;
   std::mt19937 random{1};
   double first_frame_ms = -1;  // real time from process creation to the first frame
   std::string window;           // the main window as the last frame saw it (it is gone at the end)
@@ -64,8 +67,11 @@ struct CaptureState {
 
 CaptureState capture;
 
-// Applies the script's events of frame `frame`.
+// Applies the script's events of frame `frame`, and times its steps when
+// the script asks.
 void ApplyEvents(int frame) {
+  const CaptureScript& script = capture.script;
+  if (script.steps_first > 0) frame_cost.wanted = frame >= script.steps_first && frame <= script.steps_last;
   for (const ScriptEvent& event : capture.script.events) {
     if (event.frame != frame) continue;
     switch (event.kind) {
@@ -156,6 +162,43 @@ void SaveDesktop(int frame) {
     D3DXSaveSurfaceToFileA(path, D3DXIFF_PNG, surface, nullptr, nullptr);
   }
   surface->Release();
+}
+
+// The report's line about the process's memory as `frame` is presented:
+// the working set and the private bytes (the commit charge, which Wine
+// gives as the process's anonymous memory in use), in KiB.
+std::string MemoryLine(int frame) {
+  PROCESS_MEMORY_COUNTERS counters{};
+  counters.cb = sizeof counters;
+  char line[100];
+  if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters))
+    std::snprintf(line, sizeof line, "memory %d unknown", frame);
+  else
+    std::snprintf(line, sizeof line, "memory %d %lu %lu", frame,
+                  static_cast<unsigned long>(counters.WorkingSetSize / 1024),
+                  static_cast<unsigned long>(counters.PagefileUsage / 1024));
+  return line;
+}
+
+// The report's lines about the steps of the frame order: the mean time per
+// frame of each, in milliseconds, the program's own code and the device
+// calls apart, then the whole frame's.
+std::string StepLines() {
+  const FrameCost& cost = frame_cost;
+  if (capture.script.steps_first == 0) return "";
+  std::string lines = "steps_frames " + std::to_string(cost.frames) + "\n";
+  const double frames = cost.frames > 0 ? cost.frames : 1;
+  int64_t total = 0, device = 0;
+  char line[400];
+  for (const StepCost& step : cost.steps) {
+    std::snprintf(line, sizeof line, "step %.4f %.4f %s\n", (step.total_ns - step.device_ns) / 1e6 / frames,
+                  step.device_ns / 1e6 / frames, step.name);
+    lines += line;
+    total += step.total_ns;
+    device += step.device_ns;
+  }
+  std::snprintf(line, sizeof line, "steps_total %.4f %.4f\n", (total - device) / 1e6 / frames, device / 1e6 / frames);
+  return lines + line;
 }
 
 // Real milliseconds since the process was created.
@@ -249,6 +292,8 @@ void WriteReport(const char* how, int exit_code) {
   for (const std::string& box : capture.error_boxes) report += "error_box " + box + "\n";
   for (const auto& [name, count] : capture.call_counts) report += "calls " + name + " " + std::to_string(count) + "\n";
   report += FinishSoundRecording();
+  for (const std::string& memory : capture.memory_lines) report += memory + "\n";
+  report += StepLines();
   for (const std::string& extra : capture.extra_lines) report += extra + "\n";
   std::fputs(report.c_str(), stdout);
   std::fflush(stdout);
@@ -343,9 +388,12 @@ void HostShowError(const char* caption, const char* text) {
   capture.error_boxes.push_back(OneLine(std::string(caption) + " | " + text));
 }
 
+// The tool's own work here belongs to no step of the frame.
 void HostFrameDone() {
+  BeginHostWork();
   const int frame = capture.frames_done.load() + 1;
   if (frame == 1) capture.first_frame_ms = MillisecondsSinceProcessStart();
+  if (MemorySampledAt(capture.script, frame)) capture.memory_lines.push_back(MemoryLine(frame));
   if (capture.follow) capture.follow();
   if (capture.script.capture_frames.count(frame)) {
     SaveFrame(frame);
@@ -358,6 +406,7 @@ void HostFrameDone() {
   const int last = LastFrame(capture.script);
   if (last > 0 && frame >= last) EndCapture("frames", 0);
   ApplyEvents(frame + 1);
+  EndHostWork();
 }
 
 bool HostHoldsDeviceLost() { return DeviceLostIn(capture.script, capture.frames_done.load()); }
