@@ -1,12 +1,15 @@
 // The frame-cost clock: how long each step of the frame order takes, split
-// into the time spent inside device and library calls (every DEVICE_CALL,
-// the Present and the Reset) and the time of the program's own code.
+// into the time spent inside device and system calls (every DEVICE_CALL,
+// the Present, the Reset and the window's message poll) and the time of the
+// program's own code.
 //
 // Off unless a host asks for it (the capture tool's `steps` command); the
 // player never does. While it is off, a step mark and a device call cost
 // one test of a flag each. The clock is the main thread's: the steps, the
 // device calls it times and the host's own work all run there while it is
 // on (the capture tool feeds the music from its frames, on that thread).
+// It counts processor ticks, which cost little to read; what reading them
+// around each device call costs is measured once and taken off again.
 //
 // The main loop marks the end of each step with FRAME_STEP; a frame counts
 // once its last step (the Flip) has ended, so that a run ending inside a
@@ -18,8 +21,9 @@
 
 struct StepCost {
   const char* name = "";  // the step's text in the frame order
-  int64_t total_ns = 0;   // the step over all measured frames
-  int64_t device_ns = 0;  // of which inside device calls
+  int64_t total = 0;      // ticks of the step over all measured frames
+  int64_t device = 0;     // of which inside device calls
+  int64_t calls = 0;      // device calls timed
 };
 
 struct FrameCost {
@@ -32,14 +36,23 @@ struct FrameCost {
 
   // The frame under way.
   std::vector<StepCost> current;
-  int64_t last_mark_ns = 0;
-  int64_t device_ns = 0;   // inside device calls, all frames
-  int64_t outside_ns = 0;  // the host's own work, all frames: counted nowhere
-  int64_t device_at_mark_ns = 0;
-  int64_t outside_at_mark_ns = 0;
+  int64_t last_mark = 0;
+  int64_t device = 0;   // ticks inside device calls, all frames
+  int64_t calls = 0;    // device calls timed, all frames
+  int64_t outside = 0;  // the host's own work, all frames: counted nowhere
+  int64_t device_at_mark = 0;
+  int64_t calls_at_mark = 0;
+  int64_t outside_at_mark = 0;
   int device_depth = 0;
-  int64_t device_started_ns = 0;
-  int64_t outside_started_ns = 0;
+  int64_t device_started = 0;
+  int64_t outside_started = 0;
+
+  // What timing one device call adds, inside the call and outside it, in
+  // ticks; and the ticks' length.
+  double overhead_inside = 0;
+  double overhead_outside = 0;
+  int64_t origin_ticks = 0;
+  int64_t origin_ns = 0;
 };
 
 extern FrameCost frame_cost;
@@ -51,6 +64,14 @@ void StartDeviceClock();
 void StopDeviceClock();
 void StartOutsideClock();
 void StopOutsideClock();
+
+// A step's mean per measured frame in milliseconds, with the timing's own
+// cost taken off: the program's own code and the device calls.
+struct StepMilliseconds {
+  double own = 0;
+  double device = 0;
+};
+StepMilliseconds MeanStepMilliseconds(const StepCost& step);
 
 // At the start of each main-loop frame: measures it when the host wants.
 inline void BeginFrameSteps() {
@@ -64,7 +85,7 @@ inline void EndFrameStep(const char* name) {
   if (frame_cost.on) NoteFrameStep(name);
 }
 
-// Around one device or library call; nested calls count once.
+// Around one device or system call; nested calls count once.
 inline void BeginDeviceTime() {
   if (frame_cost.on) StartDeviceClock();
 }

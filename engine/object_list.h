@@ -37,14 +37,21 @@ struct ObjectList {
   // The record whose address is `handle`, or null.
   Record* Find(Handle handle) {
     if (handle == 0) return nullptr;
+    // The same handle is often looked up many times in a row (a sprite
+    // turned, scaled and drawn for each of thousands of bobs).
+    if (handle == last_found_) return &*last_;
     const auto at = index_.find(handle);
-    return at == index_.end() ? nullptr : &*at->second;
+    if (at == index_.end()) return nullptr;
+    last_found_ = handle;
+    last_ = at->second;
+    return &*last_;
   }
 
   // Removes a record (a creation that failed half-way).
   void Remove(const Record* record) {
     const auto at = index_.find(reinterpret_cast<Handle>(record));
     if (at == index_.end()) return;
+    if (last_found_ == at->first) last_found_ = 0;
     records.erase(at->second);
     index_.erase(at);
   }
@@ -61,6 +68,8 @@ struct ObjectList {
   }
 
   std::unordered_map<Handle, typename std::list<Record>::iterator> index_;
+  Handle last_found_ = 0;  // the last handle found, 0 for none
+  typename std::list<Record>::iterator last_;
 };
 
 template <typename Record>

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/rounding.h"
 #include "engine/textures_sprites.h"
 
 LetterBatch letter_batch;
@@ -15,6 +16,6 @@ void DrawLetterBatch(DrawPass pass) {
     if (!InPass(entry.pass_select, pass)) continue;
     RotateSprite(entry.sprite, entry.angle_deg);
     ScaleSprite(entry.sprite, static_cast<float>(entry.scale_x_percent), static_cast<float>(entry.scale_y_percent));
-    DrawSpriteEx(entry.sprite, entry.x, entry.y, static_cast<int>(std::lround(entry.alpha)), entry.frame_offset);
+    DrawSpriteEx(entry.sprite, entry.x, entry.y, static_cast<int>(RoundHalfAway(entry.alpha)), entry.frame_offset);
   }
 }

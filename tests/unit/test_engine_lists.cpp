@@ -43,6 +43,7 @@ TEST(ObjectList, HandlesAreAddressesThatStayValidAcrossMovesAndFailOnceRemoved) 
   EXPECT_EQ(list.Find(ha), &a);
   EXPECT_EQ(list.Find(hc), &c);
 
+  EXPECT_EQ(list.Find(hb), &b) << "b is the last record found when it goes";
   list.Remove(&b);
   EXPECT_EQ(Ids(list), (std::vector<int>{3, 1}));
   EXPECT_EQ(list.Find(hb), nullptr);

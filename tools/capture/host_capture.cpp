@@ -184,20 +184,18 @@ std::string MemoryLine(int frame) {
 // frame of each, in milliseconds, the program's own code and the device
 // calls apart, then the whole frame's.
 std::string StepLines() {
-  const FrameCost& cost = frame_cost;
   if (capture.script.steps_first == 0) return "";
-  std::string lines = "steps_frames " + std::to_string(cost.frames) + "\n";
-  const double frames = cost.frames > 0 ? cost.frames : 1;
-  int64_t total = 0, device = 0;
+  std::string lines = "steps_frames " + std::to_string(frame_cost.frames) + "\n";
+  StepMilliseconds total;
   char line[400];
-  for (const StepCost& step : cost.steps) {
-    std::snprintf(line, sizeof line, "step %.4f %.4f %s\n", (step.total_ns - step.device_ns) / 1e6 / frames,
-                  step.device_ns / 1e6 / frames, step.name);
+  for (const StepCost& step : frame_cost.steps) {
+    const StepMilliseconds ms = MeanStepMilliseconds(step);
+    std::snprintf(line, sizeof line, "step %.4f %.4f %s\n", ms.own, ms.device, step.name);
     lines += line;
-    total += step.total_ns;
-    device += step.device_ns;
+    total.own += ms.own;
+    total.device += ms.device;
   }
-  std::snprintf(line, sizeof line, "steps_total %.4f %.4f\n", (total - device) / 1e6 / frames, device / 1e6 / frames);
+  std::snprintf(line, sizeof line, "steps_total %.4f %.4f\n", total.own, total.device);
   return lines + line;
 }
 
