@@ -491,21 +491,40 @@ int SetDrawOrder(Handle mesh_or_sprite, int where) {
   return 1;
 }
 
-int DrawSpriteEx(Handle sprite, int x, int y, int alpha, int frame) {
-  SpriteRecord* record = FindSprite(sprite);
-  if (!record) return 0;
+namespace {
+
+void QueueSpriteDraw(const SpriteRecord& record, Handle sprite, int x, int y, int alpha, int frame) {
   SpriteDrawRequest& request = engine.sprite_queue.emplace_back();
   request.sprite = sprite;
   request.x = static_cast<float>(x);
   request.y = static_cast<float>(y);
-  request.angle = record->angle;
-  request.scale_x = record->scale.x;
-  request.scale_y = record->scale.y;
-  request.depth = record->depth;
+  request.angle = record.angle;
+  request.scale_x = record.scale.x;
+  request.scale_y = record.scale.y;
+  request.depth = record.depth;
   request.alpha = alpha & 0xFF;
-  request.src_blend = record->src_blend;
-  request.dst_blend = record->dst_blend;
+  request.src_blend = record.src_blend;
+  request.dst_blend = record.dst_blend;
   request.frame = frame;
+}
+
+}  // namespace
+
+int DrawSpriteEx(Handle sprite, int x, int y, int alpha, int frame) {
+  SpriteRecord* record = FindSprite(sprite);
+  if (!record) return 0;
+  QueueSpriteDraw(*record, sprite, x, y, alpha, frame);
+  return 1;
+}
+
+int DrawSpriteTransformed(Handle sprite, float degrees, float sx_percent, float sy_percent, int x, int y, int alpha,
+                          int frame) {
+  SpriteRecord* record = FindSprite(sprite);
+  if (!record) return 0;
+  record->angle = degrees * kDegreesToRadians;
+  record->scale.x = sx_percent / 100.0f;
+  record->scale.y = sy_percent / 100.0f;
+  QueueSpriteDraw(*record, sprite, x, y, alpha, frame);
   return 1;
 }
 

@@ -11,7 +11,8 @@ namespace {
 
 TEST(Rounding, RoundsHalvesAwayFromZeroAsLroundDoes) {
   const float values[] = {0.0f,   -0.0f,  0.49999997f, 0.5f,    1.5f,     2.5f,      -0.5f,     -1.5f,   -2.5f,
-                          2.4999998f, 7.75f, -7.25f,   1e6f + 0.5f, 8388607.5f, 8388608.0f, -8388607.5f, 123456.5f};
+                          2.4999998f, 7.75f, -7.25f,   1e6f + 0.5f, 4194303.5f, 4194304.5f, -4194303.5f, 8388607.5f,
+                          8388608.0f, -8388607.5f, 123456.5f, 3e9f, -3e9f};
   for (const float v : values) EXPECT_EQ(RoundHalfAway(v), std::lround(v)) << v;
   for (int i = -4000; i <= 4000; ++i) {
     const float v = static_cast<float>(i) / 8.0f;
