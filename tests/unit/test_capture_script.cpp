@@ -53,10 +53,13 @@ TEST(CaptureScript, ReadsDeviceLossesAndCallFaults) {
   EXPECT_EQ(script.counted_calls, (std::set<std::string>{"Direct3DCreate9"}));
 }
 
-TEST(CaptureScript, ReadsMemorySamplesAndStepTiming) {
+TEST(CaptureScript, ReadsMemorySamplesStepTimingAndUnbatchedSprites) {
   CaptureScript script;
   std::string error;
-  ASSERT_TRUE(ParseScriptText("memory 1, 10-12\nmemory every 3600\nsteps 100 200\n", script, error)) << error;
+  EXPECT_FALSE(script.unbatched);
+  ASSERT_TRUE(ParseScriptText("memory 1, 10-12\nmemory every 3600\nsteps 100 200\nunbatched\n", script, error))
+      << error;
+  EXPECT_TRUE(script.unbatched);
   EXPECT_EQ(script.memory_frames, (std::set<int>{1, 10, 11, 12}));
   const int frames[] = {1, 2, 11, 3599, 3600, 7200, 7201};
   const bool sampled[] = {true, false, true, false, true, true, false};

@@ -205,6 +205,8 @@ bool ParseScriptLine(const std::string& line, CaptureScript& script, std::string
       error = "memory every needs a frame count from 1 on";
       return false;
     }
+  } else if (command == "unbatched") {
+    script.unbatched = true;
   } else if (command == "steps") {
     words >> w1 >> w2;
     if (!ParseFrame(w1, script.steps_first, error) || !ParseFrame(w2, script.steps_last, error)) return false;

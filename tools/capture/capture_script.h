@@ -31,6 +31,10 @@
 //   memory 1 600 1200-1210     the report gives the process's working set
 //   memory every 3600          and private bytes as these frames are
 //                              presented (every Nth frame: N, 2N, ...)
+//   unbatched                  the sprite pass flushes each draw on its own,
+//                              as it did before it batched the draws that
+//                              share their blend factors (for comparing
+//                              the pictures and the costs of both ways)
 //   steps FIRST LAST           the report gives the time of each step of
 //                              the frame order, the program's own code
 //                              apart from the device calls, the mean over
@@ -78,6 +82,7 @@ struct CaptureScript {
   uint32_t desktop_colour = 0;  // 0xRRGGBB
   std::set<int> memory_frames;
   int memory_every = 0;  // 0: none
+  bool unbatched = false;
   int steps_first = 0;   // 0: the steps are not timed
   int steps_last = 0;
 };
