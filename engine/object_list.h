@@ -34,17 +34,25 @@ struct ObjectList {
     return *last;
   }
 
-  // The record whose address is `handle`, or null.
+  // The record whose address is `handle`, or null. The same handle is
+  // often looked up many times in a row (a sprite drawn for each of
+  // thousands of bobs, its texture for each draw), so the last record found
+  // is remembered: a list is looked up from one thread at a time.
   Record* Find(Handle handle) {
     if (handle == 0) return nullptr;
-    // The same handle is often looked up many times in a row (a sprite
-    // turned, scaled and drawn for each of thousands of bobs).
     if (handle == last_found_) return &*last_;
     const auto at = index_.find(handle);
     if (at == index_.end()) return nullptr;
     last_found_ = handle;
     last_ = at->second;
     return &*last_;
+  }
+
+  // Find without remembering, for a list that threads read side by side.
+  const Record* FindShared(Handle handle) const {
+    if (handle == 0) return nullptr;
+    const auto at = index_.find(handle);
+    return at == index_.end() ? nullptr : &*at->second;
   }
 
   // Removes a record (a creation that failed half-way).
