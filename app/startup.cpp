@@ -13,6 +13,8 @@
 #include "effects/picture/bob_field.h"
 #include "effects/picture/object3d.h"
 #include "effects/picture/picture_sprites.h"
+#include "effects/picture/rasters.h"
+#include "effects/picture/shader_layers.h"
 #include "effects/picture/sign.h"
 #include "effects/scene_objects.h"
 #include "effects/text/fonts.h"
@@ -66,8 +68,7 @@ void StartUp() {
   scene_camera = CreateCamera(0);
   scene_light = CreateLight(3);
   PositionEntity(scene_light, 0, 0, -100);
-  // Here the raster effect and the shared screen target are made, once the
-  // engine has effects.
+  CreateRasterEffect();
   OpenOverlay();  // in a window only
 
   CreateElements();
@@ -82,7 +83,7 @@ void CreateElements() {
 
   // Every element in its fixed order; their sprites enter the sprite list
   // in that order, which is the default draw order.
-  // (The pixel-shader layer's source and effect come first.)
+  LoadShaderLayer();
   LoadPictureSprites();
   LoadSign();
   LoadAnimations();
@@ -92,9 +93,10 @@ void CreateElements() {
   ReadExitSettings();
   ReadBackgroundSlot();
   LoadObject3D();
-  // (The texture shader and the object effect.)
+  if (object3d.enabled) LoadObjectTexture();
+  LoadObjectEffect();
   LoadBorder();
-  // (The raster bars.)
+  LoadRasters();
   LoadPager();
   SetupScroller(1);
   SetupScroller(2);

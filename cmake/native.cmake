@@ -12,9 +12,9 @@ add_library(marquee_effects STATIC ${MARQUEE_EFFECTS})
 target_link_libraries(marquee_effects PUBLIC marquee_logic)
 # The engine without a device (engine/blank): the program's host is linked
 # by whoever uses it.
-add_library(marquee_blank_engine STATIC engine/blank/blank_textures.cpp engine/blank/blank_display.cpp
+add_library(marquee_blank_engine STATIC engine/blank/blank_textures.cpp engine/blank/blank_display.cpp engine/blank/blank_effects.cpp
   engine/blank/blank_meshes.cpp engine/blank/blank_windows.cpp engine/blank/blank_pictures.cpp)
-target_link_libraries(marquee_blank_engine PUBLIC marquee_logic)
+target_link_libraries(marquee_blank_engine PUBLIC marquee_logic marquee_hlsl)
 add_library(marquee_app_native STATIC app/startup.cpp app/main_loop.cpp app/endings.cpp app/music.cpp
   app/diagnostics.cpp)
 target_link_libraries(marquee_app_native PUBLIC marquee_effects PkgConfig::MODPLUG)

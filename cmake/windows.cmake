@@ -52,6 +52,7 @@ add_library(marquee_program STATIC
   engine/core_window.cpp
   engine/draw_queues.cpp
   engine/effects.cpp
+  engine/effect_runtime.cpp
   engine/gdiplus_decoder.cpp
   engine/input_devices.cpp
   engine/layered_window.cpp
@@ -64,8 +65,9 @@ add_library(marquee_program STATIC
   engine/render_pipeline.cpp
   engine/text.cpp
   engine/textures_sprites.cpp
+  engine/texture_shaders.cpp
 )
-target_link_libraries(marquee_program PUBLIC marquee_logic modplug
+target_link_libraries(marquee_program PUBLIC marquee_logic marquee_hlsl modplug
   d3dx9_43 d3d9 dinput8 dxguid dsound winmm gdi32 ole32 uuid shell32 user32)
 
 set(MARQUEE_STATIC_RUNTIME -static -static-libgcc -static-libstdc++)
@@ -85,7 +87,7 @@ target_link_options(marquee-capture PRIVATE ${MARQUEE_STATIC_RUNTIME})
 # Programs the Wine tests run.
 add_executable(leave-mark WIN32 tests/wine/leave_mark.cpp)
 target_link_options(leave-mark PRIVATE ${MARQUEE_STATIC_RUNTIME})
-add_executable(engine-scenes tests/wine/engine_scenes.cpp tests/wine/scenes_3d.cpp tools/capture/host_capture.cpp
+add_executable(engine-scenes tests/wine/engine_scenes.cpp tests/wine/scenes_3d.cpp tests/wine/scenes_effects.cpp tests/support/shader_probe.cpp tools/capture/host_capture.cpp
   tools/capture/capture_sound.cpp engine/host_files.cpp)
 target_link_libraries(engine-scenes PRIVATE marquee_program marquee_template capture_script model_writers)
 target_link_options(engine-scenes PRIVATE ${MARQUEE_STATIC_RUNTIME})

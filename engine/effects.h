@@ -1,6 +1,7 @@
-// Effects compiled from source text. The effect compiler and runtime arrive
-// with the shader layers; until then the effect list is empty, CreateEffect
-// makes nothing and every setter returns 0.
+// Effects compiled from source text: our own compiler first (engine/hlsl),
+// the platform's effect compiler where ours refuses a text. A text neither
+// compiles shows the "Error CreateEffect!" box with our listing. Parameters
+// and techniques go by name; a name the effect lacks is ignored.
 #pragma once
 
 #include "engine/object_list.h"
@@ -10,14 +11,20 @@ struct EffectRecord;
 // The effect whose handle this is, or null.
 EffectRecord* FindEffect(Handle effect);
 
-// Runs every pass of the effect, calling `draw` once inside each.
+// Runs every pass of the effect's current technique, calling `draw` once
+// inside each; the device states the passes change are put back after.
 void RunEffectPasses(EffectRecord& effect, void (*draw)(void* context), void* context);
 
-// ---- the operations the 3D side uses (shadow mapping)
+// An effect, or 0: an empty text at once; a text that does not compile
+// after the box (last error 17).
 Handle CreateEffect(const char* source);
+// 1 when the effect has the technique (it becomes the current one).
 int SetEffectTechnique(Handle effect, const char* technique);
+// 1 for an effect of the list, whether or not it has the parameter; 0 for
+// an unknown effect, a null value, or (textures) an unknown texture.
 int SetEffectFloat(Handle effect, const char* name, float value);
 int SetEffectVector3(Handle effect, const char* name, const float* value);
 int SetEffectVector4(Handle effect, const char* name, const float* value);
+// A row-major 4 x 4 matrix (a point transforms as p x M).
 int SetEffectMatrix(Handle effect, const char* name, const float* matrix);
 int SetEffectTexture(Handle effect, const char* name, Handle texture);

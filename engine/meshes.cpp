@@ -84,6 +84,15 @@ MeshRecord& AppendMesh(ID3DXMesh* mesh) {
 
 namespace {
 
+// A shape of the engine's own: its diffuse material is its vertex colour
+// (white), which fixed-function drawing takes from the vertices anyway;
+// the shadow pass lights it through the material.
+MeshRecord& AppendPrimitive(ID3DXMesh* mesh) {
+  MeshRecord& record = AppendMesh(mesh);
+  record.material.diffuse = {1.0f, 1.0f, 1.0f, 0.0f};
+  return record;
+}
+
 MeshRecord* FindMesh(Handle handle) { return scene.meshes.Find(handle); }
 LightRecord* FindLight(Handle handle) { return scene.lights.Find(handle); }
 
@@ -172,7 +181,7 @@ Handle FromPlatformShape(const char* what, HRESULT made, ID3DXMesh* shape, TexCo
     mesh->Release();
     return 0;
   }
-  return HandleOf(AppendMesh(mesh));
+  return HandleOf(AppendPrimitive(mesh));
 }
 
 Handle FromOwnShape(const MeshData& data, bool compute_normals) {
@@ -182,7 +191,7 @@ Handle FromOwnShape(const MeshData& data, bool compute_normals) {
     mesh->Release();
     return 0;
   }
-  return HandleOf(AppendMesh(mesh));
+  return HandleOf(AppendPrimitive(mesh));
 }
 
 void RoundTexCoords(DWORD, EngineVertex& v) { SetRoundTexCoords(v); }

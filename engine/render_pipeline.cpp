@@ -254,10 +254,17 @@ int RenderEffectToTexture(Handle texture, Handle effect) {
       device->SetViewport(&viewport);
       device->SetTexture(0, nullptr);
       DEVICE_CALL("Clear", device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0x00000000, 1.0f, 0));
+      // The quad covers the target in screen space: the 3D scene's fog is
+      // no part of it (with the fog's start and end equal it would cover
+      // the whole picture).
+      DWORD fog = FALSE;
+      device->GetRenderState(D3DRS_FOGENABLE, &fog);
+      device->SetRenderState(D3DRS_FOGENABLE, FALSE);
       if (DEVICE_CALL("BeginScene", device->BeginScene())) {
         RunEffectPasses(*effect_record, DrawStrip, buffer);
         DEVICE_CALL("EndScene", device->EndScene());
       }
+      device->SetRenderState(D3DRS_FOGENABLE, fog);
       DEVICE_CALL("SetRenderTarget", device->SetRenderTarget(0, back_buffer));
     }
     if (target) target->Release();

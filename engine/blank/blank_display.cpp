@@ -3,7 +3,7 @@
 // RenderWorld that takes the queued draws as drawn.
 #include "engine/core.h"
 #include "engine/render_pipeline.h"
-#include "engine/effects.h"
+#include "engine/blank/blank_effects.h"
 #include "engine/blank/blank_engine.h"
 #include "engine/host.h"
 
@@ -71,14 +71,9 @@ int SetFrustumCulling(int) { return 0; }
 int GrabBackBuffer(Handle texture) { return BlankTextureOf(texture) ? 1 : 0; }
 int CopyTextureToBackBuffer(Handle texture) { return BlankTextureOf(texture) ? 1 : 0; }
 int RenderToTexture(Handle texture) { return BlankTextureOf(texture) ? 1 : 0; }
-int RenderEffectToTexture(Handle texture, Handle) { return BlankTextureOf(texture) ? 1 : 0; }
+int RenderEffectToTexture(Handle texture, Handle effect) {
+  if (!BlankTextureOf(texture)) return 0;
+  if (BlankEffect* e = BlankEffectOf(effect)) ++e->renders;
+  return 1;
+}
 
-EffectRecord* FindEffect(Handle) { return nullptr; }
-void RunEffectPasses(EffectRecord&, void (*)(void*), void*) {}
-Handle CreateEffect(const char*) { return 0; }
-int SetEffectTechnique(Handle, const char*) { return 0; }
-int SetEffectFloat(Handle, const char*, float) { return 0; }
-int SetEffectVector3(Handle, const char*, const float*) { return 0; }
-int SetEffectVector4(Handle, const char*, const float*) { return 0; }
-int SetEffectMatrix(Handle, const char*, const float*) { return 0; }
-int SetEffectTexture(Handle, const char*, Handle) { return 0; }

@@ -88,7 +88,15 @@ struct BlankEngine {
 extern BlankEngine blank_engine;
 
 void ResetBlankEngine();
-// The 3D side's records (blank_meshes.cpp).
+
+// A mesh, light or camera of the 3D side (blank_meshes.cpp).
+struct BlankEntity {
+  float matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  int hidden = 0;
+  Handle texture = 0;
+  Handle effect = 0;
+};
+BlankEntity* BlankEntityOf(Handle entity);
 void ResetBlankMeshes();
 
 

@@ -8,24 +8,27 @@
 #include "engine/meshes.h"
 #include "engine/model_readers.h"
 #include "engine/render_states.h"
+#include "engine/blank/blank_effects.h"
 #include "engine/blank/blank_engine.h"
 
 namespace {
 
-struct BlankEntity {
-  float matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-};
 std::deque<BlankEntity> entities;
 
 Handle NewEntity() { return HandleOf(entities.emplace_back()); }
 
 float* MatrixOf(Handle entity) {
-  for (BlankEntity& e : entities)
-    if (HandleOf(e) == entity) return e.matrix;
-  return nullptr;
+  BlankEntity* e = BlankEntityOf(entity);
+  return e ? e->matrix : nullptr;
 }
 
 }  // namespace
+
+BlankEntity* BlankEntityOf(Handle entity) {
+  for (BlankEntity& e : entities)
+    if (HandleOf(e) == entity) return &e;
+  return nullptr;
+}
 
 Handle CreateCube() { return NewEntity(); }
 Handle CreateSphere(int) { return NewEntity(); }
@@ -50,8 +53,19 @@ int ScaleMesh(Handle mesh, float, float, float) { return MatrixOf(mesh) ? 1 : 0;
 int PositionEntity(Handle entity, float, float, float) { return MatrixOf(entity) ? 1 : 0; }
 int RotateEntity(Handle entity, float, float, float, int) { return MatrixOf(entity) ? 1 : 0; }
 int TurnEntity(Handle entity, float, float, float) { return MatrixOf(entity) ? 1 : 0; }
-int HideEntity(Handle mesh, int) { return MatrixOf(mesh) ? 1 : 0; }
-int EntityTexture(Handle mesh, Handle) { return MatrixOf(mesh) ? 1 : 0; }
+int HideEntity(Handle mesh, int value) {
+  BlankEntity* e = BlankEntityOf(mesh);
+  if (!e) return 0;
+  e->hidden = value;
+  return 1;
+}
+
+int EntityTexture(Handle mesh, Handle texture) {
+  BlankEntity* e = BlankEntityOf(mesh);
+  if (!e) return 0;
+  e->texture = texture;
+  return 1;
+}
 Handle CreateCamera(float) { return NewEntity(); }
 Handle CreateLight(int) { return NewEntity(); }
 int SetFog(int, float, float) { return 1; }
@@ -73,6 +87,11 @@ float* CameraView(Handle camera) { return MatrixOf(camera); }
 const float* CameraViewT(Handle camera) { return MatrixOf(camera); }
 float* CameraProjection(Handle camera) { return MatrixOf(camera); }
 float* CameraPosition(Handle camera) { return MatrixOf(camera); }
-int SetEntityEffect(Handle, Handle mesh) { return MatrixOf(mesh) ? 1 : 0; }
+int SetEntityEffect(Handle effect, Handle mesh) {
+  BlankEntity* e = BlankEntityOf(mesh);
+  if (!e || (effect != 0 && !BlankEffectOf(effect))) return 0;
+  e->effect = effect;
+  return 1;
+}
 
 void ResetBlankMeshes() { entities.clear(); }

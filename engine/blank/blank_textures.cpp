@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/background_images.h"
+#include "engine/blank/blank_effects.h"
 #include "engine/blank/blank_pictures.h"
 #include "engine/text.h"
 #include "engine/textures_sprites.h"
@@ -38,6 +39,7 @@ void ResetBlankEngine() {
   blank_engine.backgrounds.clear();
   blank_engine.texts.clear();
   blank_engine.flushes = 0;
+  ResetBlankEffects();
 }
 
 BlankSprite* BlankSpriteOf(Handle sprite) { return Find(blank_engine.sprite_index, sprite); }

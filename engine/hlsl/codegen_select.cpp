@@ -380,8 +380,17 @@ MachineSrc CodeGenerator::Materialize(const MachineSrc& src, std::uint8_t positi
   return MachineSrc{kVirtualTemp, t, {0, 1, 2, 3}, kModNone};
 }
 
-void CodeGenerator::Push(MachineInst inst, const std::uint8_t* positions) {
+void CodeGenerator::Push(MachineInst inst, const std::uint8_t* read_positions) {
   const bool texture_op = inst.opcode == kTex || inst.opcode == kTexLdl || inst.opcode == kTexLdd;
+  // A scalar instruction reads the one component its source's replicate
+  // swizzle names (the device takes .w of any other swizzle), so the whole
+  // swizzle is read there.
+  std::uint8_t positions[4] = {0, 0, 0, 0};
+  for (std::size_t i = 0; i < inst.src.size() && i < 4; ++i) {
+    const bool scalar = inst.opcode == kRcp || inst.opcode == kRsq || inst.opcode == kExp || inst.opcode == kLog ||
+                        inst.opcode == kPow || (inst.opcode == kSinCos && i == 0);
+    positions[i] = scalar ? 0xF : read_positions[i];
+  }
   for (std::size_t i = 0; i < inst.src.size(); ++i) {
     MachineSrc& s = inst.src[i];
     if (s.type == kSampler || s.type == kConstInt) continue;

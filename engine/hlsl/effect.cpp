@@ -38,6 +38,21 @@ bool SetParameter(const EffectDescription& effect, ParameterValues& values, cons
   return true;
 }
 
+bool SetMatrixParameter(const EffectDescription& effect, ParameterValues& values, const std::string& name, const float* matrix) {
+  const int p = FindParameter(effect, name);
+  if (p < 0 || !matrix || p >= static_cast<int>(values.values.size())) return false;
+  const EffectParameter& parameter = effect.parameters[p];
+  if (parameter.parameter_class != ParameterClass::kMatrixRows && parameter.parameter_class != ParameterClass::kMatrixColumns)
+    return false;
+  std::vector<float>& target = values.values[p];
+  for (int r = 0; r < parameter.rows && r < 4; ++r)
+    for (int c = 0; c < parameter.cols && c < 4; ++c) {
+      const std::size_t at = static_cast<std::size_t>(r * parameter.cols + c);
+      if (at < target.size()) target[at] = matrix[r * 4 + c];
+    }
+  return true;
+}
+
 bool SetParameterBytes(const EffectDescription& effect, ParameterValues& values, const std::string& name, const void* data,
                        std::size_t bytes) {
   const int p = FindParameter(effect, name);
@@ -76,6 +91,21 @@ void FillFrom(const CompiledShader& shader, const ParameterValues& values, Store
 }
 
 }  // namespace
+
+std::uint32_t StateWord(const StateValue& state, const ParameterValues& values) {
+  if (state.parameter < 0) return state.value;
+  float v = 0.0f;
+  if (state.parameter < static_cast<int>(values.values.size()) && !values.values[state.parameter].empty())
+    v = values.values[state.parameter][0];
+  if (state.is_float) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &v, 4);
+    return bits;
+  }
+  // A value beyond the 32-bit range (or not a number) gives 0.
+  if (!(v > -2147483648.0f && v < 4294967296.0f)) return 0;
+  return v < 0 ? static_cast<std::uint32_t>(static_cast<std::int32_t>(v)) : static_cast<std::uint32_t>(v);
+}
 
 std::vector<Float4> ConstantRegisters(const CompiledShader& shader, const ParameterValues& values) {
   std::vector<Float4> regs;

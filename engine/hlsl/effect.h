@@ -133,10 +133,19 @@ ParameterValues DefaultValues(const EffectDescription& effect);
 // Copies `count` floats into the named parameter (as SetValue with floats,
 // or SetMatrix with a row-major 4 x 4 matrix); false for an unknown name.
 bool SetParameter(const EffectDescription& effect, ParameterValues& values, const std::string& name, const float* data, int count);
+// SetMatrix's form: the upper-left rows x cols of a row-major 4 x 4 matrix
+// into a matrix parameter; false for an unknown name or a parameter that is
+// not a matrix.
+bool SetMatrixParameter(const EffectDescription& effect, ParameterValues& values, const std::string& name, const float* matrix);
 // SetValue's form: `bytes` of 32-bit values as the parameter's type holds
 // them (floats, or ints and bools as int32, the way D3DX stores them).
 bool SetParameterBytes(const EffectDescription& effect, ParameterValues& values, const std::string& name, const void* data,
                        std::size_t bytes);
+
+// The 32-bit word a render or sampler state takes: its constant, or the
+// current value of the parameter it names (a float state gets the float's
+// bits, every other state the value as an integer).
+std::uint32_t StateWord(const StateValue& state, const ParameterValues& values);
 
 // The float constant registers of a shader for these values (parameters
 // and literal constants), as SetVertexShaderConstantF /

@@ -15,8 +15,9 @@ struct Output {
 };
 
 Output RunTool(const std::string& arguments) {
-  const std::string dir = ::testing::TempDir();
-  const std::string out = dir + "/hlsl_out.txt", err = dir + "/hlsl_err.txt";
+  // One pair of files per test: ctest runs the tests side by side.
+  const std::string dir = ::testing::TempDir() + "/" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  const std::string out = dir + ".out", err = dir + ".err";
   const int raw = std::system((std::string(MARQUEE_HLSL_EXE) + " " + arguments + " > " + out + " 2> " + err).c_str());
   auto read = [](const std::string& path) {
     std::ifstream in(path);

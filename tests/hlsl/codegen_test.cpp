@@ -84,6 +84,14 @@ TEST(Codegen, CorpusCodeKeepsTheProfileRules) {
         }
         EXPECT_LE(static_cast<int>(constants.size()), p.stage == Stage::kPixel ? 2 : 1) << file << " " << shader.entry;
         EXPECT_LE(static_cast<int>(inputs.size()), 1) << file << " " << shader.entry;
+        // Scalar instructions name their component with a replicate
+        // swizzle: the device reads .w of any other.
+        const bool scalar = inst.opcode == d3d9::kRcp || inst.opcode == d3d9::kRsq || inst.opcode == d3d9::kExp ||
+                            inst.opcode == d3d9::kLog || inst.opcode == d3d9::kPow || inst.opcode == d3d9::kSinCos;
+        for (std::size_t i = 0; scalar && i < inst.src.size() && (i == 0 || inst.opcode == d3d9::kPow); ++i) {
+          const std::uint8_t* w = inst.src[i].swizzle;
+          EXPECT_TRUE(w[0] == w[1] && w[1] == w[2] && w[2] == w[3]) << file << " " << shader.entry << " opcode " << inst.opcode;
+        }
         if (inst.opcode == d3d9::kTex && p.major == 2) {
           EXPECT_TRUE(inst.src[0].type == d3d9::kTemp || inst.src[0].type == d3d9::kTexture);
           EXPECT_EQ(inst.dst.mask, 0xF);

@@ -15,6 +15,8 @@
 #include "effects/picture/bob_field.h"
 #include "effects/picture/object3d.h"
 #include "effects/picture/picture_sprites.h"
+#include "effects/picture/rasters.h"
+#include "effects/picture/shader_layers.h"
 #include "effects/picture/sign.h"
 #include "effects/scene_objects.h"
 #include "effects/show_frame.h"
@@ -75,6 +77,8 @@ void ResetShowState() {
   background = Background{};
   border = Border{};
   object3d = Object3D{};
+  rasters = Rasters{};
+  shader_layers = ShaderLayers{};
   scene_camera = scene_light = 0;
   overlay.overlay_length = overlay.overlay_enabled = overlay.overlay_x = overlay.overlay_y = 0;
   overlay.overlay_image = OverlayImage{};

@@ -3,6 +3,10 @@
 std::string TomlString(const std::string& text) {
   std::string quoted = "\"";
   for (char c : text) {
+    if (c == '\n') {
+      quoted += "\\n";
+      continue;
+    }
     if (c == '\\' || c == '"') quoted += '\\';
     quoted += c;
   }

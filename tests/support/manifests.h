@@ -4,7 +4,7 @@
 
 #include <string>
 
-// A TOML basic string: quoted, with backslashes and quotes escaped.
+// A TOML basic string: quoted, with backslashes, quotes and line ends escaped.
 std::string TomlString(const std::string& text);
 
 // ZOMK_ST and, when a file is named, ZOMK_EX.

@@ -267,7 +267,8 @@ const std::map<std::string, std::function<void()>> kScenes3d = {
            Near(scene.cameras.Find(camera)->projection,
                 *D3DXMatrixPerspectiveFovLH(&d3dx, 45 * kDegreesToRadians, 320.0f / 240, 1, 1000)),
            Near(OrthoLH(6.4f, 4.8f, 1, 1000), *D3DXMatrixOrthoLH(&d3dx, 6.4f, 4.8f, 1, 1000)),
-           EnableShadows(1) == 0 && scene.shadows.shadows_on == 0 && EnableShadows(0) == 1,
+           EnableShadows(1) == 1 && scene.shadows.shadows_on == 1 && EnableShadows(1) == 1 && EnableShadows(0) == 1 &&
+               scene.shadows.shadows_on == 0,
        };
        const Handle pass = CreateSprite(CreateTexture(8, 8, 0xFF00FF00));
        const Handle fail = CreateSprite(CreateTexture(8, 8, 0xFFFF0000));

@@ -76,14 +76,14 @@ TEST(Meshes, LinearFogDarkensWithDistance) {
   EXPECT_LT(far, 80);
 }
 
-TEST(Meshes, AHiddenMeshIsNotDrawnAndShadowModeWithoutItsEffectDrawsUnshadowed) {
+TEST(Meshes, AHiddenMeshIsNotDrawnAndShadowModeWithItsLightOnItsTargetDrawsUnshadowed) {
   REQUIRE_WINE();
   CaptureRun run;
   const Image image = SceneFrame("hidden", 2, &run);
   ASSERT_FALSE(image.empty());
   EXPECT_EQ(image.At(102, 120), 0xFFFFFF);
   EXPECT_EQ(image.At(218, 120), kBlack);
-  EXPECT_EQ(run.Report("enable_shadows"), "0") << "no effect compiler yet";
+  EXPECT_EQ(run.Report("enable_shadows"), "1");
 }
 
 TEST(Meshes, ADeviceResetChangesNothingVisibleAndBringsTheShadowObjectsBack) {

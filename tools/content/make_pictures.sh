@@ -5,8 +5,8 @@
 #
 #   tools/content/make_pictures.sh [DIR]    (default: content/)
 #
-# Also the background, the border tile, the opening animation, the bob and
-# the sign.
+# Also the background, the border tile, the opening animation, the bob, the
+# sign, and the object effect's three textures.
 set -euo pipefail
 
 top=$(cd "$(dirname "$0")/../.." && pwd)
@@ -71,6 +71,18 @@ convert -size 132x34 xc:black -fill '#301050' -stroke '#c080ff' -strokewidth 2 -
   -font DejaVu-Sans-Bold -pointsize 15 -fill '#f0e0ff' -stroke none -gravity center -annotate +0+0 'ESC TO EXIT' \
   -depth 8 "$dir/sign.png"
 echo "make_pictures: wrote the background, border, opening, bob and sign pictures"
+
+# The object effect's textures (ZOMK_V1 to V3): brushed-metal grain, a
+# chrome sky for the reflection (bright above the horizon, violet below)
+# and the colour ramp the rim light runs along (it wraps: it ends where it
+# begins).
+convert -seed 11 -size 128x128 xc:gray50 +noise Gaussian -motion-blur 0x24+0 -colorspace Gray -normalize \
+  -level 25%,75% +repage -depth 8 "$dir/grain.png"
+convert -size 128x56 gradient:'#ffffff-#78b4ff' -size 128x16 gradient:'#ffe8c0-#c070ff' \
+  -size 128x56 gradient:'#502878-#0a0420' -append +repage -depth 8 "$dir/sky.png"
+convert -size 4x43 gradient:'#ff50d0-#50e0ff' -size 4x43 gradient:'#50e0ff-#ffd050' \
+  -size 4x42 gradient:'#ffd050-#ff50d0' -append -rotate 90 +repage -depth 8 "$dir/ramp.png"
+echo "make_pictures: wrote grain.png, sky.png and ramp.png"
 
 # The trainer's highlight bar for the examples: a soft violet strip.
 mkdir -p "$top/examples/shared"

@@ -1,0 +1,71 @@
+#include "engine/texel_formats.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+// The D3DFORMAT numbers.
+enum : int {
+  kR8G8B8 = 20,
+  kA8R8G8B8 = 21,
+  kX8R8G8B8 = 22,
+  kR5G6B5 = 23,
+  kX1R5G5B5 = 24,
+  kA1R5G5B5 = 25,
+  kA4R4G4B4 = 26,
+  kA8 = 28,
+  kX4R4G4B4 = 30,
+  kA8B8G8R8 = 32,
+  kX8B8G8R8 = 33,
+  kR32F = 114,
+  kG32R32F = 115,
+  kA32B32G32R32F = 116,
+};
+
+// A component in 0..1 as an unsigned number of `bits` bits.
+uint32_t Fixed(float value, int bits) {
+  const float top = static_cast<float>((1u << bits) - 1u);
+  if (!(value > 0.0f)) return 0;  // negative and NaN
+  if (value >= 1.0f) return static_cast<uint32_t>(top);
+  return static_cast<uint32_t>(std::lround(value * top));
+}
+
+void Store(uint8_t* texel, uint32_t word, int bytes) {
+  for (int i = 0; i < bytes; ++i) texel[i] = static_cast<uint8_t>(word >> (8 * i));
+}
+
+}  // namespace
+
+int TexelBytes(int format) {
+  switch (format) {
+    case kR8G8B8: return 3;
+    case kA8R8G8B8: case kX8R8G8B8: case kA8B8G8R8: case kX8B8G8R8: case kR32F: return 4;
+    case kR5G6B5: case kX1R5G5B5: case kA1R5G5B5: case kA4R4G4B4: case kX4R4G4B4: return 2;
+    case kA8: return 1;
+    case kG32R32F: return 8;
+    case kA32B32G32R32F: return 16;
+    default: return 0;
+  }
+}
+
+void PackTexel(int format, const std::array<float, 4>& c, uint8_t* texel) {
+  const float r = c[0], g = c[1], b = c[2], a = c[3];
+  switch (format) {
+    case kR8G8B8: Store(texel, Fixed(r, 8) << 16 | Fixed(g, 8) << 8 | Fixed(b, 8), 3); break;
+    case kA8R8G8B8: Store(texel, Fixed(a, 8) << 24 | Fixed(r, 8) << 16 | Fixed(g, 8) << 8 | Fixed(b, 8), 4); break;
+    case kX8R8G8B8: Store(texel, 0xFFu << 24 | Fixed(r, 8) << 16 | Fixed(g, 8) << 8 | Fixed(b, 8), 4); break;
+    case kA8B8G8R8: Store(texel, Fixed(a, 8) << 24 | Fixed(b, 8) << 16 | Fixed(g, 8) << 8 | Fixed(r, 8), 4); break;
+    case kX8B8G8R8: Store(texel, 0xFFu << 24 | Fixed(b, 8) << 16 | Fixed(g, 8) << 8 | Fixed(r, 8), 4); break;
+    case kR5G6B5: Store(texel, Fixed(r, 5) << 11 | Fixed(g, 6) << 5 | Fixed(b, 5), 2); break;
+    case kX1R5G5B5: Store(texel, 1u << 15 | Fixed(r, 5) << 10 | Fixed(g, 5) << 5 | Fixed(b, 5), 2); break;
+    case kA1R5G5B5: Store(texel, Fixed(a, 1) << 15 | Fixed(r, 5) << 10 | Fixed(g, 5) << 5 | Fixed(b, 5), 2); break;
+    case kA4R4G4B4: Store(texel, Fixed(a, 4) << 12 | Fixed(r, 4) << 8 | Fixed(g, 4) << 4 | Fixed(b, 4), 2); break;
+    case kX4R4G4B4: Store(texel, 0xFu << 12 | Fixed(r, 4) << 8 | Fixed(g, 4) << 4 | Fixed(b, 4), 2); break;
+    case kA8: texel[0] = static_cast<uint8_t>(Fixed(a, 8)); break;
+    case kR32F: std::memcpy(texel, &r, 4); break;
+    case kG32R32F: std::memcpy(texel, &r, 4); std::memcpy(texel + 4, &g, 4); break;
+    case kA32B32G32R32F: std::memcpy(texel, c.data(), 16); break;
+    default: break;
+  }
+}

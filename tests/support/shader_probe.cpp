@@ -1,0 +1,151 @@
+#include "tests/support/shader_probe.h"
+
+#include <cmath>
+
+#include "engine/hlsl/interp.h"
+
+const char kProbeVertexShader[] = R"(
+struct Probe
+{
+    float4 position : POSITION;
+    float4 t0 : TEXCOORD0; float4 t1 : TEXCOORD1; float4 t2 : TEXCOORD2; float4 t3 : TEXCOORD3;
+    float4 t4 : TEXCOORD4; float4 t5 : TEXCOORD5; float4 t6 : TEXCOORD6; float4 t7 : TEXCOORD7;
+    float4 c0 : COLOR0; float4 c1 : COLOR1;
+};
+Probe Pass(Probe v) { return v; }
+)";
+
+namespace {
+
+const hlsl::SamplerBinding* BindingOf(const hlsl::CompiledShader& shader, int sampler) {
+  for (const hlsl::SamplerBinding& b : shader.samplers)
+    if (b.sampler == sampler) return &b;
+  return nullptr;
+}
+
+float Channel(uint32_t colour, int shift) { return static_cast<float>(colour >> shift & 0xFF) / 255.0f; }
+
+// Bilinear filtering with wrap addressing on one level, texel centres at
+// (i + 0.5) / size: the device's sampling of the probe textures.
+class ProbeTextures : public hlsl::TextureSource {
+ public:
+  explicit ProbeTextures(const hlsl::CompiledShader& shader) : shader_(shader) {}
+  hlsl::Float4 Sample(int sampler, hlsl::TexForm, const hlsl::Float4& coord, float, const hlsl::Float4&,
+                      const hlsl::Float4&) override {
+    const hlsl::SamplerBinding* binding = BindingOf(shader_, sampler);
+    if (!binding) return {0, 0, 0, 1};
+    const float n = static_cast<float>(kProbeTextureSize);
+    const float tu = coord[0] * n - 0.5f, tv = coord[1] * n - 0.5f;
+    const float fx = std::floor(tu), fy = std::floor(tv);
+    const float wx = tu - fx, wy = tv - fy;
+    auto wrap = [](float i) {
+      int k = static_cast<int>(std::fmod(i, static_cast<float>(kProbeTextureSize)));
+      return k < 0 ? k + kProbeTextureSize : k;
+    };
+    const int x0 = wrap(fx), x1 = wrap(fx + 1), y0 = wrap(fy), y1 = wrap(fy + 1);
+    hlsl::Float4 out{};
+    const int shifts[4] = {16, 8, 0, 24};
+    for (int c = 0; c < 4; ++c) {
+      auto at = [&](int x, int y) { return Channel(ProbeTexel(binding->sampler_register, x, y), shifts[c]); };
+      const float top = at(x0, y0) * (1 - wx) + at(x1, y0) * wx;
+      const float bottom = at(x0, y1) * (1 - wx) + at(x1, y1) * wx;
+      out[c] = top * (1 - wy) + bottom * wy;
+    }
+    return out;
+  }
+
+ private:
+  const hlsl::CompiledShader& shader_;
+};
+
+uint32_t Byte(float v) {
+  if (!(v > 0.0f)) return 0;
+  if (v >= 1.0f) return 255;
+  return static_cast<uint32_t>(std::lround(v * 255.0f));
+}
+
+}  // namespace
+
+std::vector<int> ProbeShaders(const hlsl::EffectDescription& effect) {
+  std::vector<int> shaders;
+  for (std::size_t i = 0; i < effect.shaders.size(); ++i) {
+    const hlsl::CompiledShader& s = effect.shaders[i];
+    if (s.vertex || s.tokens.empty()) continue;
+    bool flat = true;
+    for (const hlsl::SamplerBinding& b : s.samplers) flat = flat && b.dim == hlsl::ObjectDim::k2D;
+    if (flat) shaders.push_back(static_cast<int>(i));
+  }
+  return shaders;
+}
+
+hlsl::ParameterValues ProbeValues(const hlsl::EffectDescription& effect) {
+  hlsl::ParameterValues values = hlsl::DefaultValues(effect);
+  for (std::size_t p = 0; p < effect.parameters.size(); ++p) {
+    const hlsl::EffectParameter& parameter = effect.parameters[p];
+    std::vector<float>& v = values.values[p];
+    for (std::size_t i = 0; i < v.size(); ++i) {
+      const float step = std::fmod(0.618034f * static_cast<float>(p + 1) + 0.381966f * static_cast<float>(i), 1.0f);
+      switch (parameter.base) {
+        case hlsl::BaseType::kBool: v[i] = (p + i) % 2 ? 1.0f : 0.0f; break;
+        case hlsl::BaseType::kInt: case hlsl::BaseType::kUint: v[i] = static_cast<float>(1 + (p + i) % 3); break;
+        default: v[i] = 0.125f + 0.75f * step; break;
+      }
+    }
+  }
+  return values;
+}
+
+uint32_t ProbeTexel(int sampler, int x, int y) {
+  const uint32_t r = static_cast<uint32_t>(x * 8) & 0xFF, g = static_cast<uint32_t>(y * 8) & 0xFF;
+  const uint32_t b = static_cast<uint32_t>(64 + 48 * sampler) & 0xFF;
+  const uint32_t a = static_cast<uint32_t>(255 - 4 * (x + y)) & 0xFF;
+  return a << 24 | r << 16 | g << 8 | b;
+}
+
+hlsl::Float4 ProbeInput(const std::string& semantic, int index, float u, float v) {
+  if (semantic == "TEXCOORD") return {u, v, 0.25f + 0.5f * u + 0.03f * static_cast<float>(index), 1.0f - 0.5f * v};
+  if (semantic == "COLOR") return index == 0 ? hlsl::Float4{u, v, 1 - u, 1} : hlsl::Float4{1 - v, u, v, 0.5f};
+  return {0, 0, 0, 0};
+}
+
+std::vector<uint32_t> InterpretProbe(const hlsl::EffectDescription& effect, int index, std::string& error) {
+  const hlsl::CompiledShader& shader = effect.shaders[index];
+  const hlsl::IrProgram& ir = *shader.program;
+  const hlsl::UniformValues uniforms = hlsl::InterpreterUniforms(shader, ProbeValues(effect));
+  int colour = -1;
+  for (std::size_t o = 0; o < ir.outputs.size(); ++o)
+    if (ir.outputs[o].name == "COLOR" && ir.outputs[o].index == 0) colour = static_cast<int>(o);
+  if (colour < 0) {
+    error = "no COLOR0";
+    return {};
+  }
+  ProbeTextures textures(shader);
+  std::vector<uint32_t> picture(static_cast<std::size_t>(kProbeWidth) * kProbeHeight, kProbeClear);
+  std::vector<hlsl::Float4> inputs(ir.inputs.size() * 4);
+  for (int qy = 0; qy < kProbeHeight; qy += 2)
+    for (int qx = 0; qx < kProbeWidth; qx += 2) {
+      for (int lane = 0; lane < 4; ++lane) {
+        const int x = qx + (lane & 1), y = qy + (lane >> 1);
+        const float u = (static_cast<float>(x) + 0.5f) / kProbeWidth, v = (static_cast<float>(y) + 0.5f) / kProbeHeight;
+        for (std::size_t i = 0; i < ir.inputs.size(); ++i) {
+          const hlsl::IrSemantic& s = ir.inputs[i];
+          hlsl::Float4 in = ProbeInput(s.name, s.index, u, v);
+          if (s.name == "VPOS") in = {static_cast<float>(x), static_cast<float>(y), 0, 0};
+          if (s.name == "VFACE") in = {1, 1, 1, 1};
+          inputs[i * 4 + lane] = in;
+        }
+      }
+      const hlsl::ShaderRunResult run = hlsl::RunShader(ir, uniforms, inputs, 4, &textures);
+      if (!run.error.empty()) {
+        error = run.error;
+        return {};
+      }
+      for (int lane = 0; lane < 4; ++lane) {
+        if (run.killed[lane]) continue;
+        const hlsl::Float4& c = run.outputs[colour * 4 + lane];
+        picture[static_cast<std::size_t>(qy + (lane >> 1)) * kProbeWidth + qx + (lane & 1)] =
+            Byte(c[3]) << 24 | Byte(c[0]) << 16 | Byte(c[1]) << 8 | Byte(c[2]);
+      }
+    }
+  return picture;
+}

@@ -1,0 +1,43 @@
+// The probe for the differential test of pixel shaders: every pixel shader
+// of an effect is drawn on the device over a whole 320 x 240 target and run
+// by the interpreter at the same pixels, with the same inputs, constants
+// and textures, and the two pictures are compared. Both sides take what
+// they draw from here. Platform-free.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/hlsl/effect.h"
+
+constexpr int kProbeWidth = 320;
+constexpr int kProbeHeight = 240;
+constexpr int kProbeTextureSize = 32;
+// What a discarded pixel keeps: the clear colour.
+constexpr uint32_t kProbeClear = 0xFF204060;
+
+// The effect's pixel shaders that the probe can draw (2D samplers only), in
+// the order of the effect's shader list.
+std::vector<int> ProbeShaders(const hlsl::EffectDescription& effect);
+
+// Every numeric parameter gets a value of its own, the same on both sides.
+hlsl::ParameterValues ProbeValues(const hlsl::EffectDescription& effect);
+
+// The texel (0xAARRGGBB) at (x, y) of the texture bound to sampler register
+// `sampler`: smooth gradients, different per sampler.
+uint32_t ProbeTexel(int sampler, int x, int y);
+
+// The value of a vertex input at texture position (u, v) of the target:
+// TEXCOORD0 to 7 and COLOR0 to 1, each affine in u and v, so that the
+// device's interpolation gives them exactly at every pixel.
+hlsl::Float4 ProbeInput(const std::string& semantic, int index, float u, float v);
+
+// The pass-through vertex shader that brings the inputs to the pixel shader
+// (vs_2_0 for ps_2_x, vs_3_0 for ps_3_0).
+extern const char kProbeVertexShader[];
+
+// The interpreter's picture of shader `index`: 0xAARRGGBB per pixel, row
+// by row, as the device writes it (clamped, 8 bits); empty with `error`
+// set when a run failed.
+std::vector<uint32_t> InterpretProbe(const hlsl::EffectDescription& effect, int index, std::string& error);

@@ -1,0 +1,322 @@
+// The effect scenes of engine-scenes.exe: the results of the effect and
+// texture-shader operations, a full-target pass through an effect, meshes
+// drawn through an effect, and every corpus pixel shader drawn on the
+// device for the differential test against the interpreter.
+#include <windows.h>
+#include <d3dx9.h>
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdlib>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/effects.h"
+#include "engine/engine_state.h"
+#include "engine/entity_matrices.h"
+#include "engine/hlsl/compiler.h"
+#include "engine/mesh_passes.h"
+#include "engine/meshes.h"
+#include "engine/render_pipeline.h"
+#include "engine/texture_shaders.h"
+#include "engine/textures_sprites.h"
+#include "tests/support/shader_probe.h"
+#include "tools/capture/host_capture.h"
+
+namespace {
+
+void ReportLine(const char* format, ...) {
+  char line[512];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(line, sizeof line, format, args);
+  va_end(args);
+  AddReportLine(line);
+}
+
+[[noreturn]] void Run(const std::function<void(int frame)>& each_frame) {
+  for (int frame = 1;; ++frame) {
+    each_frame(frame);
+    Flip();
+  }
+}
+
+// A texture whose left half is red and right half green (64 x 64).
+Handle HalvesTexture() {
+  const Handle texture = CreateTexture(64, 64, 0);
+  TextureRecord* record = engine.textures.Find(texture);
+  D3DLOCKED_RECT locked;
+  if (record && SUCCEEDED(record->texture->LockRect(0, &locked, nullptr, 0))) {
+    for (int y = 0; y < 64; ++y) {
+      auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch);
+      for (int x = 0; x < 64; ++x) row[x] = x < 32 ? 0xFFFF0000 : 0xFF00FF00;
+    }
+    record->texture->UnlockRect(0);
+  }
+  return texture;
+}
+
+const char kTintEffect[] = R"(
+float4 tint = float4(1, 1, 1, 1);
+texture texture0;
+sampler2D picture = sampler_state { Texture = <texture0>; MinFilter = Point; MagFilter = Point; };
+float4 Tinted(float2 uv : TEXCOORD0) : COLOR
+{
+    float4 c = tex2D(picture, uv);
+    return float4(c.r * tint.x, c.g * tint.y, tint.z, 1);
+}
+technique Other { pass P0 { PixelShader = compile ps_2_0 Tinted(); } }
+technique Tint { pass P0 { PixelShader = compile ps_2_0 Tinted(); } }
+)";
+
+// A mesh effect: transformed by "worldViewProj", coloured "colour"; its
+// pass writes red only.
+const char kMeshEffect[] = R"(
+float4x4 worldViewProj;
+float4 colour = float4(1, 1, 1, 1);
+float4 Transform(float4 p : POSITION) : POSITION { return mul(p, worldViewProj); }
+float4 Colour() : COLOR { return colour; }
+technique Technique0
+{
+    pass P0
+    {
+        ColorWriteEnable = Red;
+        CullMode = None;
+        VertexShader = compile vs_2_0 Transform();
+        PixelShader = compile ps_2_0 Colour();
+    }
+}
+)";
+
+// The results of the effect and texture-shader operations.
+void EffectResults() {
+  const Handle broken = CreateEffect("float4 PS() : COLOR { return 1 }\ntechnique T { pass P { PixelShader = compile ps_2_0 PS(); } }");
+  ReportLine("broken_effect %d", broken != 0);
+  ReportLine("broken_error %d %s", LastErrorCode(), LastErrorText());
+  ReportLine("empty_effect %d", CreateEffect("") != 0);
+  const Handle good = CreateEffect(kTintEffect);
+  ReportLine("good_effect %d", good != 0);
+  const float v[4] = {1, 2, 3, 4};
+  ReportLine("set_unknown_name %d", SetEffectFloat(good, "nothing", 1.0f));
+  ReportLine("set_no_effect %d", SetEffectFloat(0, "tint", 1.0f));
+  ReportLine("set_null_vector %d %d %d", SetEffectVector3(good, "tint", nullptr), SetEffectVector4(good, "tint", nullptr),
+             SetEffectMatrix(good, "tint", nullptr));
+  ReportLine("set_vector %d", SetEffectVector4(good, "tint", v));
+  ReportLine("set_texture_unknown %d", SetEffectTexture(good, "texture0", 12345));
+  ReportLine("technique_unknown %d", SetEffectTechnique(good, "Missing"));
+  ReportLine("technique_known %d", SetEffectTechnique(good, "Tint"));
+
+  RecordEngineError(0, "");
+  const Handle misnamed = CreateTextureShader("float4 Other(float2 p : POSITION) : COLOR { return 1; }");
+  ReportLine("misnamed_shader %d %d", misnamed != 0, LastErrorCode());
+  RecordEngineError(0, "");
+  const Handle shader = CreateTextureShader(
+      "float4 Testout(float3 p : POSITION, float3 size : PSIZE) : COLOR { return float4(p.x, p.y, size.x * 64, 1); }");
+  ReportLine("texture_shader %d %d", shader != 0, LastErrorCode());
+
+  // 64 x 64 with its whole chain of levels (7), in a record of the list.
+  TextureRecord& mipped = engine.textures.Append();
+  D3DXCreateTexture(engine.device, 64, 64, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &mipped.texture);
+  const Handle texture = HandleOf(mipped);
+  ReportLine("fill_unknown_shader %d", FillTexture(12345, texture));
+  ReportLine("fill %d", mipped.texture ? FillTexture(shader, texture) : -1);
+  for (DWORD level = 0; mipped.texture && level < mipped.texture->GetLevelCount(); ++level) {
+    D3DSURFACE_DESC desc;
+    D3DLOCKED_RECT locked;
+    mipped.texture->GetLevelDesc(level, &desc);
+    if (FAILED(mipped.texture->LockRect(level, &locked, nullptr, D3DLOCK_READONLY))) continue;
+    const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(locked.pBits) +
+                                                        (desc.Height - 1) * locked.Pitch);
+    // The last texel of the level: centre ((w - 0.5) / w, (h - 0.5) / h).
+    ReportLine("level_%lu %ux%u %08x %08x", level, desc.Width, desc.Height,
+               *static_cast<const uint32_t*>(locked.pBits), row[desc.Width - 1]);
+    mipped.texture->UnlockRect(level);
+  }
+  Run([](int) { RenderWorld(); });
+}
+
+// The halves texture through kTintEffect into the screen target, copied to
+// the back buffer, with tint (0.5, 1, 0.25).
+void EffectQuad() {
+  const Handle target = CreateTargetTexture();
+  const Handle effect = CreateEffect(kTintEffect);
+  const Handle picture = HalvesTexture();
+  const float tint[4] = {0.5f, 1.0f, 0.25f, 1.0f};
+  ReportLine("made %d %d", target != 0, effect != 0);
+  Run([&](int) {
+    RenderWorld();
+    SetEffectTechnique(effect, "Tint");
+    SetEffectVector4(effect, "tint", tint);
+    SetEffectTexture(effect, "texture0", picture);
+    ReportLine("render %d", RenderEffectToTexture(target, effect));
+    CopyTextureToBackBuffer(target);
+  });
+}
+
+// Two cubes side by side: the left through kMeshEffect (white, red only),
+// the right lit white without an effect, drawn after it.
+void EffectMesh() {
+  const Handle camera = CreateCamera(0);
+  (void)camera;
+  const Handle light = CreateLight(1);
+  RotateEntity(light, 0, 0, 0, 0);
+  const Handle left = CreateCube(), right = CreateCube();
+  PositionEntity(left, -1.5f, 0, 6);
+  PositionEntity(right, 1.5f, 0, 6);
+  const Handle effect = CreateEffect(kMeshEffect);
+  ReportLine("made %d %d", effect != 0, SetEntityEffect(effect, left));
+  Run([&](int) {
+    SetEffectMatrix(effect, "worldViewProj", EntityWorldViewProj(left));
+    RenderWorld();
+  });
+}
+
+
+// A cube above a floor, lit by a point light high above them; with
+// `shadows` the shadow pass draws them.
+void ShadowFloor(bool shadows) {
+  CreateCamera(0);
+  const Handle light = CreateLight(2);
+  PositionEntity(light, 0, 30, 10);
+  const Handle floor = CreateCube(), cube = CreateCube();
+  ScaleMesh(floor, 12, 0.2f, 12);
+  PositionEntity(floor, 0, -2, 10);
+  PositionEntity(cube, 0, 1, 10);
+  ReportLine("enable_shadows %d", shadows ? EnableShadows(1) : 0);
+  if (shadows) ReportLine("enable_again %d", EnableShadows(1));
+  Run([](int) { RenderWorld(); });
+}
+
+std::string ReadWholeFile(const char* path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// ---- the differential probe
+
+
+struct ProbeVertex {
+  float position[4];
+  float inputs[10][4];  // TEXCOORD0 to 7, COLOR0, COLOR1
+};
+
+IDirect3DVertexShader9* ProbeVertexShader(const char* profile) {
+  const hlsl::ShaderCompileResult r = hlsl::CompileShader(kProbeVertexShader, "Pass", profile);
+  IDirect3DVertexShader9* shader = nullptr;
+  if (!r.log.ok || r.effect.shaders.empty() ||
+      FAILED(engine.device->CreateVertexShader(reinterpret_cast<const DWORD*>(r.effect.shaders[0].tokens.data()), &shader))) {
+    ReportLine("probe_vertex_shader_failed %s %s", profile, r.log.error_lines.c_str());
+    return nullptr;
+  }
+  return shader;
+}
+
+// Every pixel shader of the effect file named by MARQUEE_PROBE_EFFECT, one
+// a frame (frame k draws the k-th), over the whole target.
+void ShaderProbe() {
+  IDirect3DDevice9* d = engine.device;
+  const char* file = std::getenv("MARQUEE_PROBE_EFFECT");
+  const hlsl::EffectCompileResult compiled = hlsl::CompileEffect(file ? ReadWholeFile(file) : "");
+  const std::vector<int> probes = ProbeShaders(compiled.effect);
+  ReportLine("probe_shaders %d", compiled.log.ok ? static_cast<int>(probes.size()) : -1);
+  const hlsl::ParameterValues values = ProbeValues(compiled.effect);
+
+  IDirect3DVertexShader9* vs2 = ProbeVertexShader("vs_2_0");
+  IDirect3DVertexShader9* vs3 = ProbeVertexShader("vs_3_0");
+  std::vector<D3DVERTEXELEMENT9> elements = {{0, 0, D3DDECLTYPE_FLOAT4, 0, D3DDECLUSAGE_POSITION, 0}};
+  for (BYTE i = 0; i < 10; ++i)
+    elements.push_back({0, static_cast<WORD>(16 + 16 * i), D3DDECLTYPE_FLOAT4, 0,
+                        static_cast<BYTE>(i < 8 ? D3DDECLUSAGE_TEXCOORD : D3DDECLUSAGE_COLOR),
+                        static_cast<BYTE>(i < 8 ? i : i - 8)});
+  elements.push_back(D3DDECL_END());
+  IDirect3DVertexDeclaration9* declaration = nullptr;
+  d->CreateVertexDeclaration(elements.data(), &declaration);
+
+  // The corners, placed so that pixel (x, y) gets u = (x + 0.5) / width.
+  ProbeVertex quad[4];
+  const float w = kProbeWidth, h = kProbeHeight;
+  for (int corner = 0; corner < 4; ++corner) {
+    const float u = static_cast<float>(corner & 1), v = static_cast<float>(corner >> 1);
+    ProbeVertex& q = quad[corner];
+    q.position[0] = u ? 1 - 1 / w : -1 - 1 / w;
+    q.position[1] = v ? -1 + 1 / h : 1 + 1 / h;
+    q.position[2] = 0.5f;
+    q.position[3] = 1;
+    for (int i = 0; i < 10; ++i) {
+      const hlsl::Float4 in = ProbeInput(i < 8 ? "TEXCOORD" : "COLOR", i < 8 ? i : i - 8, u, v);
+      for (int c = 0; c < 4; ++c) q.inputs[i][c] = in[c];
+    }
+  }
+  for (DWORD s = 0; s < 16; ++s) {
+    IDirect3DTexture9* texture = nullptr;
+    D3DLOCKED_RECT locked;
+    if (FAILED(d->CreateTexture(kProbeTextureSize, kProbeTextureSize, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture,
+                                nullptr)))
+      continue;
+    if (SUCCEEDED(texture->LockRect(0, &locked, nullptr, 0))) {
+      for (int y = 0; y < kProbeTextureSize; ++y)
+        for (int x = 0; x < kProbeTextureSize; ++x)
+          reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch)[x] =
+              ProbeTexel(static_cast<int>(s), x, y);
+      texture->UnlockRect(0);
+    }
+    d->SetTexture(s, texture);
+    d->SetSamplerState(s, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
+    d->SetSamplerState(s, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
+    d->SetSamplerState(s, D3DSAMP_MIPFILTER, D3DTEXF_NONE);
+    d->SetSamplerState(s, D3DSAMP_ADDRESSU, D3DTADDRESS_WRAP);
+    d->SetSamplerState(s, D3DSAMP_ADDRESSV, D3DTADDRESS_WRAP);
+  }
+  d->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+  d->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+  d->SetRenderState(D3DRS_LIGHTING, FALSE);
+  d->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+  d->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
+  d->SetRenderState(D3DRS_FOGENABLE, FALSE);
+
+  std::vector<IDirect3DPixelShader9*> shaders;
+  for (size_t k = 0; k < probes.size(); ++k) {
+    const hlsl::CompiledShader& shader = compiled.effect.shaders[probes[k]];
+    IDirect3DPixelShader9* ps = nullptr;
+    if (FAILED(d->CreatePixelShader(reinterpret_cast<const DWORD*>(shader.tokens.data()), &ps)))
+      ReportLine("probe_refused_%zu %s", k + 1, shader.entry.c_str());
+    shaders.push_back(ps);
+    ReportLine("probe_%zu %s %s", k + 1, shader.entry.c_str(), shader.profile.c_str());
+  }
+  Run([&](int frame) {
+    const size_t k = std::min(probes.size(), static_cast<size_t>(frame)) - 1;
+    d->Clear(0, nullptr, D3DCLEAR_TARGET, kProbeClear, 1.0f, 0);
+    if (probes.empty() || !shaders[k]) return;
+    const hlsl::CompiledShader& shader = compiled.effect.shaders[probes[k]];
+    const std::vector<hlsl::Float4> registers = hlsl::ConstantRegisters(shader, values);
+    d->SetVertexDeclaration(declaration);
+    d->SetVertexShader(shader.profile == "ps_3_0" ? vs3 : vs2);
+    d->SetPixelShader(shaders[k]);
+    if (!registers.empty()) d->SetPixelShaderConstantF(0, registers[0].data(), static_cast<UINT>(registers.size()));
+    if (SUCCEEDED(d->BeginScene())) {
+      d->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(ProbeVertex));
+      d->EndScene();
+    }
+  });
+}
+
+}  // namespace
+
+const std::map<std::string, std::function<void()>>& ScenesEffects() {
+  static const std::map<std::string, std::function<void()>> scenes = {
+      {"effect_results", EffectResults},
+      {"effect_quad", EffectQuad},
+      {"effect_mesh", EffectMesh},
+      {"shader_probe", ShaderProbe},
+      {"shadow_floor", [] { ShadowFloor(false); }},
+      {"shadow_floor_shadowed", [] { ShadowFloor(true); }},
+  };
+  return scenes;
+}

@@ -1,0 +1,151 @@
+// Effects on the device: the results of the effect and texture-shader
+// operations, a full-target pass and a mesh drawn through effects, and the
+// differential test of every corpus pixel shader (the device from our byte
+// code against the interpreter). The scenes are in scenes_effects.cpp.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "engine/hlsl/compiler.h"
+#include "tests/support/shader_probe.h"
+#include "tests/wine/harness.h"
+
+namespace {
+
+int Red(uint32_t c) { return static_cast<int>(c >> 16 & 0xFF); }
+int Green(uint32_t c) { return static_cast<int>(c >> 8 & 0xFF); }
+int Blue(uint32_t c) { return static_cast<int>(c & 0xFF); }
+
+TEST(Effects, OperationResultsAndTheBoxOfAnEffectThatDoesNotCompile) {
+  REQUIRE_WINE();
+  TempDir dir;
+  const CaptureRun run = RunScene(dir, "effect_results", {"capture 2"});
+  EXPECT_EQ(run.Report("error_boxes"), "1") << "one box, for the broken effect only";
+  EXPECT_EQ(run.Report("error_box"), "Error CreateEffect! | 1:32: ';' expected before '}'\\n");
+  EXPECT_EQ(run.Report("broken_effect"), "0");
+  EXPECT_EQ(run.Report("broken_error"), "17 1:32: ';' expected before '}'") << "the listing minus its last character";
+  const std::pair<const char*, const char*> results[] = {
+      {"empty_effect", "0"},         {"good_effect", "1"},       {"set_unknown_name", "1"},
+      {"set_no_effect", "0"},        {"set_null_vector", "0 0 0"}, {"set_vector", "1"},
+      {"set_texture_unknown", "0"},  {"technique_unknown", "0"}, {"technique_known", "1"},
+      {"misnamed_shader", "0 16"},   {"texture_shader", "1 0"},  {"fill_unknown_shader", "0"},
+      {"fill", "1"},
+  };
+  for (const auto& [key, value] : results) EXPECT_EQ(run.Report(key), value) << key;
+  // The shader writes (u, v, texel width x 64): each of the seven levels is
+  // filled at its own texel centres.
+  const std::pair<const char*, const char*> levels[] = {
+      {"level_0", "64x64 ff0202ff fffdfdff"}, {"level_1", "32x32 ff0404ff fffbfbff"},
+      {"level_2", "16x16 ff0808ff fff7f7ff"}, {"level_3", "8x8 ff1010ff ffefefff"},
+      {"level_4", "4x4 ff2020ff ffdfdfff"},   {"level_5", "2x2 ff4040ff ffbfbfff"},
+      {"level_6", "1x1 ff8080ff ff8080ff"},
+  };
+  for (const auto& [key, value] : levels) EXPECT_EQ(run.Report(key), value) << key;
+}
+
+TEST(Effects, AFullTargetPassSamplesItsTextureWithItsParameters) {
+  REQUIRE_WINE();
+  TempDir dir;
+  const CaptureRun run = RunScene(dir, "effect_quad", {"capture 3"});
+  EXPECT_EQ(run.Report("made"), "1 1");
+  EXPECT_EQ(run.Report("failed_calls"), "0");
+  const Image image = run.Frame(3);
+  ASSERT_FALSE(image.empty());
+  // Left half red x 0.5, right half green; blue from the tint.
+  for (auto [x, y] : {std::pair{10, 10}, {150, 200}}) EXPECT_EQ(image.At(x, y), 0x800040u) << x << "," << y;
+  for (auto [x, y] : {std::pair{170, 10}, {310, 230}}) EXPECT_EQ(image.At(x, y), 0x00FF40u) << x << "," << y;
+}
+
+TEST(Effects, AMeshDrawnThroughAnEffectLeavesTheStatesOfTheNextMeshAlone) {
+  REQUIRE_WINE();
+  TempDir dir;
+  const CaptureRun run = RunScene(dir, "effect_mesh", {"capture 3"});
+  EXPECT_EQ(run.Report("made"), "1 1");
+  const Image image = run.Frame(3);
+  ASSERT_FALSE(image.empty());
+  EXPECT_EQ(image.At(85, 120), 0xFF0000u) << "white through a pass that writes red only";
+  EXPECT_EQ(image.At(240, 120), 0xFFFFFFu) << "the next cube is written whole";
+  EXPECT_EQ(image.At(160, 120), 0x000000u);
+  EXPECT_EQ(image.At(10, 10), 0x000000u);
+}
+
+// A cube above a floor, a point light high above: with shadows the floor
+// is lit through the shadow effect and darker under the cube; without them
+// the fixed-function light shows no shadow.
+TEST(Effects, TheShadowPassDarkensTheFloorUnderTheCube) {
+  REQUIRE_WINE();
+  TempDir dir;
+  const CaptureRun plain = RunScene(dir, "shadow_floor", {"capture 3"});
+  const CaptureRun shadowed = RunScene(dir, "shadow_floor_shadowed", {"capture 3"});
+  EXPECT_EQ(shadowed.Report("enable_shadows"), "1");
+  EXPECT_EQ(shadowed.Report("enable_again"), "1");
+  EXPECT_EQ(shadowed.Report("failed_calls"), "0");
+  const Image off = plain.Frame(3), on = shadowed.Frame(3);
+  ASSERT_FALSE(off.empty());
+  ASSERT_FALSE(on.empty());
+  const std::pair<int, int> under{160, 175}, beside{60, 200};
+  EXPECT_EQ(Red(off.At(under.first, under.second)), Red(off.At(beside.first, beside.second))) << "no shadow without";
+  EXPECT_GT(Red(on.At(beside.first, beside.second)), 200) << "the lit floor";
+  EXPECT_EQ(on.At(under.first, under.second), 0x4C4C4Cu) << "ambient only (0.3) in the shadow";
+  EXPECT_EQ(on.At(160, 90), 0x4C4C4Cu) << "the cube's front faces away from the light";
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class Differential : public testing::TestWithParam<const char*> {};
+
+// Every pixel shader of the file on the device and in the interpreter:
+// each channel within 2/255 at every pixel (the device's texture filtering
+// and float precision differ slightly from the interpreter's; measured:
+// at most 1/255).
+TEST_P(Differential, TheDeviceAndTheInterpreterDrawTheSamePicture) {
+  REQUIRE_WINE();
+  const std::string file = std::string(MARQUEE_SOURCE_DIR) + "/tests/hlsl/corpus/" + GetParam();
+  const hlsl::EffectCompileResult compiled = hlsl::CompileEffect(ReadFile(file));
+  ASSERT_TRUE(compiled.log.ok) << compiled.log.listing;
+  const std::vector<int> probes = ProbeShaders(compiled.effect);
+  ASSERT_FALSE(probes.empty());
+  TempDir dir;
+  setenv("MARQUEE_PROBE_EFFECT", WinePath(file).c_str(), 1);
+  std::string frames = "capture";
+  for (size_t k = 1; k <= probes.size(); ++k) frames += " " + std::to_string(k);
+  const CaptureRun run = RunScene(dir, "shader_probe", {frames});
+  ASSERT_EQ(run.Report("probe_shaders"), std::to_string(probes.size()));
+  for (size_t k = 0; k < probes.size(); ++k) {
+    const std::string& entry = compiled.effect.shaders[probes[k]].entry;
+    EXPECT_EQ(run.Report("probe_refused_" + std::to_string(k + 1)), "") << entry << ": the device refused our byte code";
+    std::string error;
+    const std::vector<uint32_t> expected = InterpretProbe(compiled.effect, probes[k], error);
+    ASSERT_TRUE(error.empty()) << entry << ": " << error;
+    const Image image = run.Frame(static_cast<int>(k + 1));
+    ASSERT_EQ(image.width, kProbeWidth) << entry;
+    int worst = 0, worst_x = 0, worst_y = 0;
+    for (int y = 0; y < kProbeHeight; ++y)
+      for (int x = 0; x < kProbeWidth; ++x) {
+        const uint32_t a = image.At(x, y), b = expected[static_cast<size_t>(y) * kProbeWidth + x];
+        const int d = std::max({std::abs(Red(a) - Red(b)), std::abs(Green(a) - Green(b)), std::abs(Blue(a) - Blue(b))});
+        if (d > worst) worst = d, worst_x = x, worst_y = y;
+      }
+    std::printf("%s %s: worst %d/255 at (%d, %d)\n", GetParam(), entry.c_str(), worst, worst_x, worst_y);
+    EXPECT_LE(worst, 2) << entry << " at " << worst_x << "," << worst_y << ": device "
+                         << std::hex << image.At(worst_x, worst_y) << ", interpreter "
+                         << expected[static_cast<size_t>(worst_y) * kProbeWidth + worst_x];
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Corpus, Differential,
+                         testing::Values("blur.fx", "layer.fx", "object3d.fx", "phong.fx", "raster.fx", "shadow.fx",
+                                         "sm3.fx"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                           std::string name = info.param;
+                           return name.substr(0, name.find('.'));
+                         });
+
+}  // namespace
