@@ -102,11 +102,23 @@ int RenderWorld() {
 
 namespace {
 
+// Two render targets of one size and format: the device copies between
+// them itself, pixel for pixel, as the loader would (the loader's way goes
+// through system memory on some drivers and costs milliseconds a frame).
+bool SameRenderTargets(IDirect3DSurface9* from, IDirect3DSurface9* to) {
+  D3DSURFACE_DESC a, b;
+  if (FAILED(from->GetDesc(&a)) || FAILED(to->GetDesc(&b))) return false;
+  return a.Pool == D3DPOOL_DEFAULT && b.Pool == D3DPOOL_DEFAULT && (a.Usage & D3DUSAGE_RENDERTARGET) &&
+         (b.Usage & D3DUSAGE_RENDERTARGET) && a.Width == b.Width && a.Height == b.Height && a.Format == b.Format;
+}
+
 // Copies one whole surface onto another, stretched with the default filter,
 // and releases both; 1 when it was copied.
 int CopySurface(IDirect3DSurface9* from, IDirect3DSurface9* to) {
   int result = 0;
-  if (from && to)
+  if (from && to && SameRenderTargets(from, to))
+    result = DEVICE_CALL("StretchRect", engine.device->StretchRect(from, nullptr, to, nullptr, D3DTEXF_NONE)) ? 1 : 0;
+  else if (from && to)
     result = DEVICE_CALL("D3DXLoadSurfaceFromSurface",
                          D3DXLoadSurfaceFromSurface(to, nullptr, nullptr, from, nullptr, nullptr, D3DX_DEFAULT, 0))
                  ? 1
@@ -118,9 +130,17 @@ int CopySurface(IDirect3DSurface9* from, IDirect3DSurface9* to) {
 
 }  // namespace
 
+namespace {
+
+// While the device is lost nothing is drawn or copied, and no render target
+// is made: one made then would not survive the reset that ends the loss.
+bool DeviceLost() { return engine.device_lost != 0; }
+
+}  // namespace
+
 int GrabBackBuffer(Handle texture) {
   TextureRecord* record = engine.textures.Find(texture);
-  if (!record) return 0;
+  if (!record || DeviceLost()) return 0;
   IDirect3DSurface9* back_buffer = BackBuffer();
   IDirect3DSurface9* target = Level0(*record);
   if (back_buffer && target) {
@@ -140,14 +160,14 @@ int GrabBackBuffer(Handle texture) {
 
 int CopyTextureToBackBuffer(Handle texture) {
   TextureRecord* record = engine.textures.Find(texture);
-  if (!record) return 0;
+  if (!record || DeviceLost()) return 0;
   return CopySurface(Level0(*record), BackBuffer());
 }
 
 int RenderToTexture(Handle texture) {
   TextureRecord* record = engine.textures.Find(texture);
   IDirect3DDevice9* device = engine.device;
-  if (!record || !record->texture || !device) return 0;
+  if (!record || !record->texture || !device || DeviceLost()) return 0;
 
   if (record->render_target == 1) {
     IDirect3DSurface9* target = Level0(*record);
@@ -204,18 +224,28 @@ int RenderToTexture(Handle texture) {
 int RenderEffectToTexture(Handle texture, Handle effect) {
   TextureRecord* record = engine.textures.Find(texture);
   IDirect3DDevice9* device = engine.device;
-  if (!record || !device) return 0;
+  if (!record || !device || DeviceLost()) return 0;
 
-  // A new render target each call; an effect parameter bound to the old
-  // texture keeps it, so an effect can read the last picture.
+  // A fresh render target each call: an effect parameter bound to the old
+  // texture keeps it, so an effect reads the last picture while the new
+  // one is written. The old texture is kept as the spare, and the spare of
+  // the call before is written now instead of a texture being made every
+  // frame (which costs milliseconds); the picture two calls back is given
+  // up.
   const UINT width = static_cast<UINT>(record->width), height = static_cast<UINT>(record->height);
-  if (record->texture) record->texture->Release();
+  IDirect3DTexture9* fresh = record->spare;
+  record->spare = record->texture;
   record->texture = nullptr;
-  if (!DEVICE_CALL("CreateTexture", device->CreateTexture(width, height, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8,
-                                                          D3DPOOL_DEFAULT, &record->texture, nullptr))) {
-    record->texture = nullptr;
-    return 2;
+  D3DSURFACE_DESC desc;
+  if (fresh && (FAILED(fresh->GetLevelDesc(0, &desc)) || desc.Width != width || desc.Height != height ||
+                desc.Format != D3DFMT_X8R8G8B8)) {
+    fresh->Release();
+    fresh = nullptr;
   }
+  if (!fresh && !DEVICE_CALL("CreateTexture", device->CreateTexture(width, height, 1, D3DUSAGE_RENDERTARGET,
+                                                                    D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, &fresh, nullptr)))
+    return 2;
+  record->texture = fresh;
   record->render_target = 1;
   record->format = D3DFMT_X8R8G8B8;
   RegisterRenderTarget(*record);

@@ -37,6 +37,7 @@ struct TextureRecord {
   IDirect3DTexture9* texture = nullptr;
   Material material;
   int32_t render_target = 0;  // 1: default-pool render target, re-created after a reset
+  IDirect3DTexture9* spare = nullptr;  // a render target's last picture but one (RenderEffectToTexture)
   int32_t reset_registered = 0;  // 1 once it is on the device-reset list
   int32_t format = 0;         // D3DFORMAT of level 0
   int32_t height = 0;

@@ -170,7 +170,10 @@ void RestoreSprite(void* object) { static_cast<SpriteRecord*>(object)->d3dx_spri
 // a render target (a sprite's, which is re-created managed) is left alone.
 void ReleaseRenderTarget(void* object) {
   TextureRecord& texture = *static_cast<TextureRecord*>(object);
-  if (texture.render_target != 1 || !texture.texture) return;
+  if (texture.render_target != 1) return;
+  if (texture.spare) texture.spare->Release();
+  texture.spare = nullptr;
+  if (!texture.texture) return;
   texture.texture->Release();
   texture.texture = nullptr;
 }

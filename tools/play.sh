@@ -1,7 +1,12 @@
 #!/usr/bin/env bash
-# Plays the shipped intro: installs what is missing, builds, and runs
-# marquee.exe (or MARQUEE_PLAY_EXE) under Wine. With no DISPLAY it starts
-# Xvfb, plays a few seconds and writes a preview picture of what was shown.
+# Plays the shipped intro, or an author's intro from its manifest:
+# installs what is missing, builds, and runs marquee.exe (or
+# MARQUEE_PLAY_EXE) under Wine. With a manifest it is live: the intro plays
+# again from the start whenever the manifest or a file it names changes
+# (tools/watch.sh). With no DISPLAY it starts Xvfb, plays a few seconds and
+# writes a preview picture of what was shown.
+#
+#   tools/play.sh [MANIFEST]
 set -euo pipefail
 
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -10,9 +15,18 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 
 headless=0
 [ -z "${DISPLAY:-}" ] && headless=1
+manifest=${1:-}
+if [ -n "$manifest" ] && [ $headless = 0 ]; then
+  exec "$top/tools/watch.sh" "$manifest"
+fi
 source "$top/tools/wine-env.sh"
 
 exe=${MARQUEE_PLAY_EXE:-$top/build/win32/marquee.exe}
+if [ -n "$manifest" ]; then
+  exe="$top/build/play-intro.exe"
+  cp "$top/build/win32/marquee.exe" "$exe"
+  "$top/build/native/marquee-pack" patch "$exe" "$manifest"
+fi
 if [ $headless = 0 ]; then
   exec wine "$exe"
 fi

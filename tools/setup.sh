@@ -95,9 +95,10 @@ if [ ! -f "$modplug/lib/libmodplug.a" ]; then
 fi
 
 # Wine prefixes in the build tree: the player's (tools/play.sh, the
-# benchmarks), and one per test slot, so that tests running side by side
-# never share a Wine server (which would let one test's keys and windows
-# reach another's program), and playing never stops a test run. A prefix is
+# benchmarks), the preview's (marquee-pack preview) and one per test slot,
+# so that tests running side by side never share a Wine server (which would
+# let one test's keys and windows reach another's program), and playing or
+# previewing never stops a test run. A prefix is
 # ready once wineboot has finished it; a half-made one is made again, and
 # one that cannot be made stops the setup.
 export WINEARCH=win32 WINEDEBUG=-all
@@ -121,7 +122,7 @@ make_prefix() {
 }
 slots=$(wine_test_slots)
 pids=()
-for prefix in "$top/build/wine/play" $(for n in $(seq 0 $((slots - 1))); do echo "$top/build/wine/$n"; done); do
+for prefix in "$top/build/wine/play" "$top/build/wine/preview" $(for n in $(seq 0 $((slots - 1))); do echo "$top/build/wine/$n"; done); do
   make_prefix "$prefix" &
   pids+=($!)
 done

@@ -424,7 +424,8 @@ ShaderCompileResult CompileShader(const std::string& source, const std::string& 
   return result;
 }
 
-TextureShaderResult CompileTextureShader(const std::string& source, const std::string& entry, const std::string& profile) {
+TextureShaderResult CompileTextureShader(const std::string& source, const std::string& entry, const std::string& profile,
+                                         const std::string& file_name) {
   TextureShaderResult result;
   const Profile* p = FindProfile(profile);
   if (!p || p->stage != Stage::kTexture) {
@@ -432,7 +433,7 @@ TextureShaderResult CompileTextureShader(const std::string& source, const std::s
     result.log.listing = "error: a texture shader needs the profile tx_1_0\n";
     return result;
   }
-  ShaderCompileResult compiled = CompileShader(source, entry, profile, "texture.fx");
+  ShaderCompileResult compiled = CompileShader(source, entry, profile, file_name);
   result.log = compiled.log;
   if (!result.log.ok || compiled.effect.shaders.empty()) {
     result.log.ok = false;

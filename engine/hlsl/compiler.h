@@ -56,7 +56,8 @@ struct TextureShaderResult {
 };
 
 TextureShaderResult CompileTextureShader(const std::string& source, const std::string& entry = "Testout",
-                                         const std::string& profile = "tx_1_0");
+                                         const std::string& profile = "tx_1_0",
+                                         const std::string& file_name = "texture.fx");
 
 // The colour at texture coordinate (u, v, w) of a texture whose texels
 // have the size `texel_size`.

@@ -6,6 +6,8 @@
 
 #include "tests/pack/test_files.h"
 #include "tools/pack/block_writer.h"
+#include "tools/pack/commands.h"
+#include "tools/pack/schema.h"
 
 namespace fs = std::filesystem;
 
@@ -160,6 +162,44 @@ TEST(BadFiles, AreRefusedByName) {
     EXPECT_EQ(dir.Files(), files);
   }
   EXPECT_TRUE(ReadBytes(dir / "short.bin") == short_block);
+}
+
+// Every payload and text of every slot: what fills its room exactly is
+// written, at its place and no further; a byte more is refused, naming the
+// slot and field, and nothing is written.
+TEST(Rooms, EveryPayloadFitsItsSlotAndTheToolRefusesAnythingElse) {
+  ScratchDir dir;
+  const BuildOptions accept{.accept_no_object = true, .accept_effect_errors = true};
+  int fields = 0;
+  for (int s = 0; s < kSlotCount; ++s) {
+    const SlotSchema& slot = SchemaOf(SlotAt(s));
+    for (const SlotField& field : slot.fields) {
+      if (field.kind != FieldKind::kText && field.kind != FieldKind::kPayload) continue;
+      ++fields;
+      const std::string name = std::string(slot.tag) + "." + field.name;
+      // A free text needs room for its NUL unless its field may fill the room.
+      const uint32_t fits = field.kind == FieldKind::kText && field.needs_nul ? field.room - 1 : field.room;
+      const std::string manifest = "[" + std::string(slot.tag) + "]\n" + field.name + "_file = \"content.bin\"\n";
+      WriteText(dir / "m.toml", manifest);
+      WriteText(dir / "content.bin", std::string(fits, 'a'));
+      ASSERT_EQ(BuildCommand(dir / "m.toml", dir / "full.bin", accept), "") << name;
+      const std::vector<uint8_t> block = ReadBytes(dir / "full.bin");
+      const uint8_t* at = block.data() + LayoutOf(SlotAt(s)).block_offset + field.offset;
+      EXPECT_EQ(std::string(at, at + fits), std::string(fits, 'a')) << name;
+      // Past the room lies the next slot's tag (or the block's end), untouched.
+      const uint32_t next = LayoutOf(SlotAt(s)).block_offset + field.offset + field.room;
+      if (s + 1 < kSlotCount && next == LayoutOf(SlotAt(s + 1)).block_offset) {
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(block.data() + next)), LayoutOf(SlotAt(s + 1)).tag) << name;
+      }
+
+      WriteText(dir / "content.bin", std::string(fits + 1, 'a'));
+      const std::string error = BuildCommand(dir / "m.toml", dir / "over.bin", accept);
+      EXPECT_NE(error.find(name + "_file: "), std::string::npos) << name << ": " << error;
+      EXPECT_NE(error.find("room of " + std::to_string(field.room) + " bytes"), std::string::npos) << error;
+      EXPECT_FALSE(std::filesystem::exists(dir / "over.bin")) << name;
+    }
+  }
+  EXPECT_EQ(fields, 35);  // 28 payloads and counted texts, 7 free texts
 }
 
 }  // namespace

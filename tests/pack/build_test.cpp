@@ -7,6 +7,7 @@
 #include "app/template_find.h"
 #include "tests/pack/test_files.h"
 #include "tools/pack/block_writer.h"
+#include "tools/pack/player_raster_effect.h"
 
 namespace {
 
@@ -27,13 +28,21 @@ class BuildTest : public testing::Test {
   std::vector<uint8_t> block_;
 };
 
-TEST_F(BuildTest, EmptyManifestGivesOnlyTheTags) {
+// Nothing but the tags and the player's own raster effect after the end
+// tag; a manifest's raster text (even an empty one) takes its place.
+TEST_F(BuildTest, EmptyManifestGivesTheTagsAndThePlayersRasterEffect) {
   const std::vector<uint8_t>& block = Build("");
   ASSERT_TRUE(HasAllSlotTags(block.data()));
+  const uint8_t* end = block.data() + LayoutOf(SlotId::ZOMK_ND).block_offset + kSlotTagSize;
+  EXPECT_EQ(TextInRoom(end, 3200), std::string(kPlayerRasterEffect));
   size_t non_zero = 0;
   for (uint8_t b : block) non_zero += b != 0;
   size_t tag_bytes = 0;
   for (int i = 0; i < kSlotCount; ++i) tag_bytes += std::strlen(LayoutOf(SlotAt(i)).tag);
+  EXPECT_EQ(non_zero, tag_bytes + std::strlen(kPlayerRasterEffect));
+  const std::vector<uint8_t>& none = Build("[ZOMK_ND]\nsource = \"\"\n");
+  non_zero = 0;
+  for (uint8_t b : none) non_zero += b != 0;
   EXPECT_EQ(non_zero, tag_bytes);
 }
 

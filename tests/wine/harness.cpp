@@ -156,13 +156,15 @@ bool MarkLeft(const std::string& program, double seconds) {
   return true;
 }
 
-std::string BuildTemplate(const TempDir& dir, const std::string& manifest, const std::string& name) {
+std::string BuildTemplate(const TempDir& dir, const std::string& manifest, const std::string& name,
+                          const std::string& options) {
   const std::string manifest_path = dir.File(name + ".toml");
   const std::string block = dir.File(name + ".bin");
   WriteTextFile(manifest_path, manifest);
   int status = 0;
   const std::string output =
-      Shell(Quote(Env("MARQUEE_PACK")) + " build " + Quote(manifest_path) + " -o " + Quote(block) + " 2>&1", &status);
+      Shell(Quote(Env("MARQUEE_PACK")) + " build " + options + " " + Quote(manifest_path) + " -o " + Quote(block) + " 2>&1",
+            &status);
   EXPECT_EQ(status, 0) << output;
   return block;
 }

@@ -58,7 +58,9 @@ std::string MarkProgram(const TempDir& dir, const std::string& name = "mark.exe"
 bool MarkLeft(const std::string& program, double seconds = 5);
 
 // Builds a raw template block from manifest text; fails the test on error.
-std::string BuildTemplate(const TempDir& dir, const std::string& manifest, const std::string& name = "template");
+// `options` go to marquee-pack build (e.g. "--accept-effect-errors").
+std::string BuildTemplate(const TempDir& dir, const std::string& manifest, const std::string& name = "template",
+                          const std::string& options = "");
 
 // A copy of marquee.exe in `dir` with the block patched from the manifest.
 std::string PatchedPlayer(const TempDir& dir, const std::string& manifest, const std::string& name = "player");

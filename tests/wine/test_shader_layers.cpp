@@ -179,6 +179,19 @@ TEST(ShaderLayers, EveryValueAndTextureReachesTheLayer) {
   EXPECT_EQ(f.At(305, 225), 0xFFFFFFu) << "the late pass lies on the layer's output";
 }
 
+TEST(ShaderLayers, TheLayerComesBackWholeAfterADeviceReset) {
+  REQUIRE_WINE();
+  TempDir dir;
+  const CaptureRun run =
+      RunCapture(dir, BuildTemplate(dir, Show(dir, {kValueProbe, "", true})), {"capture 100 120", "lose 105 3"});
+  EXPECT_EQ(run.Report("resets"), "2") << "the start-up's and the loss's";
+  EXPECT_EQ(run.Report("reset_result"), "0x00000000");
+  const Image before = run.Frame(100), after = run.Frame(120);
+  ASSERT_FALSE(before.empty() || after.empty());
+  for (int c : {0, 2, 3, 4, 5, 6, 7}) EXPECT_EQ(ColumnAt(after, c), ColumnAt(before, c)) << "column " << c;
+  EXPECT_EQ(after.At(305, 225), 0xFFFFFFu);
+}
+
 TEST(ShaderLayers, TheSceneMatricesReachTheLayer) {
   REQUIRE_WINE();
   // The cube at (0, 0, 10) unturned; the camera at the origin looking
@@ -228,7 +241,9 @@ TEST(ShaderLayers, TheObjectIsDrawnThroughItsEffectWithOrWithoutTechnique0) {
 TEST(ShaderLayers, ALayerThatDoesNotCompileShowsItsBoxOnceAndTheFrameAsItIs) {
   REQUIRE_WINE();
   TempDir dir;
-  const CaptureRun run = RunShow(dir, {"float4 PS() : COLOR { return 1 }", "", false}, "100 130");
+  const std::string manifest = Show(dir, {"float4 PS() : COLOR { return 1 }", "", false});
+  const CaptureRun run =
+      RunCapture(dir, BuildTemplate(dir, manifest, "template", "--accept-effect-errors"), {"capture 100 130"});
   EXPECT_EQ(run.Report("error_boxes"), "1");
   EXPECT_NE(run.Report("error_box").find("Error CreateEffect! | 1:32:"), std::string::npos) << run.Report("error_box");
   for (int frame : {100, 130}) {

@@ -1,6 +1,9 @@
 #include "tools/pack/block_writer.h"
 
+#include <algorithm>
 #include <cstring>
+
+#include "tools/pack/player_raster_effect.h"
 
 void WriteInt32LE(uint8_t* at, uint32_t word) {
   at[0] = static_cast<uint8_t>(word);
@@ -44,7 +47,18 @@ void WriteSlot(uint8_t* slot_start, const SlotValues& slot) {
 
 std::vector<uint8_t> WriteBlock(const ManifestValues& slots) {
   std::vector<uint8_t> block = EmptyBlock();
-  for (const SlotValues& slot : slots) WriteSlot(block.data() + LayoutOf(slot.id).block_offset, slot);
+  bool raster_effect_given = false;
+  for (const SlotValues& slot : slots) {
+    WriteSlot(block.data() + LayoutOf(slot.id).block_offset, slot);
+    raster_effect_given = raster_effect_given || (slot.id == SlotId::ZOMK_ND && SetsField(slot, "source"));
+  }
+  // The raster effect is the player's own text, not the intro's: a block
+  // gets it unless the manifest gives another.
+  if (!raster_effect_given) {
+    const SlotLayout& end = LayoutOf(SlotId::ZOMK_ND);
+    std::memcpy(block.data() + end.block_offset + kSlotTagSize, kPlayerRasterEffect,
+                std::min<size_t>(std::strlen(kPlayerRasterEffect), end.payload_room));
+  }
   return block;
 }
 

@@ -1,11 +1,13 @@
 #include "tools/pack/commands.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "app/template_slots.h"
 #include "tools/pack/block_file.h"
 #include "tools/pack/block_writer.h"
 #include "tools/pack/dump.h"
+#include "tools/pack/effect_check.h"
 #include "tools/pack/extract.h"
 #include "tools/pack/file_io.h"
 #include "tools/pack/model_check.h"
@@ -16,21 +18,35 @@ namespace fs = std::filesystem;
 namespace {
 
 // The block of a manifest, refused when the player would make no 3D object
-// of its enabled object slot (unless that is accepted).
-Result<std::vector<uint8_t>> CheckedBlock(const fs::path& manifest, BuildOptions options) {
+// of its enabled object slot or an effect source does not compile (unless
+// that is accepted).
+Result<std::vector<uint8_t>> CheckedBlock(const fs::path& manifest, BuildOptions options,
+                                          std::vector<std::string>* warnings) {
   Result<std::vector<uint8_t>> block = BuildBlockFromManifest(manifest);
-  if (!block.ok() || options.accept_no_object) return block;
-  if (const std::optional<std::string> problem = ObjectSlotProblem(*block.value))
-    return Result<std::vector<uint8_t>>::Fail(manifest.string() + ": " + *problem +
-                                              " (give --accept-no-object to write it all the same)");
+  if (!block.ok()) return block;
+  std::string refusal;
+  if (!options.accept_no_object)
+    if (const std::optional<std::string> problem = ObjectSlotProblem(block.value->data()))
+      refusal += manifest.string() + ": " + *problem + " (give --accept-no-object to write it all the same)\n";
+  for (const EffectCheck& effect : CheckEffects(block.value->data())) {
+    if (warnings) warnings->insert(warnings->end(), effect.warnings.begin(), effect.warnings.end());
+    if (!effect.compiles && !options.accept_effect_errors)
+      refusal += manifest.string() + ": " + effect.where + ": " + effect.role +
+                 " does not compile (give --accept-effect-errors to write it all the same):\n" + effect.listing;
+  }
+  if (!refusal.empty()) {
+    refusal.pop_back();
+    return Result<std::vector<uint8_t>>::Fail(refusal);
+  }
   return block;
 }
 
 }  // namespace
 
-std::string BuildCommand(const fs::path& manifest, const fs::path& output, BuildOptions options) {
+std::string BuildCommand(const fs::path& manifest, const fs::path& output, BuildOptions options,
+                         std::vector<std::string>* warnings) {
   try {
-    const Result<std::vector<uint8_t>> block = CheckedBlock(manifest, options);
+    const Result<std::vector<uint8_t>> block = CheckedBlock(manifest, options, warnings);
     if (!block.ok()) return block.error;
     WriteFileReplacing(output, block.value->data(), block.value->size());
     return "";
@@ -39,11 +55,12 @@ std::string BuildCommand(const fs::path& manifest, const fs::path& output, Build
   }
 }
 
-std::string PatchCommand(const fs::path& exe, const fs::path& manifest, BuildOptions options) {
+std::string PatchCommand(const fs::path& exe, const fs::path& manifest, BuildOptions options,
+                         std::vector<std::string>* warnings) {
   try {
     std::vector<uint8_t> file = ReadFileBytes(exe);
     const BlockPlace place = LocateBlock(file, exe.string());
-    const Result<std::vector<uint8_t>> block = CheckedBlock(manifest, options);
+    const Result<std::vector<uint8_t>> block = CheckedBlock(manifest, options, warnings);
     if (!block.ok()) return block.error;
     std::memcpy(file.data() + place.offset, block.value->data(), kTemplateBlockSize);
     std::error_code ec;
@@ -57,6 +74,22 @@ std::string PatchCommand(const fs::path& exe, const fs::path& manifest, BuildOpt
     return error.what();
   } catch (const fs::filesystem_error& error) {
     return error.what();
+  }
+}
+
+Result<std::vector<uint8_t>> IntroBlock(const fs::path& file) {
+  try {
+    const std::vector<uint8_t> bytes = ReadFileBytes(file);
+    // A manifest is text: a file with a NUL byte near its start is taken as
+    // a container, and LocateBlock says when it holds no block.
+    const bool container = (bytes.size() >= 2 && bytes[0] == 'M' && bytes[1] == 'Z') ||
+                           std::memchr(bytes.data(), 0, std::min<size_t>(bytes.size(), 4096)) != nullptr;
+    if (!container) return BuildBlockFromManifest(file);
+    const BlockPlace place = LocateBlock(bytes, file.string());
+    return Result<std::vector<uint8_t>>::Ok(std::vector<uint8_t>(
+        bytes.begin() + static_cast<long>(place.offset), bytes.begin() + static_cast<long>(place.offset + kTemplateBlockSize)));
+  } catch (const PackError& error) {
+    return Result<std::vector<uint8_t>>::Fail(error.what());
   }
 }
 

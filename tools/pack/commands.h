@@ -1,5 +1,5 @@
-// The four file-level operations of marquee-pack. Each checks everything
-// before it writes, and on failure leaves every file as it was.
+// The file-level operations of marquee-pack. Each checks everything before
+// it writes, and on failure leaves every file as it was.
 #pragma once
 
 #include <filesystem>
@@ -11,21 +11,33 @@
 struct BuildOptions {
   // Write a 3D object slot of which the player makes no object all the same.
   bool accept_no_object = false;
+  // Write effect sources that do not compile all the same.
+  bool accept_effect_errors = false;
 };
 
-// Writes the block that `manifest` describes to `output`.
+// Writes the block that `manifest` describes to `output`. Every effect
+// source is compiled as the player compiles it: one that does not compile
+// is refused with the compiler's listing; what compiles but will not work
+// as meant goes to `warnings`.
 // Returns an empty string on success, otherwise the message.
 std::string BuildCommand(const std::filesystem::path& manifest, const std::filesystem::path& output,
-                         BuildOptions options = {});
+                         BuildOptions options = {}, std::vector<std::string>* warnings = nullptr);
 
 // Rewrites the whole template block inside `exe` (or a raw block file) from
-// `manifest`, keeping every other byte and the file's mode.
+// `manifest`, keeping every other byte and the file's mode; checked as by
+// BuildCommand.
 std::string PatchCommand(const std::filesystem::path& exe, const std::filesystem::path& manifest,
-                         BuildOptions options = {});
+                         BuildOptions options = {}, std::vector<std::string>* warnings = nullptr);
 
 // What the player makes of a model file, or of the 3D object slot's model
 // in a block or an executable; the value is false when it makes no object.
 Result<std::pair<bool, std::string>> InspectCommand(const std::filesystem::path& file);
+
+// The block of an intro given as a manifest (built as BuildCommand builds
+// it, refusing nothing) or as an executable or raw block, told apart by
+// their first bytes ("MZ", or a NUL byte as every block holds after its
+// first tag).
+Result<std::vector<uint8_t>> IntroBlock(const std::filesystem::path& file);
 
 // The fields of the block in `file` (a raw block or an executable) as JSON text.
 Result<std::string> DumpCommand(const std::filesystem::path& file);

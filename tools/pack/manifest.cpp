@@ -190,22 +190,31 @@ class SlotReader {
 
 }  // namespace
 
+namespace {
+
+toml::table ParseManifest(const fs::path& path) {
+  if (!fs::exists(path)) throw PackError(path.string() + ": no such manifest");
+  const std::vector<uint8_t> bytes = ReadFileBytes(path);
+  const std::string text(bytes.begin(), bytes.end());
+  if (const int line = LineOfStrayNonAscii(text))
+    throw PackError(path.string() + ":" + std::to_string(line) +
+                    ": a character beyond ASCII outside a string or a comment");
+  try {
+    return toml::parse(text, path.string());
+  } catch (const toml::parse_error& error) {
+    throw PackError(path.string() + ":" + std::to_string(error.source().begin.line) + ":" +
+                    std::to_string(error.source().begin.column) + ": " + std::string(error.description()));
+  }
+}
+
+fs::path ManifestFolder(const fs::path& path) { return path.has_parent_path() ? path.parent_path() : fs::path("."); }
+
+}  // namespace
+
 Result<ManifestValues> ReadManifest(const fs::path& path) {
   try {
-    if (!fs::exists(path)) throw PackError(path.string() + ": no such manifest");
-    const std::vector<uint8_t> bytes = ReadFileBytes(path);
-    const std::string text(bytes.begin(), bytes.end());
-    if (const int line = LineOfStrayNonAscii(text))
-      throw PackError(path.string() + ":" + std::to_string(line) +
-                      ": a character beyond ASCII outside a string or a comment");
-    toml::table root;
-    try {
-      root = toml::parse(text, path.string());
-    } catch (const toml::parse_error& error) {
-      throw PackError(path.string() + ":" + std::to_string(error.source().begin.line) + ":" +
-                      std::to_string(error.source().begin.column) + ": " + std::string(error.description()));
-    }
-    const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+    const toml::table root = ParseManifest(path);
+    const fs::path folder = ManifestFolder(path);
     ManifestValues slots;
     for (auto&& [key, node] : root) {
       const std::string tag(key.str());
@@ -220,5 +229,25 @@ Result<ManifestValues> ReadManifest(const fs::path& path) {
     return Result<ManifestValues>::Ok(std::move(slots));
   } catch (const PackError& error) {
     return Result<ManifestValues>::Fail(error.what());
+  }
+}
+
+Result<std::vector<fs::path>> ManifestFileNames(const fs::path& path) {
+  try {
+    const toml::table root = ParseManifest(path);
+    std::vector<fs::path> files;
+    for (auto&& [tag, node] : root) {
+      const toml::table* table = node.as_table();
+      if (!table) continue;
+      for (auto&& [key, value] : *table) {
+        const toml::value<std::string>* name = value.as_string();
+        if (!name || !key.str().ends_with("_file")) continue;
+        const fs::path file(name->get());
+        files.push_back(file.is_absolute() ? file : ManifestFolder(path) / file);
+      }
+    }
+    return Result<std::vector<fs::path>>::Ok(std::move(files));
+  } catch (const PackError& error) {
+    return Result<std::vector<fs::path>>::Fail(error.what());
   }
 }

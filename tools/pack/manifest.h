@@ -26,3 +26,7 @@ using ManifestValues = std::vector<SlotValues>;
 
 // Files named in the manifest are read relative to the manifest's folder.
 Result<ManifestValues> ReadManifest(const std::filesystem::path& path);
+
+// The files a manifest names (every NAME_file, relative to its folder),
+// whether they exist or not; only the TOML is read.
+Result<std::vector<std::filesystem::path>> ManifestFileNames(const std::filesystem::path& path);

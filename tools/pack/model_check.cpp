@@ -87,8 +87,8 @@ ModelDescription DescribeModel(const uint8_t* data, size_t size) {
   return out;
 }
 
-std::optional<std::string> ObjectSlotProblem(const std::vector<uint8_t>& block) {
-  const uint8_t* slot = block.data() + LayoutOf(SlotId::ZOMK_3D).block_offset;
+std::optional<std::string> ObjectSlotProblem(const uint8_t* block) {
+  const uint8_t* slot = block + LayoutOf(SlotId::ZOMK_3D).block_offset;
   if (ReadInt32LE(slot + kEnabled) == 0) return std::nullopt;
   const int32_t primitive = ReadInt32LE(slot + kPrimitive);
   if (primitive < 0 || primitive > 6)

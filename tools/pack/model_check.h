@@ -11,7 +11,7 @@
 // Why the player makes no 3D object of the block's ZOMK_3D slot (enabled,
 // with its model or a primitive), naming the field; nothing when it makes
 // one or the slot is off.
-std::optional<std::string> ObjectSlotProblem(const std::vector<uint8_t>& block);
+std::optional<std::string> ObjectSlotProblem(const uint8_t* block);
 
 struct ModelDescription {
   bool gives_object = false;

@@ -1,0 +1,78 @@
+// Live edit (tools/watch.sh, which tools/play.sh MANIFEST runs): the
+// author's intro plays, and plays again from the start when the manifest
+// or a file it names changes; a manifest that does not build leaves the
+// last intro playing; stopping the watch ends the player.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include "tests/wine/harness.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool HasWindowNamed(const std::string& display, const std::string& name) {
+  for (const WindowInfo& window : TopLevelWindows(display))
+    if (window.name == name) return true;
+  return false;
+}
+
+TEST(LiveEdit, TheIntroPlaysAgainWhenItsManifestOrAFileItNamesChanges) {
+  REQUIRE_WINE();
+  TempDir dir;
+  fs::copy_file(std::string(MARQUEE_SOURCE_DIR) + "/content/logo.png", dir.File("logo.png"));
+  WriteTextFile(dir.File("title.txt"), "Live One");
+  const std::string slots =
+      "[ZOMK_L0]\npicture_file = \"logo.png\"\nalpha = 255\nscale_x_percent = 50\nscale_y_percent = 50\n";
+  const auto manifest = [&](const std::string& title) {
+    return "[ZOMK_ST]\ndisplay_mode = 1\nscreen_width = 320\nscreen_height = 240\n" + title + "\n" + slots;
+  };
+  WriteTextFile(dir.File("m.toml"), manifest("title_file = \"title.txt\""));
+
+  const std::string display = TestScreen(), log = dir.File("watch.log");
+  const pid_t watch = fork();
+  if (watch == 0) {
+    setenv("DISPLAY", display.c_str(), 1);
+    setenv("WINEPREFIX", WinePrefix().c_str(), 1);
+    setenv("HOME", WineHome().c_str(), 1);
+    freopen(log.c_str(), "w", stdout);
+    dup2(fileno(stdout), 2);
+    const std::string script = std::string(MARQUEE_SOURCE_DIR) + "/tools/watch.sh";
+    execl("/bin/bash", "bash", script.c_str(), dir.File("m.toml").c_str(), nullptr);
+    _exit(127);
+  }
+  const auto stop = [&] {
+    kill(watch, SIGTERM);
+    waitpid(watch, nullptr, 0);
+  };
+
+  EXPECT_FALSE(WaitWindowNamed(display, "Live One", 60).id.empty()) << Shell("cat '" + log + "'");
+  // A file the manifest names changes: the title comes from it.
+  WriteTextFile(dir.File("title.txt"), "Live Two");
+  EXPECT_FALSE(WaitWindowNamed(display, "Live Two", 60).id.empty()) << Shell("cat '" + log + "'");
+  EXPECT_FALSE(HasWindowNamed(display, "Live One"));
+  // A manifest that does not build: the last intro plays on.
+  WriteTextFile(dir.File("m.toml"), manifest("title = \"Live Three\"") + "broken = [\n");
+  std::this_thread::sleep_for(std::chrono::seconds(3));
+  EXPECT_TRUE(HasWindowNamed(display, "Live Two"));
+  // Mended, it plays.
+  WriteTextFile(dir.File("m.toml"), manifest("title = \"Live Three\""));
+  EXPECT_FALSE(WaitWindowNamed(display, "Live Three", 60).id.empty()) << Shell("cat '" + log + "'");
+  EXPECT_FALSE(HasWindowNamed(display, "Live Two"));
+
+  stop();
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  EXPECT_FALSE(HasWindowNamed(display, "Live Three")) << "the player outlived the watch";
+  const std::string said = Shell("cat '" + log + "'");
+  EXPECT_NE(said.find("watch: not built; the last intro plays on"), std::string::npos) << said;
+  EXPECT_NE(said.find("m.toml:"), std::string::npos) << said;
+}
+
+}  // namespace

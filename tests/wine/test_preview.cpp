@@ -1,0 +1,66 @@
+// `marquee-pack preview` on the shipped intro: the capture tool runs it
+// under Wine, and the contact sheet, the ending after the ESC and the
+// music of the run are written; the captured frames are not kept. (Six
+// seconds of show: an ESC once the sign is in gives the short ending.)
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "tests/wine/harness.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<uint8_t> ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+TEST(Preview, WritesTheSheetTheEndingAndTheMusicOfTheShippedIntro) {
+  REQUIRE_WINE();
+  TempDir dir;
+  const std::string out = dir.File("preview");
+  const std::string command = "WINEPREFIX='" + WinePrefix() + "' HOME='" + WineHome() + "' '" +
+                              std::getenv("MARQUEE_PACK") + "' preview '" + MARQUEE_SOURCE_DIR +
+                              "/content/manifest.toml' -o '" + out + "' --seconds 6 --frames 4 --capture-tool '" +
+                              Win32Dir() + "/marquee-capture.exe' --display " + TestScreen();
+  int status = -1;
+  const std::string output = Shell(command, &status);
+  ASSERT_EQ(status, 0) << output;
+  EXPECT_NE(output.find("sheet.png: 4 frames from 3.00 s to 7.50 s"), std::string::npos) << output;
+  EXPECT_NE(output.find("frames from the ESC at 7.52 s"), std::string::npos) << output;
+  EXPECT_NE(output.find(", until the program ended at "), std::string::npos) << output;
+
+  // Four thumbnails of 200 x 150 in a row, each with its time under it.
+  const Image sheet = LoadPng(out + "/sheet.png");
+  ASSERT_EQ(sheet.width, 8 + 4 * 208);
+  ASSERT_EQ(sheet.height, 8 + 150 + 20 + 8);
+  int lit = 0, label = 0;
+  for (int x = 8; x < sheet.width - 8; ++x) {
+    for (int y = 8; y < 158; y += 2) lit += sheet.At(x, y) != 0x202020 && sheet.At(x, y) != 0;
+    for (int y = 160; y < 178; ++y) label += sheet.At(x, y) == 0xFFFFFF;
+  }
+  EXPECT_GT(lit, 4 * 200 * 75 / 2) << "the thumbnails are dark";
+  EXPECT_GT(label, 4 * 40) << "no time labels";
+  const Image ending = LoadPng(out + "/ending.png");
+  EXPECT_GT(ending.height, 2 * (75 + 20 + 8)) << "fewer than two rows of ending frames";
+
+  // The music: a WAV of the whole run, silent in the pre-roll, sounding after it.
+  const std::vector<uint8_t> wav = ReadAll(out + "/music.wav");
+  ASSERT_GT(wav.size(), 44u + 4 * 44100 * 3);
+  EXPECT_EQ(std::string(wav.begin(), wav.begin() + 4), "RIFF");
+  const auto sample = [&](size_t i) { return static_cast<int16_t>(wav[44 + 2 * i] | wav[45 + 2 * i] << 8); };
+  int loud = 0;
+  for (size_t i = 2 * 44100 * 2; i < 2 * 44100 * 3; ++i) loud += std::abs(sample(i)) > 1000;
+  EXPECT_GT(loud, 1000) << "no music in the third second";
+  for (size_t i = 0; i < 2 * 44100; ++i) ASSERT_EQ(sample(i), 0) << "sound in the pre-roll, sample " << i;
+
+  EXPECT_TRUE(fs::exists(out + "/report.txt"));
+  for (const fs::directory_entry& entry : fs::directory_iterator(out))
+    EXPECT_EQ(entry.path().filename().string().rfind("frame-", 0), std::string::npos) << entry.path();
+}
+
+}  // namespace
