@@ -25,6 +25,7 @@
 #include "effects/text/scrollers.h"
 #include "effects/text/trainer.h"
 #include "engine/core.h"
+#include "engine/frame_cost.h"
 #include "engine/host.h"
 #include "engine/input.h"
 #include "engine/render_pipeline.h"
@@ -83,54 +84,54 @@ void RunLoopHead() {
 
 // One frame after the loop head. Early-pass draws are queued before
 // RenderWorld and so pass through the pixel-shader layer; late-pass draws
-// lie on top of it.
+// lie on top of it. Each step is timed when the frame-cost clock runs.
 void RunFrame() {
   const uint32_t now = show.now_ms;
   const float speed = show.speed_factor;
 
   // Updates.
-  UpdateScrollerWave(1, speed);
-  UpdateScrollerWave(2, speed);
-  ScrollBackground();
-  ScrollBorderTexture();
-  TurnPictureSprites(speed);
-  ClearLetterBatch();
-  UpdateScroller(1, now, speed);
-  UpdateScroller(2, now, speed);
-  UpdatePageLetters(now, speed);
-  UpdatePager(now, speed);
-  UpdateBobField(now, speed);
-  UpdateTrainer(now, speed);
+  FRAME_STEP(UpdateScrollerWave(1, speed));
+  FRAME_STEP(UpdateScrollerWave(2, speed));
+  FRAME_STEP(ScrollBackground());
+  FRAME_STEP(ScrollBorderTexture());
+  FRAME_STEP(TurnPictureSprites(speed));
+  FRAME_STEP(ClearLetterBatch());
+  FRAME_STEP(UpdateScroller(1, now, speed));
+  FRAME_STEP(UpdateScroller(2, now, speed));
+  FRAME_STEP(UpdatePageLetters(now, speed));
+  FRAME_STEP(UpdatePager(now, speed));
+  FRAME_STEP(UpdateBobField(now, speed));
+  FRAME_STEP(UpdateTrainer(now, speed));
 
   // Early pass.
-  DrawPictureSprites(DrawPass::Early, now);
-  TurnObject3D();
-  DrawLogo(DrawPass::Early, now);
-  DrawAnimations(DrawPass::Early, now);
-  DrawBorder(DrawPass::Early, now);
-  DrawLetterBatch(DrawPass::Early);
-  UpdateMouse();
-  FeedObjectEffect();
+  FRAME_STEP(DrawPictureSprites(DrawPass::Early, now));
+  FRAME_STEP(TurnObject3D());
+  FRAME_STEP(DrawLogo(DrawPass::Early, now));
+  FRAME_STEP(DrawAnimations(DrawPass::Early, now));
+  FRAME_STEP(DrawBorder(DrawPass::Early, now));
+  FRAME_STEP(DrawLetterBatch(DrawPass::Early));
+  FRAME_STEP(UpdateMouse());
+  FRAME_STEP(FeedObjectEffect());
 
-  RenderWorld();
-  ApplyShaderLayer();
+  FRAME_STEP(RenderWorld());
+  FRAME_STEP(ApplyShaderLayer());
 
   // Late pass.
-  DrawPictureSprites(DrawPass::Late, now);
-  DrawTrainerBar(now);
-  DrawSign(now, speed, show.exit_requested);
-  DrawLogo(DrawPass::Late, now);
-  DrawAnimations(DrawPass::Late, now);
-  DrawBorder(DrawPass::Late, now);
-  DrawLetterBatch(DrawPass::Late);
-  Perform(ApplyOpeningEvents(TrackOpening(show.exit_state), exit_calls));
-  Perform(UpdateExitFade(exit_calls));
-  Perform(ExitDeadline());
+  FRAME_STEP(DrawPictureSprites(DrawPass::Late, now));
+  FRAME_STEP(DrawTrainerBar(now));
+  FRAME_STEP(DrawSign(now, speed, show.exit_requested));
+  FRAME_STEP(DrawLogo(DrawPass::Late, now));
+  FRAME_STEP(DrawAnimations(DrawPass::Late, now));
+  FRAME_STEP(DrawBorder(DrawPass::Late, now));
+  FRAME_STEP(DrawLetterBatch(DrawPass::Late));
+  FRAME_STEP(Perform(ApplyOpeningEvents(TrackOpening(show.exit_state), exit_calls)));
+  FRAME_STEP(Perform(UpdateExitFade(exit_calls)));
+  FRAME_STEP(Perform(ExitDeadline()));
 
-  FinishShaderLayer();
-  ApplyRasters();
-  DrawDiagnostics();
-  Flip();
+  FRAME_STEP(FinishShaderLayer());
+  FRAME_STEP(ApplyRasters());
+  FRAME_STEP(DrawDiagnostics());
+  FRAME_STEP(Flip());
 }
 
 }  // namespace
@@ -169,8 +170,10 @@ void StartShow() {
 }
 
 void RunMainLoopFrame() {
-  RunLoopHead();
+  BeginFrameSteps();
+  FRAME_STEP(RunLoopHead());
   RunFrame();
+  EndFrameSteps();
 }
 
 void RunMainLoop() {

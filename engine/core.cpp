@@ -245,7 +245,8 @@ int Flip() {
   // tried until a reset has brought the device back.
   HRESULT presented = D3DERR_DEVICELOST;
   if (engine.device_lost == 0 && !HostHoldsDeviceLost()) {
-    presented = engine.device->Present(nullptr, nullptr, nullptr, nullptr);
+    BeginDeviceTime();
+    presented = EndDeviceTime(engine.device->Present(nullptr, nullptr, nullptr, nullptr));
     CheckCall(presented, "Present", __FILE__, __LINE__);
   }
   engine.device_lost = presented;

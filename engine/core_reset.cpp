@@ -12,7 +12,8 @@ HRESULT ResetDevice() {
   HostSleep(100);
   HRESULT result = D3DERR_DEVICELOST;
   if (!HostHoldsDeviceLost()) {
-    result = engine.device->Reset(&engine.present_params);
+    BeginDeviceTime();
+    result = EndDeviceTime(engine.device->Reset(&engine.present_params));
     CheckCall(result, "Reset", __FILE__, __LINE__);
   }
   engine.device_lost = result;

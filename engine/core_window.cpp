@@ -1,6 +1,7 @@
 #include "engine/core_window.h"
 
 #include "engine/engine_state.h"
+#include "engine/frame_cost.h"
 
 namespace {
 
@@ -96,12 +97,15 @@ void SetMainWindowOnTop() {
 WindowEvent PumpWindowEvent() {
   MSG message;
   WindowEvent event = WindowEvent::None;
+  // The window system's time counts with the device calls'.
+  BeginDeviceTime();
   if (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
     const bool in_main_window = message.hwnd && message.hwnd == engine.main_window;
     event = message.message == WM_LBUTTONDOWN && in_main_window ? WindowEvent::LeftButtonDown : WindowEvent::Other;
     TranslateMessage(&message);
     DispatchMessageA(&message);
   }
+  EndDeviceTime(0);
   if (close_requested) {
     close_requested = false;
     return WindowEvent::CloseRequest;

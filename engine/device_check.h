@@ -13,11 +13,15 @@
 // The host may make a named call fail without making it (HostFailsCall):
 // the capture tool's fault injection. Out-pointers must therefore be set to
 // null before the call, as they are everywhere in the engine.
+//
+// The time inside the call goes to the frame-cost clock while it runs
+// (engine/frame_cost.h).
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
+#include "engine/frame_cost.h"
 #include "engine/host.h"
 
 struct FailedCall {
@@ -50,5 +54,6 @@ constexpr int kMaxFailedCallPlaces = 64;
 const std::vector<FailedCall>& FailedCalls();
 int FailedCallCount();
 
-#define DEVICE_CALL(what, call) \
-  CheckCall(HostFailsCall(what) ? kInjectedFailure : static_cast<int32_t>(call), what, __FILE__, __LINE__)
+#define DEVICE_CALL(what, call)                                                                      \
+  CheckCall(HostFailsCall(what) ? kInjectedFailure : (BeginDeviceTime(), EndDeviceTime(static_cast<int32_t>(call))), \
+            what, __FILE__, __LINE__)

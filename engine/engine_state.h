@@ -70,6 +70,10 @@ struct EngineState {
   float background_rem_x = 0.0f;  // the scroll remainders, shared by all background images
   float background_rem_y = 0.0f;
   std::vector<SpriteDrawRequest> sprite_queue;  // emptied by each sprite pass
+  // Flushes each sprite draw on its own instead of once per change of
+  // blend factors: only the capture tool's `unbatched` sets it, to compare
+  // the two ways' pictures and costs.
+  bool sprite_flush_each_draw = false;
   std::list<TextEntry> text_queue;              // emptied by each text flush
   FrameMark sprite_queue_mark;                  // where the current frame's requests begin
   FrameMark text_queue_mark;

@@ -23,6 +23,7 @@ struct LayeredWindowRecord {
   HWND owner;
 };
 
+// Read by the overlay's follower thread as well as the main thread.
 ObjectList<LayeredWindowRecord> layered_windows;
 
 // A click on the picture leaves the keyboard focus with the main window.
@@ -96,7 +97,7 @@ Handle OpenLayeredWindow(int x, int y, const OverlayImage& image) {
 }
 
 int MoveLayeredWindow(Handle window, int x, int y) {
-  const LayeredWindowRecord* record = layered_windows.Find(window);
+  const LayeredWindowRecord* record = layered_windows.FindShared(window);
   if (!record) return 0;
   // Without SWP_NOACTIVATE each move would make the picture the foreground
   // window and take the keyboard focus from the main window.
@@ -104,16 +105,16 @@ int MoveLayeredWindow(Handle window, int x, int y) {
 }
 
 int OwnerWindowRect(Handle window, WindowRect* rect) {
-  const LayeredWindowRecord* record = layered_windows.Find(window);
+  const LayeredWindowRecord* record = layered_windows.FindShared(window);
   return record && OuterRect(record->owner, rect) ? 1 : 0;
 }
 
 int LayeredWindowRect(Handle window, WindowRect* rect) {
-  const LayeredWindowRecord* record = layered_windows.Find(window);
+  const LayeredWindowRecord* record = layered_windows.FindShared(window);
   return record && OuterRect(record->window, rect) ? 1 : 0;
 }
 
 int CloseLayeredWindow(Handle window) {
-  const LayeredWindowRecord* record = layered_windows.Find(window);
+  const LayeredWindowRecord* record = layered_windows.FindShared(window);
   return record && DestroyWindow(record->window) ? 1 : 0;
 }

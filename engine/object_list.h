@@ -34,8 +34,22 @@ struct ObjectList {
     return *last;
   }
 
-  // The record whose address is `handle`, or null.
+  // The record whose address is `handle`, or null. The same handle is
+  // often looked up many times in a row (a sprite drawn for each of
+  // thousands of bobs, its texture for each draw), so the last record found
+  // is remembered: a list is looked up from one thread at a time.
   Record* Find(Handle handle) {
+    if (handle == 0) return nullptr;
+    if (handle == last_found_) return &*last_;
+    const auto at = index_.find(handle);
+    if (at == index_.end()) return nullptr;
+    last_found_ = handle;
+    last_ = at->second;
+    return &*last_;
+  }
+
+  // Find without remembering, for a list that threads read side by side.
+  const Record* FindShared(Handle handle) const {
     if (handle == 0) return nullptr;
     const auto at = index_.find(handle);
     return at == index_.end() ? nullptr : &*at->second;
@@ -45,6 +59,7 @@ struct ObjectList {
   void Remove(const Record* record) {
     const auto at = index_.find(reinterpret_cast<Handle>(record));
     if (at == index_.end()) return;
+    if (last_found_ == at->first) last_found_ = 0;
     records.erase(at->second);
     index_.erase(at);
   }
@@ -61,6 +76,8 @@ struct ObjectList {
   }
 
   std::unordered_map<Handle, typename std::list<Record>::iterator> index_;
+  Handle last_found_ = 0;  // the last handle found, 0 for none
+  typename std::list<Record>::iterator last_;
 };
 
 template <typename Record>

@@ -33,20 +33,37 @@ void AdvanceAnimation(SpriteRecord& sprite, float frame_seconds) {
 
 namespace {
 
-void DrawRequest(SpriteRecord& sprite, SpriteDrawRequest& request, bool& advanced, float frame_seconds,
+// What one sprite's run of draws has told the device so far.
+struct SpriteRun {
+  bool advanced = false;  // the animation has taken its step this pass
+  bool blended = false;   // the blend factors below have been given
+  int src_blend = 0;
+  int dst_blend = 0;
+};
+
+void Draw(SpriteRecord& sprite, const SpriteDrawRequest& request, const PixelRect* source, SpriteRun& run,
+          const SpritePassOutput& output) {
+  if (!run.blended || request.src_blend != run.src_blend || request.dst_blend != run.dst_blend) {
+    output.blend(output.context, sprite, request.src_blend, request.dst_blend);
+    run = SpriteRun{run.advanced, true, request.src_blend, request.dst_blend};
+  }
+  output.draw(output.context, sprite, request, source);
+}
+
+void DrawRequest(SpriteRecord& sprite, SpriteDrawRequest& request, SpriteRun& run, float frame_seconds,
                  const SpritePassOutput& output) {
   if (!sprite.animated) {
-    output.draw(output.context, sprite, request, nullptr);
+    Draw(sprite, request, nullptr, run, output);
     return;
   }
   const bool running = sprite.anim_speed != 0.0f;
   const int frame = running ? RunningFrame(sprite, request.frame) : request.frame;
   sprite.src_rect = FrameRectangle(sprite, frame);
   // A frame of no width or height shows nothing.
-  if (sprite.frame_w > 0 && sprite.frame_h > 0) output.draw(output.context, sprite, request, &sprite.src_rect);
-  if (running && !advanced) {
+  if (sprite.frame_w > 0 && sprite.frame_h > 0) Draw(sprite, request, &sprite.src_rect, run, output);
+  if (running && !run.advanced) {
     AdvanceAnimation(sprite, frame_seconds);
-    advanced = true;
+    run.advanced = true;
   }
 }
 
@@ -71,8 +88,8 @@ void RunSpritePass(std::list<SpriteRecord>& sprites, std::vector<SpriteDrawReque
     const int from = first[sprite.pass_index], to = first[sprite.pass_index + 1];
     if (from == to) continue;
     output.begin(output.context, sprite);
-    bool advanced = false;
-    for (int i = from; i < to; ++i) DrawRequest(sprite, queue[order[i]], advanced, frame_seconds, output);
+    SpriteRun run;
+    for (int i = from; i < to; ++i) DrawRequest(sprite, queue[order[i]], run, frame_seconds, output);
     output.end(output.context, sprite);
   }
   queue.clear();

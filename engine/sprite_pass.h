@@ -2,6 +2,11 @@
 // order, each sprite's requests in queue order, and advances each animated
 // sprite by at most one frame per pass. Platform-free: the device calls come
 // through SpritePassOutput.
+//
+// A sprite's draws between its begin and end go to the device as one batch
+// wherever they share their blend factors: each draw carries its own
+// transform and colour, so the batch needs to be flushed only where the
+// factors change, which the pass says with `blend`.
 #pragma once
 
 #include <list>
@@ -13,6 +18,9 @@
 struct SpritePassOutput {
   void* context = nullptr;
   void (*begin)(void* context, SpriteRecord& sprite) = nullptr;
+  // The blend factors of the draws that follow: before a sprite's first
+  // draw, and before each draw whose factors differ from the draw before.
+  void (*blend)(void* context, SpriteRecord& sprite, int src_blend, int dst_blend) = nullptr;
   // `source` is the frame rectangle, or null for the whole texture.
   void (*draw)(void* context, SpriteRecord& sprite, const SpriteDrawRequest& request, const PixelRect* source) =
       nullptr;

@@ -98,27 +98,47 @@ void RotateLeft(uint8_t* data, int size, int item, int amount, std::vector<uint8
 
 // ---- drawing one sprite's requests
 
-// The pass's context: whether the current sprite's Begin succeeded.
-void BeginSprite(void* begun, SpriteRecord& sprite) {
-  *static_cast<bool*>(begun) =
-      sprite.d3dx_sprite &&
-      DEVICE_CALL("ID3DXSprite::Begin", sprite.d3dx_sprite->Begin(static_cast<DWORD>(sprite.begin_flags)));
+// The pass's context: whether the current sprite's Begin succeeded and
+// whether draws wait in its batch.
+struct SpriteBatch {
+  bool begun = false;
+  bool pending = false;
+};
+
+void BeginSprite(void* context, SpriteRecord& sprite) {
+  SpriteBatch& batch = *static_cast<SpriteBatch*>(context);
+  batch.begun = sprite.d3dx_sprite &&
+                DEVICE_CALL("ID3DXSprite::Begin", sprite.d3dx_sprite->Begin(static_cast<DWORD>(sprite.begin_flags)));
+  batch.pending = false;
 }
 
-void DrawSpriteRequest(void* begun, SpriteRecord& sprite, const SpriteDrawRequest& request, const PixelRect* source) {
+// New blend factors: the draws made with the old ones go first.
+void BlendSprite(void* context, SpriteRecord& sprite, int src_blend, int dst_blend) {
+  SpriteBatch& batch = *static_cast<SpriteBatch*>(context);
+  if (!batch.begun) return;
+  if (batch.pending) DEVICE_CALL("ID3DXSprite::Flush", sprite.d3dx_sprite->Flush());
+  batch.pending = false;
+  BeginDeviceTime();
+  engine.device->SetRenderState(D3DRS_SRCBLEND, static_cast<DWORD>(src_blend));
+  engine.device->SetRenderState(D3DRS_DESTBLEND, static_cast<DWORD>(dst_blend));
+  EndDeviceTime(0);
+}
+
+void DrawSpriteRequest(void* context, SpriteRecord& sprite, const SpriteDrawRequest& request, const PixelRect* source) {
+  SpriteBatch& batch = *static_cast<SpriteBatch*>(context);
   const TextureRecord* texture = FindTexture(sprite.texture);
-  if (!*static_cast<bool*>(begun) || !texture || !texture->texture) return;
-  engine.device->SetRenderState(D3DRS_SRCBLEND, static_cast<DWORD>(request.src_blend));
-  engine.device->SetRenderState(D3DRS_DESTBLEND, static_cast<DWORD>(request.dst_blend));
+  if (!batch.begun || !texture || !texture->texture) return;
 
   sprite.draw_pos = Vec3{request.x + sprite.center.x * request.scale_x, request.y + sprite.center.y * request.scale_y,
                          0.0f};
   const D3DXVECTOR2 scaling(request.scale_x, request.scale_y);
   const D3DXVECTOR2 translation(sprite.draw_pos.x, sprite.draw_pos.y);
   D3DXMATRIX transform;
+  BeginDeviceTime();
   D3DXMatrixTransformation2D(&transform, nullptr, request.angle, &scaling, nullptr, request.angle, &translation);
   transform._43 = request.depth;
   sprite.d3dx_sprite->SetTransform(&transform);
+  EndDeviceTime(0);
 
   const D3DXVECTOR3 centre(sprite.center.x, sprite.center.y, sprite.center.z);
   const D3DCOLOR colour = RGBA(request.alpha, 255, 255, 255);
@@ -126,12 +146,17 @@ void DrawSpriteRequest(void* begun, SpriteRecord& sprite, const SpriteDrawReques
   if (source) rect = RECT{source->left, source->top, source->right, source->bottom};
   DEVICE_CALL("ID3DXSprite::Draw",
               sprite.d3dx_sprite->Draw(texture->texture, source ? &rect : nullptr, &centre, nullptr, colour));
-  // Each request has its own blend factors: draw it before the next one.
-  DEVICE_CALL("ID3DXSprite::Flush", sprite.d3dx_sprite->Flush());
+  batch.pending = true;
+  // The old way, kept for the test that compares the pictures of both.
+  if (engine.sprite_flush_each_draw) {
+    DEVICE_CALL("ID3DXSprite::Flush", sprite.d3dx_sprite->Flush());
+    batch.pending = false;
+  }
 }
 
-void EndSprite(void* begun, SpriteRecord& sprite) {
-  if (*static_cast<bool*>(begun)) DEVICE_CALL("ID3DXSprite::End", sprite.d3dx_sprite->End());
+// End draws what waits in the batch.
+void EndSprite(void* context, SpriteRecord& sprite) {
+  if (static_cast<SpriteBatch*>(context)->begun) DEVICE_CALL("ID3DXSprite::End", sprite.d3dx_sprite->End());
 }
 
 // ---- device reset
@@ -469,21 +494,40 @@ int SetDrawOrder(Handle mesh_or_sprite, int where) {
   return 1;
 }
 
-int DrawSpriteEx(Handle sprite, int x, int y, int alpha, int frame) {
-  SpriteRecord* record = FindSprite(sprite);
-  if (!record) return 0;
+namespace {
+
+void QueueSpriteDraw(const SpriteRecord& record, Handle sprite, int x, int y, int alpha, int frame) {
   SpriteDrawRequest& request = engine.sprite_queue.emplace_back();
   request.sprite = sprite;
   request.x = static_cast<float>(x);
   request.y = static_cast<float>(y);
-  request.angle = record->angle;
-  request.scale_x = record->scale.x;
-  request.scale_y = record->scale.y;
-  request.depth = record->depth;
+  request.angle = record.angle;
+  request.scale_x = record.scale.x;
+  request.scale_y = record.scale.y;
+  request.depth = record.depth;
   request.alpha = alpha & 0xFF;
-  request.src_blend = record->src_blend;
-  request.dst_blend = record->dst_blend;
+  request.src_blend = record.src_blend;
+  request.dst_blend = record.dst_blend;
   request.frame = frame;
+}
+
+}  // namespace
+
+int DrawSpriteEx(Handle sprite, int x, int y, int alpha, int frame) {
+  SpriteRecord* record = FindSprite(sprite);
+  if (!record) return 0;
+  QueueSpriteDraw(*record, sprite, x, y, alpha, frame);
+  return 1;
+}
+
+int DrawSpriteTransformed(Handle sprite, float degrees, float sx_percent, float sy_percent, int x, int y, int alpha,
+                          int frame) {
+  SpriteRecord* record = FindSprite(sprite);
+  if (!record) return 0;
+  record->angle = degrees * kDegreesToRadians;
+  record->scale.x = sx_percent / 100.0f;
+  record->scale.y = sy_percent / 100.0f;
+  QueueSpriteDraw(*record, sprite, x, y, alpha, frame);
   return 1;
 }
 
@@ -495,8 +539,8 @@ uint32_t RGBA(int c1, int c2, int c3, int c4) {
 }
 
 void DrawQueuedSprites() {
-  bool begun = false;
-  const SpritePassOutput output{&begun, BeginSprite, DrawSpriteRequest, EndSprite};
+  SpriteBatch batch;
+  const SpritePassOutput output{&batch, BeginSprite, BlendSprite, DrawSpriteRequest, EndSprite};
   RunSpritePass(engine.sprites.records, engine.sprite_queue, engine.timing.frame_seconds, output);
   QueueDrained(engine.sprite_queue_mark);
 }

@@ -43,6 +43,11 @@ int SpriteFrame(Handle sprite);
 int SetDrawOrder(Handle mesh_or_sprite, int where);
 int DrawSprite(Handle sprite, int x, int y, int alpha);
 int DrawSpriteEx(Handle sprite, int x, int y, int alpha, int frame);
+// RotateSprite, ScaleSprite and DrawSpriteEx in one, with one look-up: the
+// sprite keeps the rotation and scale. The letter batch draws thousands of
+// entries so.
+int DrawSpriteTransformed(Handle sprite, float degrees, float sx_percent, float sy_percent, int x, int y, int alpha,
+                          int frame);
 
 uint32_t RGBA(int c1, int c2, int c3, int c4);
 

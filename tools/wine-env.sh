@@ -2,7 +2,8 @@
 # prefix, and a display. Without DISPLAY an Xvfb server is started for the
 # life of the calling script.
 top=${top:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}
-export WINEPREFIX="$top/build/wine/play" WINEARCH=win32 WINEDEBUG=-all
+# MARQUEE_WINE_PREFIX picks another prefix (benchmarks running side by side).
+export WINEPREFIX="${MARQUEE_WINE_PREFIX:-$top/build/wine/play}" WINEARCH=win32 WINEDEBUG=-all
 
 source "$top/tools/xvfb.sh"
 

@@ -10,6 +10,7 @@
 #include "effects/show_frame.h"
 #include "effects/text/letter_batch.h"
 #include "engine/host.h"
+#include "engine/rounding.h"
 
 BobField bob_field;
 
@@ -48,6 +49,23 @@ float GroupSpeed(float speed, float divisor) {
 void Advance(float& phase, float step) {
   phase += step;
   if (std::fabs(phase) >= 360.0f && std::isfinite(phase)) phase = std::fmod(phase, 360.0f);
+}
+
+constexpr int kLastWholeDegree = 359;
+
+// The sine of a wobble phase, the same value as computed directly: a whole
+// degree's comes from the table, made with the same expression at the same
+// point of the frame (the first that needs it), where a sine call costs
+// about 60 ns under Wine, two a bob.
+float WobbleSine(float phase_deg) {
+  if (std::rint(phase_deg) != phase_deg || std::fabs(phase_deg) > static_cast<float>(kLastWholeDegree))
+    return std::sin(phase_deg * kDegreesToRadians);
+  const long whole = RoundHalfAway(phase_deg);
+  std::vector<float>& table = bob_field.whole_degree_sines;
+  if (table.empty())
+    for (int degree = -kLastWholeDegree; degree <= kLastWholeDegree; ++degree)
+      table.push_back(std::sin(static_cast<float>(degree) * kDegreesToRadians));
+  return table[static_cast<size_t>(whole + kLastWholeDegree)];
 }
 
 void ReEnter(const BobFieldSettings& s, Bob& b) {
@@ -122,6 +140,9 @@ void BuildBobField() {
     if (divisor == 0.0f) divisor = 0.01f;
     b.phase_x = static_cast<float>(Random(360));
     b.phase_y = static_cast<float>(Random(360));
+    b.scale_x_percent = static_cast<int32_t>(RoundHalfAway(b.scale_x));
+    b.scale_y_percent = static_cast<int32_t>(RoundHalfAway(b.scale_y));
+    b.frame = static_cast<int32_t>(RoundHalfAway(b.frame_offset));
   }
   bob_field.built = true;
 }
@@ -134,23 +155,23 @@ void UpdateBobField(uint32_t now_ms, float speed_factor) {
   for (Bob& b : bob_field.bobs) {
     float ox = 0.0f, oy = 0.0f;
     if (s.motion == 1 || s.motion == 2) {
-      ox = std::sin(b.phase_x * kDegreesToRadians) * static_cast<float>(s.wobble_x);
+      ox = WobbleSine(b.phase_x) * static_cast<float>(s.wobble_x);
       Advance(b.phase_x, speed_factor * s.wobble_speed_x);
     }
     if (s.motion == 2) {
-      oy = std::sin(b.phase_y * kDegreesToRadians) * static_cast<float>(s.wobble_y);
+      oy = WobbleSine(b.phase_y) * static_cast<float>(s.wobble_y);
       Advance(b.phase_y, speed_factor * s.wobble_speed_y);
     }
     BatchEntry entry;
     entry.sprite = b.sprite;
-    entry.x = static_cast<int32_t>(std::lround(b.x + ox));
-    entry.y = static_cast<int32_t>(std::lround(b.y + oy));
+    entry.x = static_cast<int32_t>(RoundHalfAway(b.x + ox));
+    entry.y = static_cast<int32_t>(RoundHalfAway(b.y + oy));
     entry.alpha = alpha;
-    entry.scale_x_percent = static_cast<int32_t>(std::lround(b.scale_x));
-    entry.scale_y_percent = static_cast<int32_t>(std::lround(b.scale_y));
+    entry.scale_x_percent = b.scale_x_percent;
+    entry.scale_y_percent = b.scale_y_percent;
     entry.angle_deg = 0.0f;
     entry.pass_select = animation2.pass_select;
-    entry.frame_offset = static_cast<int32_t>(std::lround(b.frame_offset));
+    entry.frame_offset = b.frame;
     AddBatchEntry(entry);
     b.x += speed_factor * b.vx;
     b.y += speed_factor * b.vy;

@@ -39,6 +39,11 @@ struct Bob {
   float vy = 0.0f;
   float phase_x = 0.0f;  // degrees
   float phase_y = 0.0f;
+  // The batch entry's scales and frame offset: the fields above rounded,
+  // once, since they never change.
+  int32_t scale_x_percent = 0;
+  int32_t scale_y_percent = 0;
+  int32_t frame = 0;
 };
 
 // The most bobs a field holds; a larger count is cut to it.
@@ -48,6 +53,10 @@ struct BobField {
   BobFieldSettings settings;
   std::vector<Bob> bobs;
   bool built = false;
+  // The wobble's sines of the whole degrees -359 to 359, made as the first
+  // frame needs them: a phase stays whole while the wobble speeds times
+  // the speed factor are (at 60 frames per second with whole speeds).
+  std::vector<float> whole_degree_sines;
 };
 
 extern BobField bob_field;

@@ -28,7 +28,7 @@ extern LetterBatch letter_batch;
 
 // Empties the batch at the start of the frame's updates.
 void ClearLetterBatch();
-void AddBatchEntry(const BatchEntry& entry);
+inline void AddBatchEntry(const BatchEntry& entry) { letter_batch.entries.push_back(entry); }
 // Queues the batch's entries that belong to the pass, in batch order: each
 // sets its sprite's rotation and scale, then draws it.
 void DrawLetterBatch(DrawPass pass);

@@ -10,6 +10,7 @@
 #include "effects/text/letter_batch.h"
 #include "effects/text/pager.h"
 #include "engine/host.h"
+#include "engine/rounding.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ int64_t RandomUpTo(int64_t n) {
 // A time stamp `offset` ms after `base` on the wrapping millisecond clock.
 uint32_t After(uint32_t base, int64_t offset) { return base + static_cast<uint32_t>(offset); }
 
-int32_t Round(float value) { return static_cast<int32_t>(std::lround(value)); }
+int32_t Round(float value) { return static_cast<int32_t>(RoundHalfAway(value)); }
 
 // Sums of settings, taken in 64 bits and kept as the 32-bit value they wrap
 // to, so that no setting overflows.

@@ -8,6 +8,7 @@
 #include "effects/text/fonts.h"
 #include "effects/text/letter_batch.h"
 #include "engine/host.h"
+#include "engine/rounding.h"
 #include "engine/textures_sprites.h"
 
 Scroller scrollers[2];
@@ -56,7 +57,7 @@ float ReduceAbove(float phase, float limit, float turn) {
   return result > limit - turn && result <= limit ? result : limit;
 }
 
-int RoundToInt(float value) { return static_cast<int>(std::lround(value)); }
+int RoundToInt(float value) { return static_cast<int>(RoundHalfAway(value)); }
 
 void ApplyControl(Scroller& s, int c) {
   static const int kSpeeds[] = {2, 4, 6, 8, 12};

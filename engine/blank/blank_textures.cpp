@@ -189,6 +189,12 @@ int DrawSpriteEx(Handle sprite, int x, int y, int alpha, int frame) {
   return 1;
 }
 
+int DrawSpriteTransformed(Handle sprite, float degrees, float sx_percent, float sy_percent, int x, int y, int alpha,
+                          int frame) {
+  return RotateSprite(sprite, degrees) && ScaleSprite(sprite, sx_percent, sy_percent) &&
+         DrawSpriteEx(sprite, x, y, alpha, frame);
+}
+
 int DrawSprite(Handle sprite, int x, int y, int alpha) { return DrawSpriteEx(sprite, x, y, alpha, 0); }
 
 uint32_t RGBA(int c1, int c2, int c3, int c4) {

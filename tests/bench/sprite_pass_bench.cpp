@@ -18,6 +18,7 @@
 namespace {
 
 void NoSpriteCall(void*, SpriteRecord&) {}
+void NoBlend(void*, SpriteRecord&, int, int) {}
 void CountDraw(void* context, SpriteRecord&, const SpriteDrawRequest&, const PixelRect*) {
   ++*static_cast<long*>(context);
 }
@@ -68,7 +69,7 @@ void SpritePass(benchmark::State& state) {
   }
   const std::vector<Handle> drawn = RandomHandles(handles, static_cast<int>(state.range(1)));
   long draws = 0;
-  SpritePassOutput output{&draws, NoSpriteCall, CountDraw, NoSpriteCall};
+  SpritePassOutput output{&draws, NoSpriteCall, NoBlend, CountDraw, NoSpriteCall};
   std::vector<SpriteDrawRequest> queue;
   for (auto _ : state) {
     state.PauseTiming();

@@ -53,6 +53,22 @@ TEST(CaptureScript, ReadsDeviceLossesAndCallFaults) {
   EXPECT_EQ(script.counted_calls, (std::set<std::string>{"Direct3DCreate9"}));
 }
 
+TEST(CaptureScript, ReadsMemorySamplesStepTimingAndUnbatchedSprites) {
+  CaptureScript script;
+  std::string error;
+  EXPECT_FALSE(script.unbatched);
+  ASSERT_TRUE(ParseScriptText("memory 1, 10-12\nmemory every 3600\nsteps 100 200\nunbatched\n", script, error))
+      << error;
+  EXPECT_TRUE(script.unbatched);
+  EXPECT_EQ(script.memory_frames, (std::set<int>{1, 10, 11, 12}));
+  const int frames[] = {1, 2, 11, 3599, 3600, 7200, 7201};
+  const bool sampled[] = {true, false, true, false, true, true, false};
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(MemorySampledAt(script, frames[i]), sampled[i]) << frames[i];
+  EXPECT_EQ(script.steps_first, 100);
+  EXPECT_EQ(script.steps_last, 200);
+  EXPECT_EQ(LastFrame(script), 0) << "neither command ends the run";
+}
+
 TEST(CaptureScript, ComposeTakesAnOptionalDesktopColour) {
   struct Case {
     const char* line;
@@ -100,6 +116,12 @@ TEST(CaptureScript, RefusesWhatItCannotRead) {
       {"count", "count needs the name of a call"},
       {"compose white", "six hex digits"},
       {"compose 12345", "six hex digits"},
+      {"memory", "memory needs at least one frame"},
+      {"memory every", "memory every needs a frame count from 1 on"},
+      {"memory every 0", "memory every needs a frame count from 1 on"},
+      {"memory 0", "frame must be a number from 1 on"},
+      {"steps 10", "frame must be a number from 1 on"},
+      {"steps 20 10", "steps runs backwards"},
   };
   for (const Case& c : cases) {
     CaptureScript script;

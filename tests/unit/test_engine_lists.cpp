@@ -43,9 +43,12 @@ TEST(ObjectList, HandlesAreAddressesThatStayValidAcrossMovesAndFailOnceRemoved) 
   EXPECT_EQ(list.Find(ha), &a);
   EXPECT_EQ(list.Find(hc), &c);
 
+  EXPECT_EQ(list.Find(hb), &b) << "b is the last record found when it goes";
+  EXPECT_EQ(list.FindShared(hc), &c);
   list.Remove(&b);
   EXPECT_EQ(Ids(list), (std::vector<int>{3, 1}));
   EXPECT_EQ(list.Find(hb), nullptr);
+  EXPECT_EQ(list.FindShared(hb), nullptr);
   list.Remove(&b);  // no longer there: nothing happens
   list.MoveToEnd(&b);
   EXPECT_EQ(Ids(list), (std::vector<int>{3, 1}));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <list>
+#include <string>
 #include <vector>
 
 #include "engine/sprite_pass.h"
@@ -19,15 +20,26 @@ struct DrawnRequest {
 struct Recorder {
   std::vector<DrawnRequest> draws;
   int begins = 0, ends = 0;
+  std::string calls;  // b begin, B src/dst blend, d draw, e end
 };
 
 SpritePassOutput RecordInto(Recorder& recorder) {
   SpritePassOutput output;
   output.context = &recorder;
-  output.begin = [](void* c, SpriteRecord&) { ++static_cast<Recorder*>(c)->begins; };
-  output.end = [](void* c, SpriteRecord&) { ++static_cast<Recorder*>(c)->ends; };
+  output.begin = [](void* c, SpriteRecord&) {
+    ++static_cast<Recorder*>(c)->begins;
+    static_cast<Recorder*>(c)->calls += "b ";
+  };
+  output.blend = [](void* c, SpriteRecord&, int src, int dst) {
+    static_cast<Recorder*>(c)->calls += "B" + std::to_string(src) + "/" + std::to_string(dst) + " ";
+  };
+  output.end = [](void* c, SpriteRecord&) {
+    ++static_cast<Recorder*>(c)->ends;
+    static_cast<Recorder*>(c)->calls += "e ";
+  };
   output.draw = [](void* c, SpriteRecord& sprite, const SpriteDrawRequest& request, const PixelRect* source) {
     static_cast<Recorder*>(c)->draws.push_back({&sprite, request.x, source == nullptr, source ? *source : PixelRect{}});
+    static_cast<Recorder*>(c)->calls += "d ";
   };
   return output;
 }
@@ -47,6 +59,29 @@ SpriteRecord& Animated(std::list<SpriteRecord>& sprites, int frames, float speed
   s.frame_w = s.frame_h = 16;
   s.frames_per_row = per_row;
   return s;
+}
+
+// A batch is flushed only where the blend factors change: each sprite's
+// run starts with its factors, and a request whose factors differ from the
+// one before starts a new batch; a frame of no size draws nothing and so
+// changes nothing.
+TEST(SpritePass, GivesTheBlendFactorsOnlyWhereTheyChange) {
+  std::list<SpriteRecord> sprites(2);
+  SpriteRecord& plain = sprites.front();
+  SpriteRecord& empty_frames = Animated(sprites, 4, 0.0f, 4);
+  empty_frames.frame_w = 0;
+  std::vector<SpriteDrawRequest> queue;
+  const int factors[][2] = {{5, 6}, {5, 6}, {5, 2}, {5, 2}, {5, 6}, {2, 2}};
+  for (const auto& f : factors) {
+    Queue(queue, plain, 1);
+    queue.back().src_blend = f[0];
+    queue.back().dst_blend = f[1];
+  }
+  Queue(queue, empty_frames, 1);
+  queue.back().src_blend = 1;
+  Recorder recorder;
+  RunSpritePass(sprites, queue, 1.0f / 60, RecordInto(recorder));
+  EXPECT_EQ(recorder.calls, "b B5/6 d d B5/2 d d B5/6 d B2/2 d e b e ");
 }
 
 TEST(SpritePass, ListOrderFirstThenQueueOrderWithinASprite) {

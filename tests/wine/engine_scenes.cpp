@@ -494,6 +494,37 @@ const std::map<std::string, Scene> kScenes = {
          }
        });
      }},
+    // Soft-edged sprites overlapping in three blends a frame: 40 draws of
+    // one sprite whose blend factors change in runs (three alike, two
+    // alike, one), turned, scaled and faded each; 30 additive draws of
+    // another; 8 frames of an animated strip over them. The sprite pass
+    // batches each run of equal factors; `unbatched` flushes each draw.
+    {"mixed_blends",
+     [] {
+       const auto soft = [](uint32_t rgb) {
+         return PatternTexture(24, 24, [rgb](int x, int y) {
+           const int d = (x - 12) * (x - 12) + (y - 12) * (y - 12);
+           const uint32_t alpha = d >= 144 ? 0 : static_cast<uint32_t>(255 - d * 255 / 144);
+           return alpha << 24 | rgb;
+         });
+       };
+       const Handle dot = CreateSprite(soft(0xFF8020));
+       const Handle glow = CreateSprite(soft(0x2060FF));
+       const Handle strip = StripSprite(4, 2);
+       SetSpriteAnimation(strip, 8, 12, 16, 16);
+       SetSpriteBlend(glow, 5, 2);
+       const int factors[6][2] = {{5, 6}, {5, 6}, {5, 6}, {5, 2}, {5, 2}, {2, 2}};
+       Run([&](int frame) {
+         for (int i = 0; i < 40; ++i) {
+           SetSpriteBlend(dot, factors[i % 6][0], factors[i % 6][1]);
+           RotateSprite(dot, static_cast<float>(i * 17 + frame * 3));
+           ScaleSprite(dot, 100.0f + static_cast<float>(i % 5) * 40.0f, 100.0f + static_cast<float>(i % 3) * 30.0f);
+           DrawSprite(dot, (i * 37 + frame * 2) % 280, (i * 23) % 200, 80 + (i * 41) % 176);
+         }
+         for (int i = 0; i < 30; ++i) DrawSprite(glow, (i * 53 + frame) % 290, (i * 31 + frame) % 210, 200);
+         for (int i = 0; i < 8; ++i) DrawSpriteEx(strip, 20 + i * 36, 100 + (i % 2) * 20, 255, i);
+       });
+     }},
     // A benchmark: 600 sprites and 2,000 draw requests a frame; reports the
     // mean real time of queueing and drawing them (DrawSprite calls and the
     // sprite pass inside RenderWorld, device calls included).

@@ -201,6 +201,13 @@ std::string CaptureRun::Report(const std::string& key) const {
   return it == report.end() ? std::string() : it->second;
 }
 
+std::vector<std::string> CaptureRun::ReportAll(const std::string& key) const {
+  std::vector<std::string> values;
+  for (const std::string& line : lines)
+    if (line.compare(0, key.size() + 1, key + " ") == 0) values.push_back(line.substr(key.size() + 1));
+  return values;
+}
+
 std::string CaptureRun::FramePath(int frame) const {
   char name[32];
   std::snprintf(name, sizeof name, "/frame-%05d.png", frame);
@@ -226,6 +233,7 @@ CaptureRun RunWithCaptureHost(const TempDir& dir, const std::string& arguments, 
   while (std::getline(report, line)) {
     const size_t space = line.find(' ');
     if (space != std::string::npos) run.report[line.substr(0, space)] = line.substr(space + 1);
+    run.lines.push_back(line);
   }
   EXPECT_FALSE(run.report.empty()) << "no report (status " << run.status << "); the program printed:\n" << output;
   return run;

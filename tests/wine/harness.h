@@ -76,9 +76,12 @@ Image LoadPng(const std::string& path);
 
 struct CaptureRun {
   int status = -1;
-  std::map<std::string, std::string> report;
+  std::map<std::string, std::string> report;  // the last line of each key
+  std::vector<std::string> lines;              // the whole report
   std::string out_dir;
   std::string Report(const std::string& key) const;
+  // What follows the key on each of its lines, in order.
+  std::vector<std::string> ReportAll(const std::string& key) const;
   Image Frame(int frame) const;
   std::string FramePath(int frame) const;
 };

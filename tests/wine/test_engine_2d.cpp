@@ -196,6 +196,35 @@ TEST(CaptureTool, AnAnimatedSceneGivesTheSameFramesEveryRun) {
   EXPECT_NE(first.Frame(3).rgb, first.Frame(100).rgb);
 }
 
+// The sprite pass batches the draws of a sprite that share their blend
+// factors: the pictures are the same as with a flush after every draw, and
+// the flushes come only where the factors change (19 of the 78 draws a
+// frame: the runs of the first sprite after its first; each End, of the
+// three sprites and of the text, draws what is left).
+TEST(Sprites, BatchedDrawsGiveTheSamePicturesAsAFlushEach) {
+  REQUIRE_WINE();
+  TempDir dir;
+  const std::vector<std::string> script = {"capture 1 10 30", "count ID3DXSprite::Flush", "count ID3DXSprite::End"};
+  const CaptureRun batched = RunScene(dir, "mixed_blends", script);
+  std::vector<std::string> unbatched_script = script;
+  unbatched_script.push_back("unbatched");
+  const CaptureRun unbatched = RunScene(dir, "mixed_blends", unbatched_script);
+  EXPECT_EQ(batched.Report("failed_calls"), "0") << batched.Report("failed_call");
+  const std::vector<std::string> batched_calls = batched.ReportAll("calls");
+  const std::vector<std::string> unbatched_calls = unbatched.ReportAll("calls");
+  EXPECT_EQ(batched_calls, (std::vector<std::string>{"ID3DXSprite::End 120", "ID3DXSprite::Flush 570"}));
+  EXPECT_EQ(unbatched_calls, (std::vector<std::string>{"ID3DXSprite::End 120", "ID3DXSprite::Flush 2340"}));
+  for (int frame : {1, 10, 30}) {
+    const Image a = batched.Frame(frame), b = unbatched.Frame(frame);
+    ASSERT_FALSE(a.empty()) << frame;
+    int lit = 0;
+    for (int y = 0; y < a.height; y += 2)
+      for (int x = 0; x < a.width; x += 2) lit += a.At(x, y) != kBlack;
+    EXPECT_GT(lit, 2000) << "frame " << frame;
+    EXPECT_TRUE(a.rgb == b.rgb) << "frame " << frame << " differs";
+  }
+}
+
 // The device is lost at frame 10 for five frames, then reset: the picture,
 // made of one object of every kind a reset loses, is the same after as
 // before, and the run had no failed call.

@@ -29,7 +29,15 @@ bool ParseFrame(const std::string& word, int& frame, std::string& error) {
   return true;
 }
 
-bool ParseFrameList(std::istringstream& words, std::set<int>& frames, std::string& error) {
+// The rest of the line as frames and ranges (F-L), with spaces or commas
+// between them.
+bool ParseFrameList(const std::string& command, std::istringstream& line, std::set<int>& frames,
+                    std::string& error) {
+  std::string rest;
+  std::getline(line, rest);
+  for (char& c : rest)
+    if (c == ',') c = ' ';
+  std::istringstream words(rest);
   std::string word;
   bool any = false;
   while (words >> word) {
@@ -48,7 +56,7 @@ bool ParseFrameList(std::istringstream& words, std::set<int>& frames, std::strin
     for (int f = first; f <= last; ++f) frames.insert(f);
     any = true;
   }
-  if (!any) error = "capture needs at least one frame";
+  if (!any) error = command + " needs at least one frame";
   return any;
 }
 
@@ -96,12 +104,7 @@ bool ParseScriptLine(const std::string& line, CaptureScript& script, std::string
     }
     script.answer_yes = w1 == "yes";
   } else if (command == "capture") {
-    std::string rest;
-    std::getline(words, rest);
-    for (char& c : rest)
-      if (c == ',') c = ' ';
-    std::istringstream frames(rest);
-    return ParseFrameList(frames, script.capture_frames, error);
+    return ParseFrameList(command, words, script.capture_frames, error);
   } else if (command == "stop") {
     words >> w1;
     return ParseFrame(w1, script.stop_frame, error);
@@ -190,6 +193,27 @@ bool ParseScriptLine(const std::string& line, CaptureScript& script, std::string
     }
     script.compose = true;
     script.desktop_colour = w1.empty() ? 0 : static_cast<uint32_t>(colour);
+  } else if (command == "memory") {
+    const std::streampos list = words.tellg();
+    if (!(words >> w1) || w1 != "every") {
+      words.clear();
+      words.seekg(list);
+      return ParseFrameList(command, words, script.memory_frames, error);
+    }
+    words >> w2;
+    if (!ParseNumber(w2, script.memory_every) || script.memory_every < 1) {
+      error = "memory every needs a frame count from 1 on";
+      return false;
+    }
+  } else if (command == "unbatched") {
+    script.unbatched = true;
+  } else if (command == "steps") {
+    words >> w1 >> w2;
+    if (!ParseFrame(w1, script.steps_first, error) || !ParseFrame(w2, script.steps_last, error)) return false;
+    if (script.steps_last < script.steps_first) {
+      error = "steps runs backwards";
+      return false;
+    }
   } else if (command == "count") {
     words >> w1;
     if (w1.empty()) {
@@ -208,6 +232,10 @@ bool DeviceLostIn(const CaptureScript& script, int frame) {
   for (const DeviceLoss& loss : script.losses)
     if (frame >= loss.first && frame - loss.first < loss.count) return true;
   return false;
+}
+
+bool MemorySampledAt(const CaptureScript& script, int frame) {
+  return script.memory_frames.count(frame) > 0 || (script.memory_every > 0 && frame % script.memory_every == 0);
 }
 
 bool ParseScriptText(const std::string& text, CaptureScript& script, std::string& error) {

@@ -28,6 +28,17 @@
 //                              being made (the names the engine's checks
 //                              give, e.g. D3DXCreateFontIndirectA)
 //   count CALL                 the report says how often CALL was made
+//   memory 1 600 1200-1210     the report gives the process's working set
+//   memory every 3600          and private bytes as these frames are
+//                              presented (every Nth frame: N, 2N, ...)
+//   unbatched                  the sprite pass flushes each draw on its own,
+//                              as it did before it batched the draws that
+//                              share their blend factors (for comparing
+//                              the pictures and the costs of both ways)
+//   steps FIRST LAST           the report gives the time of each step of
+//                              the frame order, the program's own code
+//                              apart from the device calls, the mean over
+//                              the main-loop frames FIRST to LAST
 //   compose [RRGGBB]           each captured frame is also written as the
 //                              desktop shows it, desktop-NNNNN.png: the
 //                              desktop's size in that colour (default
@@ -69,10 +80,18 @@ struct CaptureScript {
   std::set<std::string> counted_calls;
   bool compose = false;         // also write the desktop pictures
   uint32_t desktop_colour = 0;  // 0xRRGGBB
+  std::set<int> memory_frames;
+  int memory_every = 0;  // 0: none
+  bool unbatched = false;
+  int steps_first = 0;   // 0: the steps are not timed
+  int steps_last = 0;
 };
 
 // Whether the device is lost in `frame`.
 bool DeviceLostIn(const CaptureScript& script, int frame);
+
+// Whether the memory is sampled as `frame` is presented.
+bool MemorySampledAt(const CaptureScript& script, int frame);
 
 // Scan code of a key name or number; -1 when it is neither.
 int KeyCodeByName(const std::string& name);

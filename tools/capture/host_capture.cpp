@@ -2,6 +2,7 @@
 
 #include <windows.h>
 #include <d3dx9.h>
+#include <psapi.h>
 
 #include <atomic>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include "engine/core_window.h"
 #include "engine/device_check.h"
 #include "engine/engine_state.h"
+#include "engine/frame_cost.h"
 #include "engine/host.h"
 #include "engine/layered_window.h"
 #include "tools/capture/capture_sound.h"
@@ -49,6 +51,7 @@ struct CaptureState {
   std::vector<std::string> error_boxes;
   std::map<std::string, int> call_counts;
   std::vector<std::string> extra_lines;
+  std::vector<std::string> memory_lines;
   std::mt19937 random{1};
   double first_frame_ms = -1;  // real time from process creation to the first frame
   std::string window;           // the main window as the last frame saw it (it is gone at the end)
@@ -66,8 +69,11 @@ struct CaptureState {
 
 CaptureState capture;
 
-// Applies the script's events of frame `frame`.
+// Applies the script's events of frame `frame`, and times its steps when
+// the script asks.
 void ApplyEvents(int frame) {
+  const CaptureScript& script = capture.script;
+  if (script.steps_first > 0) frame_cost.wanted = frame >= script.steps_first && frame <= script.steps_last;
   for (const ScriptEvent& event : capture.script.events) {
     if (event.frame != frame) continue;
     switch (event.kind) {
@@ -158,6 +164,41 @@ void SaveDesktop(int frame) {
     D3DXSaveSurfaceToFileA(path, D3DXIFF_PNG, surface, nullptr, nullptr);
   }
   surface->Release();
+}
+
+// The report's line about the process's memory as `frame` is presented:
+// the working set and the private bytes (the commit charge, which Wine
+// gives as the process's anonymous memory in use), in KiB.
+std::string MemoryLine(int frame) {
+  PROCESS_MEMORY_COUNTERS counters{};
+  counters.cb = sizeof counters;
+  char line[100];
+  if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters))
+    std::snprintf(line, sizeof line, "memory %d unknown", frame);
+  else
+    std::snprintf(line, sizeof line, "memory %d %lu %lu", frame,
+                  static_cast<unsigned long>(counters.WorkingSetSize / 1024),
+                  static_cast<unsigned long>(counters.PagefileUsage / 1024));
+  return line;
+}
+
+// The report's lines about the steps of the frame order: the mean time per
+// frame of each, in milliseconds, the program's own code and the device
+// calls apart, then the whole frame's.
+std::string StepLines() {
+  if (capture.script.steps_first == 0) return "";
+  std::string lines = "steps_frames " + std::to_string(frame_cost.frames) + "\n";
+  StepMilliseconds total;
+  char line[400];
+  for (const StepCost& step : frame_cost.steps) {
+    const StepMilliseconds ms = MeanStepMilliseconds(step);
+    std::snprintf(line, sizeof line, "step %.4f %.4f %s\n", ms.own, ms.device, step.name);
+    lines += line;
+    total.own += ms.own;
+    total.device += ms.device;
+  }
+  std::snprintf(line, sizeof line, "steps_total %.4f %.4f\n", total.own, total.device);
+  return lines + line;
 }
 
 // Real milliseconds since the process was created.
@@ -252,6 +293,8 @@ void WriteReport(const char* how, int exit_code) {
   for (const std::string& box : capture.error_boxes) report += "error_box " + box + "\n";
   for (const auto& [name, count] : capture.call_counts) report += "calls " + name + " " + std::to_string(count) + "\n";
   report += FinishSoundRecording();
+  for (const std::string& memory : capture.memory_lines) report += memory + "\n";
+  report += StepLines();
   for (const std::string& extra : capture.extra_lines) report += extra + "\n";
   std::fputs(report.c_str(), stdout);
   std::fflush(stdout);
@@ -269,6 +312,7 @@ void ConfigureCapture(const CaptureScript& script, const std::string& out_dir) {
   capture.out_dir = out_dir;
   capture.main_thread = GetCurrentThreadId();
   for (const std::string& name : script.counted_calls) capture.call_counts[name] = 0;
+  engine.sprite_flush_each_draw = script.unbatched;
   StartSoundRecording(out_dir);
   ApplyEvents(1);
 }
@@ -346,9 +390,12 @@ void HostShowError(const char* caption, const char* text) {
   capture.error_boxes.push_back(OneLine(std::string(caption) + " | " + text));
 }
 
+// The tool's own work here belongs to no step of the frame.
 void HostFrameDone() {
+  BeginHostWork();
   const int frame = capture.frames_done.load() + 1;
   if (frame == 1) capture.first_frame_ms = MillisecondsSinceProcessStart();
+  if (MemorySampledAt(capture.script, frame)) capture.memory_lines.push_back(MemoryLine(frame));
   if (capture.follow) capture.follow();
   if (capture.script.capture_frames.count(frame)) {
     SaveFrame(frame);
@@ -362,6 +409,7 @@ void HostFrameDone() {
   const int last = LastFrame(capture.script);
   if (last > 0 && frame >= last) EndCapture("frames", 0);
   ApplyEvents(frame + 1);
+  EndHostWork();
 }
 
 bool HostHoldsDeviceLost() { return DeviceLostIn(capture.script, capture.frames_done.load()); }

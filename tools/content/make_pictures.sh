@@ -89,3 +89,13 @@ mkdir -p "$top/examples/shared"
 convert -size 400x30 gradient:'#603090-#200840' -fill none -stroke '#c080ff' -strokewidth 2 \
   -draw 'roundrectangle 1,1 398,28 6,6' -depth 8 "$top/examples/shared/bar.png"
 echo "make_pictures: wrote examples/shared/bar.png"
+
+# The three raster pictures of the heavy example: colour gradients 1 x 64
+# that the raster bars run through the key colours (each under 1,024 bytes).
+gradients=('#ff2040-#ffd020-#20ff60' '#2040ff-#40e0ff-#ffffff' '#ff40ff-#6020a0-#ff8040')
+for n in 1 2 3; do
+  IFS=- read -r first middle last <<<"${gradients[$((n - 1))]}"
+  convert -size 1x32 gradient:"$first-$middle" -size 1x32 gradient:"$middle-$last" -append \
+    -depth 8 -define png:exclude-chunks=date,time "$top/examples/shared/raster$n.png"
+done
+echo "make_pictures: wrote examples/shared/raster1.png to raster3.png"
