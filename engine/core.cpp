@@ -4,7 +4,6 @@
 
 #include "engine/core_window.h"
 #include "engine/device_check.h"
-#include "engine/draw_queues.h"
 #include "engine/host.h"
 #include "engine/input.h"
 #include "engine/text.h"
@@ -252,12 +251,9 @@ int Flip() {
   engine.device_lost = presented;
   if (engine.device_lost != 0) {
     ++engine.resets.unshown_frames;
-    KeepLastFrameOfQueues();
     engine.present_params.MultiSampleType = D3DMULTISAMPLE_NONE;
     engine.present_params.Flags |= D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
     ResetDevice();
-  } else {
-    MarkFrameOfQueues();
   }
   return 0;
 }

@@ -1,9 +1,9 @@
-// The engine's sprite and text queues across frames that Flip does not show
-// (see frame_queue.h).
+// The engine's sprite and text queues when the device is lost. A pass that
+// cannot draw (RenderWorld, RenderToTexture) drops what it would have drawn,
+// as a shown frame's pass would have drained it: the queues never grow
+// while the device stays lost (a full screen minimised for an hour), and
+// the first frame after the reset draws exactly what it would have drawn
+// without the loss.
 #pragma once
 
-// After a shown frame.
-void MarkFrameOfQueues();
-// After a frame the lost device did not show: each queue keeps only that
-// frame's requests.
-void KeepLastFrameOfQueues();
+void DropQueuedDraws();

@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "engine/core.h"
-#include "engine/frame_queue.h"
 #include "engine/frame_timing.h"
 #include "engine/object_list.h"
 #include "engine/sprite_records.h"
@@ -75,8 +74,6 @@ struct EngineState {
   // the two ways' pictures and costs.
   bool sprite_flush_each_draw = false;
   std::list<TextEntry> text_queue;              // emptied by each text flush
-  FrameMark sprite_queue_mark;                  // where the current frame's requests begin
-  FrameMark text_queue_mark;
   ObjectList<FontRecord> fonts;
 };
 

@@ -6,6 +6,7 @@
 
 #include "engine/background_images.h"
 #include "engine/device_check.h"
+#include "engine/draw_queues.h"
 #include "engine/engine_state.h"
 #include "engine/effects.h"
 #include "engine/mesh_passes.h"
@@ -89,7 +90,11 @@ int SetFrustumCulling(int on) {
 
 int RenderWorld() {
   IDirect3DDevice9* device = engine.device;
-  if (!device || engine.device_lost != 0) return 0;
+  if (!device) return 0;
+  if (engine.device_lost != 0) {
+    DropQueuedDraws();
+    return 0;
+  }
   DEVICE_CALL("Clear", device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, frame_state.clear_colour, 1.0f, 0));
   if (!DEVICE_CALL("BeginScene", device->BeginScene())) return 0;
   DrawBackgroundImages();
@@ -167,7 +172,11 @@ int CopyTextureToBackBuffer(Handle texture) {
 int RenderToTexture(Handle texture) {
   TextureRecord* record = engine.textures.Find(texture);
   IDirect3DDevice9* device = engine.device;
-  if (!record || !record->texture || !device || DeviceLost()) return 0;
+  if (DeviceLost()) {  // a lost render target has no texture until the reset
+    DropQueuedDraws();
+    return 0;
+  }
+  if (!record || !record->texture || !device) return 0;
 
   if (record->render_target == 1) {
     IDirect3DSurface9* target = Level0(*record);

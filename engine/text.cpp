@@ -113,6 +113,5 @@ int FlushText() {
     }
     if (sprite) DEVICE_CALL("ID3DXSprite::End", sprite->End());
   }
-  QueueDrained(engine.text_queue_mark);
   return 0;
 }

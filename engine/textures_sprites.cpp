@@ -542,7 +542,6 @@ void DrawQueuedSprites() {
   SpriteBatch batch;
   const SpritePassOutput output{&batch, BeginSprite, BlendSprite, DrawSpriteRequest, EndSprite};
   RunSpritePass(engine.sprites.records, engine.sprite_queue, engine.timing.frame_seconds, output);
-  QueueDrained(engine.sprite_queue_mark);
 }
 
 void ReadLevelDesc(TextureRecord& record) {

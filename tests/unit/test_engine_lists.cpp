@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "engine/device_resources.h"
-#include "engine/frame_queue.h"
 #include "engine/object_list.h"
 
 namespace {
@@ -67,31 +66,6 @@ TEST(DeviceResources, EveryResourceIsLostOnceAndRestoredInOrder) {
   LoseDeviceResources();  // a device still lost at the next frame
   RestoreDeviceResources();
   EXPECT_EQ(steps, "lose font;lose target;restore font;restore target;");
-}
-
-TEST(FrameQueue, WhileFramesAreUnshownOnlyTheLastFrameIsKept) {
-  std::vector<int> queue;
-  FrameMark mark;
-  // A shown frame: its late draws stay queued for the next frame.
-  queue = {7};
-  MarkFrame(queue, mark);
-  // The next frame is not shown: it keeps what it queued itself.
-  queue.insert(queue.end(), {1, 2});
-  KeepLastFrame(queue, mark);
-  EXPECT_EQ(queue, (std::vector<int>{1, 2}));
-  // Many more unshown frames never hold more than one frame's draws.
-  for (int frame = 0; frame < 1000; ++frame) {
-    queue.insert(queue.end(), {frame, frame});
-    KeepLastFrame(queue, mark);
-    ASSERT_EQ(queue.size(), 2u);
-  }
-  EXPECT_EQ(queue, (std::vector<int>{999, 999}));
-  // A pass drains the queue: what follows is all the frame's own.
-  queue.clear();
-  QueueDrained(mark);
-  queue.insert(queue.end(), {5});
-  KeepLastFrame(queue, mark);
-  EXPECT_EQ(queue, (std::vector<int>{5}));
 }
 
 }  // namespace

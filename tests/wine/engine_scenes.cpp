@@ -427,9 +427,9 @@ const std::map<std::string, Scene> kScenes = {
          Flip();
        }
      }},
-    // Three sprites and a text every frame; while the device is lost the
-    // queues keep no more than the last frame's and the current frame's
-    // requests (reported as the largest sizes seen before each Flip).
+    // Three sprites and a text every frame; while the device is lost
+    // RenderWorld drops what it cannot draw, so before each Flip the queues
+    // hold only what was queued after it (reported as the largest sizes).
     {"lost_queues",
      [] {
        const Handle red = SolidSprite(20, 20, kRed);

@@ -250,15 +250,16 @@ TEST(Engine, EveryKindOfDeviceObjectComesBackAfterALostDevice) {
 }
 
 // A device lost for 300 frames while every frame queues sprites and text:
-// the queues never hold more than two frames' requests, and the first
-// frames after the reset draw as usual.
-TEST(Engine, ALostDeviceKeepsOnlyTheLastFramesRequests) {
+// a pass that cannot draw drops what it would have drawn, so the queues
+// never hold more than a shown frame's, and the first frames after the
+// reset draw as usual.
+TEST(Engine, ALostDeviceDropsTheRequestsItsPassesCannotDraw) {
   REQUIRE_WINE();
   TempDir dir;
   const CaptureRun run = RunScene(dir, "lost_queues", {"lose 5 300", "capture 4 310"});
   EXPECT_EQ(run.Report("resets"), "1");
   EXPECT_EQ(run.Report("unshown_frames"), "301");
-  EXPECT_LE(std::stoi(run.Report("sprite_queue_peak")), 6) << "the last frame's three and the frame's own three";
+  EXPECT_LE(std::stoi(run.Report("sprite_queue_peak")), 1) << "the late request alone";
   EXPECT_LE(std::stoi(run.Report("text_queue_peak")), 1);
   for (int frame : {4, 310}) {
     const Image image = run.Frame(frame);
