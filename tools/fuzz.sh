@@ -56,15 +56,18 @@ done
 # The effect compiler's: the corpus of effects and any effect shipped with
 # the intro or an example; the whole compiler's take a first byte that
 # picks the profile, one seed a profile.
-effects=("$top"/tests/hlsl/corpus/*.fx $(find "$top/content" "$top/examples" -name '*.fx'))
+# (each file once: the corpus links to some of the shipped ones; seeds are
+# named by their place, since examples may share a file name).
+mapfile -t effects < <(realpath "$top"/tests/hlsl/corpus/*.fx $(find "$top/content" "$top/examples" -name '*.fx') | sort -u)
+seed_name() { realpath --relative-to="$top" "$1" | tr / -; }
 for phase in preprocess parse check texture; do
   mkdir -p "$fuzz/seeds/fuzz_hlsl_$phase"
-  cp "${effects[@]}" "$fuzz/seeds/fuzz_hlsl_$phase/"
+  for effect in "${effects[@]}"; do cp "$effect" "$fuzz/seeds/fuzz_hlsl_$phase/$(seed_name "$effect")"; done
 done
 mkdir -p "$fuzz/seeds/fuzz_hlsl_compile"
 for effect in "${effects[@]}"; do
   for profile in 0 1 2 3 4 5 6 7 8 9; do
-    { printf "\\$(printf %03o "$profile")"; cat "$effect"; } >"$fuzz/seeds/fuzz_hlsl_compile/$(basename "$effect" .fx)-$profile"
+    { printf "\\$(printf %03o "$profile")"; cat "$effect"; } >"$fuzz/seeds/fuzz_hlsl_compile/$(seed_name "$effect")-$profile"
   done
 done
 # The module's: the shipped intro's.
