@@ -7,8 +7,10 @@ export WINEPREFIX="${MARQUEE_WINE_PREFIX:-$top/build/wine/play}" WINEARCH=win32 
 
 source "$top/tools/xvfb.sh"
 
+# The virtual screen is larger than a full-HD window (the shipped intro's
+# 1,920 x 1,080), which the X server would otherwise cut to its own size.
 if [ -z "${DISPLAY:-}" ]; then
-  read -r DISPLAY marquee_xvfb_pid < <(start_xvfb 1024x768)
+  read -r DISPLAY marquee_xvfb_pid < <(start_xvfb 2048x1200)
   export DISPLAY
   trap 'kill $marquee_xvfb_pid 2>/dev/null; wineserver -k 2>/dev/null || true' EXIT
 fi

@@ -56,7 +56,7 @@ TEST(HeadlessShow, AScreenAsWideAsAFieldHoldsDrawsOnlyWhatASurfaceCanShow) {
   options.frames = 700;
   options.escape_frame = 400;
   const HeadlessResult run = RunHeadlessShow(block.data(), options);
-  EXPECT_TRUE(run.ended);
+  EXPECT_TRUE(run.ended) << run.frames << " " << run.exit_code;
   EXPECT_LT(run.most_letters, 20000u);
   EXPECT_LT(run.most_draws, 20000u);
 }

@@ -6,7 +6,7 @@
 #   tools/content/make_pictures.sh [DIR]    (default: content/)
 #
 # Also the background, the border tile, the opening animation, the bob, the
-# sign, and the object effect's three textures.
+# sign, the object effect's three textures and the raster bars' pictures.
 set -euo pipefail
 
 top=$(cd "$(dirname "$0")/../.." && pwd)
@@ -83,6 +83,21 @@ convert -size 128x56 gradient:'#ffffff-#78b4ff' -size 128x16 gradient:'#ffe8c0-#
 convert -size 4x43 gradient:'#ff50d0-#50e0ff' -size 4x43 gradient:'#50e0ff-#ffd050' \
   -size 4x42 gradient:'#ffd050-#ff50d0' -append -rotate 90 +repage -depth 8 "$dir/ramp.png"
 echo "make_pictures: wrote grain.png, sky.png and ramp.png"
+
+# The shipped raster bars' pictures (ZOMK_R1, R2): twelve copper bars
+# down the screen, gold and ice blue, each 1 x 120 (under 1,024 bytes).
+copper() {  # OUT DARK BRIGHT
+  local bars=()
+  for i in $(seq 1 12); do
+    convert -size 1x5 gradient:"$2-$3" "$work/bar-$i-a.png"
+    convert -size 1x5 gradient:"$3-$2" "$work/bar-$i-b.png"
+    bars+=("$work/bar-$i-a.png" "$work/bar-$i-b.png")
+  done
+  convert "${bars[@]}" -append +repage -depth 8 -define png:exclude-chunks=date,time "PNG24:$1"  # true colour, as the fonts
+}
+copper "$dir/copper1.png" '#401000' '#ffe070'
+copper "$dir/copper2.png" '#001040' '#a0f0ff'
+echo "make_pictures: wrote copper1.png and copper2.png"
 
 # The trainer's highlight bar for the examples: a soft violet strip.
 mkdir -p "$top/examples/shared"
