@@ -37,6 +37,10 @@ Vec3 AddTurn(Vec3 angles, Vec3 step) {
               std::fmod(angles.z + step.z, 360.0f)};
 }
 
+float AddTurnRadians(float radians, float step) {
+  return std::fmod(radians + step, 2.0f * 3.14159265f);
+}
+
 Matrix4 CameraProjectionFor(const CameraRecord& camera) {
   const float w = static_cast<float>(camera.view_width), h = static_cast<float>(camera.view_height);
   if (camera.zoom != 0.0f)

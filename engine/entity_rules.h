@@ -33,6 +33,8 @@ float TurnStep(const FrameTiming& timing, float degrees);
 // Angles that grow every frame are kept within one turn, so that adding a
 // small step never stops changing them.
 Vec3 AddTurn(Vec3 angles, Vec3 step);
+// The same for a sprite's angle in radians.
+float AddTurnRadians(float radians, float step);
 
 // The camera's projection: orthographic (w / 50 x zoom, h / 50 x zoom)
 // when zoom is not 0, else perspective with its field of view and w / h.

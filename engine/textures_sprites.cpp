@@ -10,13 +10,12 @@
 #include "engine/device_check.h"
 #include "engine/device_resources.h"
 #include "engine/engine_state.h"
+#include "engine/entity_rules.h"
 #include "engine/meshes.h"
 #include "engine/sprite_pass.h"
 
 namespace {
 
-// Degrees to radians, as the engine has always converted them.
-constexpr float kDegreesToRadians = 0.017453f;
 constexpr D3DCOLOR kColourKeyOpaqueBlack = 0xFF000000;
 
 TextureRecord* FindTexture(Handle handle) { return engine.textures.Find(handle); }
@@ -434,7 +433,7 @@ int TurnSprite(Handle sprite, float degrees) {
   SpriteRecord* record = FindSprite(sprite);
   if (!record) return 0;
   if (engine.timing.time_scaling) degrees = degrees * 60.0f * engine.timing.frame_seconds;
-  record->angle += degrees * kDegreesToRadians;
+  record->angle = AddTurnRadians(record->angle, degrees * kDegreesToRadians);
   return 1;
 }
 

@@ -72,6 +72,17 @@ TEST(AddTurn, AnglesStayWithinOneTurn) {
   EXPECT_FLOAT_EQ(angles.x, 1.0f);
 }
 
+TEST(AddTurn, ASpritesTurnStillMovesAfterDaysOfFrames) {
+  // 1.5 degrees a frame, as the shipped star, for about 4 days at 60 fps:
+  // the angle stays within a turn and each step still changes it.
+  float radians = 0.0f;
+  const float step = 1.5f * kDegreesToRadians;
+  for (int i = 0; i < 20000000; ++i) radians = AddTurnRadians(radians, step);
+  EXPECT_LT(std::fabs(radians), 2.0f * 3.14159265f);
+  EXPECT_NE(AddTurnRadians(radians, step), radians);
+  EXPECT_NEAR(AddTurnRadians(-0.1f, -6.2f), -6.3f + 2.0f * 3.14159265f, 1e-5f);
+}
+
 TEST(CameraProjection, PerspectiveOf45DegreesWithTheViewportsAspectOrAnOrthographicView) {
   CameraRecord camera;
   camera.view_width = 800, camera.view_height = 600;

@@ -6,7 +6,9 @@
 #   tools/content/make_pictures.sh [DIR]    (default: content/)
 #
 # Also the background, the border tile, the opening animation, the bob, the
-# sign, the object effect's three textures and the raster bars' pictures.
+# sign, the object effect's three textures and the raster bars' pictures;
+# for the examples (examples/shared/), the trainer's bar, the heavy
+# example's raster pictures and the overlay example's frame.
 set -euo pipefail
 
 top=$(cd "$(dirname "$0")/../.." && pwd)
@@ -114,3 +116,16 @@ for n in 1 2 3; do
     -depth 8 -define png:exclude-chunks=date,time "$top/examples/shared/raster$n.png"
 done
 echo "make_pictures: wrote examples/shared/raster1.png to raster3.png"
+
+# The overlay example's frame: a gilded rounded frame 880 x 680 with a
+# soft shadow, transparent inside and out, that lies 40 pixels around an
+# 800 x 600 window (the overlay at (-40, -40)).
+convert -size 880x680 xc:none -fill none -stroke '#000000a0' -strokewidth 26 \
+  -draw 'roundrectangle 22,24 859,661 36,36' -blur 0x5 "$work/frame-shadow.png"
+convert -size 880x680 xc:none -fill none -stroke '#c89030' -strokewidth 22 \
+  -draw 'roundrectangle 18,18 861,661 34,34' -stroke '#ffe8a0' -strokewidth 4 \
+  -draw 'roundrectangle 14,14 865,665 38,38' -stroke '#704010' -strokewidth 3 \
+  -draw 'roundrectangle 30,30 849,649 24,24' "$work/frame-rim.png"
+convert "$work/frame-shadow.png" "$work/frame-rim.png" -compose over -composite \
+  -depth 8 -define png:exclude-chunks=date,time "PNG32:$top/examples/shared/frame.png"
+echo "make_pictures: wrote examples/shared/frame.png"
