@@ -449,7 +449,7 @@ int SetSpriteAnimation(Handle sprite, int frames, int speed, int frame_w, int fr
   SpriteRecord* record = FindSprite(sprite);
   if (!record) return 0;
   record->animated = 1;
-  record->last_frame = frames - 1;
+  record->last_frame = LastFrameOf(frames);
   record->anim_speed = static_cast<float>(speed);
   record->frame_w = frame_w;
   record->frame_h = frame_h;

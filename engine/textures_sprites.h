@@ -36,6 +36,10 @@ int RotateSprite(Handle sprite, float degrees);
 int TurnSprite(Handle sprite, float degrees);
 int SetSpriteBlend(Handle sprite, int src, int dst);
 int SetSpriteAnimation(Handle sprite, int frames, int speed, int frame_w, int frame_h);
+// The last frame of a strip of `frames`, frames - 1 counted as a 32-bit
+// program counts it: a count of -2^31 wraps to 2^31 - 1 instead of
+// overflowing.
+inline int LastFrameOf(int frames) { return static_cast<int>(static_cast<unsigned>(frames) - 1u); }
 int SetSpriteAnimDirection(Handle sprite, int direction);
 int SetSpriteFrame(Handle sprite, int frame);
 int SpriteFrame(Handle sprite);

@@ -83,7 +83,7 @@ OpeningEvents TrackOpening(int exit_state) {
   Animation& a = animation1;
   if (!a.sprite || a.opening != 1) return events;
   const int fade_layers = show.fade_layers_on_exit;
-  const int last = a.frame_count - 1;
+  const int last = LastFrameOf(a.frame_count);
   int frame = SpriteFrame(a.sprite);
   if (!Advances(a)) {
     // An opening that cannot run has nothing to wait for: it is finished
@@ -119,8 +119,8 @@ OpeningEvents TrackOpening(int exit_state) {
 }
 
 void ReverseAnimation1() {
-  SetSpriteFrame(animation1.sprite, animation1.frame_count - 1);
+  SetSpriteFrame(animation1.sprite, LastFrameOf(animation1.frame_count));
   SetSpriteAnimDirection(animation1.sprite, -1);
   animation1.hold_frame = -1;
-  animation1.last_seen_frame = animation1.frame_count - 1;
+  animation1.last_seen_frame = LastFrameOf(animation1.frame_count);
 }

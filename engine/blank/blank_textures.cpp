@@ -145,7 +145,7 @@ int SetSpriteBlend(Handle sprite, int src, int dst) {
 int SetSpriteAnimation(Handle sprite, int frames, int speed, int, int) {
   BlankSprite* record = BlankSpriteOf(sprite);
   if (!record) return 0;
-  record->last_frame = frames - 1;
+  record->last_frame = LastFrameOf(frames);
   record->speed = speed;
   return 1;
 }
