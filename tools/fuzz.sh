@@ -13,9 +13,9 @@
 # (default: 10 seconds, every target, one after the other). -j runs JOBS
 # targets at once, one core each; -k keeps going past a fault (libFuzzer's
 # fork mode with one worker: every fault found is written to the artifacts
-# and the run goes on). The long run, an hour a target on nine cores:
+# and the run goes on). The long run, an hour a target, all ten at once:
 #
-#   tools/fuzz.sh -j 9 -k 3600
+#   tools/fuzz.sh -j 10 -k 3600
 set -euo pipefail
 
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -31,6 +31,9 @@ shift $((OPTIND - 1))
 seconds=${1:-10}
 shift || true
 fuzz="$top/build/fuzz"
+# The fuzz tree compiles libmodplug from the source package setup fetches;
+# without it the module would run uninstrumented (the system's library).
+[ -f "$top/build/deps/src/libmodplug/src/sndfile.cpp" ] || "$top/tools/setup.sh"
 
 cmake -S "$top" -B "$fuzz" -DMARQUEE_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
