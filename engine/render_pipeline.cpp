@@ -270,7 +270,7 @@ int RenderEffectToTexture(Handle texture, Handle effect) {
     return 4;
   }
   std::memcpy(vertices, kStrip, sizeof kStrip);
-  buffer->Unlock();
+  DEVICE_CALL("IDirect3DVertexBuffer9::Unlock", buffer->Unlock());
 
   D3DXMATRIX world, view, projection;
   device->GetTransform(D3DTS_WORLD, &world);
