@@ -15,5 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   options.frames = 200;
   options.escape_frame = 150;
   RunHeadlessShow(block.data(), options);
+  // A show cut off before its end still holds its module: given back now,
+  // as the program's end would have, so that no input leaves it behind.
+  ResetShowState();
   return 0;
 }

@@ -107,11 +107,6 @@ HeadlessResult RunHeadlessShow(const uint8_t* block, const HeadlessOptions& run_
   try {
     StartUp();
   } catch (const FramesDone&) {
-    // Cut off mid-show: the module the show still plays goes back now, as
-    // the program's end would have given it back (a fuzzing run counts it
-    // as lost otherwise).
-    if (music) FreeMusic(music);
-    music = 0;
   } catch (const FakeProcessEnd& end) {
     result.ended = true;
     result.exit_code = end.exit_code;
