@@ -1,6 +1,7 @@
 #include "engine/blank/blank_engine.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -130,7 +131,7 @@ int RotateSprite(Handle sprite, float degrees) {
 int TurnSprite(Handle sprite, float degrees) {
   BlankSprite* record = BlankSpriteOf(sprite);
   if (!record) return 0;
-  record->angle_deg += degrees;
+  record->angle_deg = std::fmod(record->angle_deg + degrees, 360.0f);  // within one turn, as the engine's
   return 1;
 }
 

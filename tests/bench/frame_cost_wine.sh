@@ -30,6 +30,7 @@ capture() {
   out=$(mktemp -d "$work/run-XXXX")
   wine "$top/build/win32/marquee-capture.exe" --template "$(winepath -w "$work/show.bin")" --out "$(winepath -w "$out")" \
     "$@" >/dev/null 2>&1 || true
+  [ -f "$out/report.txt" ] || { echo "frame cost: a capture run ($*) wrote no report" >&2; exit 1; }
   cat "$out/report.txt"
 }
 

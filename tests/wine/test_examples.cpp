@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "tests/wine/harness.h"
 
@@ -55,7 +57,9 @@ TEST_P(Example, PacksPlaysAndEndsThroughItsExitSequence) {
     for (int x = 0; x < frame.width; x += 4) lit += frame.At(x, y) != 0;
   EXPECT_GT(lit, 1000) << "the frame is dark";
 
-  if (name == "fullscreen") EXPECT_EQ(run.Report("windowed"), "0");
+  if (name == "fullscreen") {
+    EXPECT_EQ(run.Report("windowed"), "0");
+  }
   if (name == "overlay-frame") {
     const std::vector<int> window = Numbers(run.Report("window"));
     EXPECT_EQ(Numbers(run.Report("overlay")), (std::vector<int>{window[0] - 40, window[1] - 40, 880, 680}));
@@ -74,12 +78,9 @@ TEST(Examples, CoverTheLayersAndModesTheReadmeNames) {
   // is said there.
   const std::vector<std::string> names = ExampleNames();
   EXPECT_GE(names.size(), 24u);
-  std::FILE* readme = std::fopen((fs::path(MARQUEE_SOURCE_DIR) / "examples/README.md").c_str(), "r");
-  ASSERT_NE(readme, nullptr);
-  std::string text;
-  char chunk[4096];
-  for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, readme)) > 0;) text.append(chunk, n);
-  std::fclose(readme);
+  std::ifstream readme(fs::path(MARQUEE_SOURCE_DIR) / "examples/README.md");
+  ASSERT_TRUE(readme);
+  const std::string text((std::istreambuf_iterator<char>(readme)), std::istreambuf_iterator<char>());
   for (const std::string& name : names) EXPECT_NE(text.find("| `" + name + "` |"), std::string::npos) << name;
 }
 
