@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/hlsl/effect.h"
+#include "hlsl/effect.h"
 
 // One state the technique sets somewhere, and what it was before Begin.
 struct SavedRenderState {

@@ -12,7 +12,7 @@
 #include "engine/device_resources.h"
 #include "engine/effect_runtime.h"
 #include "engine/engine_state.h"
-#include "engine/hlsl/compiler.h"
+#include "hlsl/compiler.h"
 
 struct EffectRecord {
   ID3DXEffect* effect = nullptr;  // the platform's, where ours refused the text

@@ -1,4 +1,4 @@
-// Effects compiled from source text: our own compiler first (engine/hlsl),
+// Effects compiled from source text: our own compiler first (hlsl),
 // the platform's effect compiler where ours refuses a text. A text neither
 // compiles shows the "Error CreateEffect!" box with our listing. Parameters
 // and techniques go by name; a name the effect lacks is ignored.

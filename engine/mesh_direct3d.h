@@ -5,7 +5,7 @@
 
 #include <d3dx9.h>
 
-#include "engine/mesh_data.h"
+#include "geometry/mesh_data.h"
 #include "engine/mesh_records.h"
 
 D3DMATRIX ToD3DMatrix(const Matrix4& matrix);

@@ -9,7 +9,7 @@
 
 #include "engine/object_list.h"
 #include "engine/sprite_records.h"
-#include "engine/vector_math.h"
+#include "geometry/vector_math.h"
 
 struct ID3DXMesh;
 

@@ -11,7 +11,7 @@
 #include "engine/engine_state.h"
 #include "engine/entity_rules.h"
 #include "engine/mesh_direct3d.h"
-#include "engine/primitives.h"
+#include "geometry/primitives.h"
 #include "engine/scene_state.h"
 
 SceneState scene;

@@ -10,7 +10,7 @@
 #include "engine/engine_state.h"
 #include "engine/mesh_direct3d.h"
 #include "engine/meshes.h"
-#include "engine/model_readers.h"
+#include "models/model_readers.h"
 #include "engine/scene_state.h"
 #include "engine/textures_sprites.h"
 

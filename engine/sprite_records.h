@@ -7,23 +7,11 @@
 #include <string>
 
 #include "engine/object_list.h"
-#include "engine/vector_math.h"
+#include "geometry/material.h"
+#include "geometry/vector_math.h"
 
 struct IDirect3DTexture9;
 struct ID3DXSprite;
-
-struct Colour4 {
-  float r, g, b, a;
-};
-
-// The material a mesh is drawn with when it uses this texture.
-struct Material {
-  Colour4 diffuse{1.0f, 1.0f, 1.0f, 0.0f};
-  Colour4 ambient{0.0f, 0.0f, 0.0f, 0.0f};
-  Colour4 specular{0.0f, 0.0f, 0.0f, 0.0f};
-  Colour4 emissive{1.0f, 1.0f, 1.0f, 0.0f};
-  float power = 0.0f;  // 4.0 for textures loaded from an image file
-};
 
 struct PixelRect {
   int32_t left, top, right, bottom;

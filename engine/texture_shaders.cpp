@@ -6,7 +6,7 @@
 
 #include "engine/device_check.h"
 #include "engine/engine_state.h"
-#include "engine/hlsl/compiler.h"
+#include "hlsl/compiler.h"
 #include "engine/texel_formats.h"
 
 struct TextureShaderRecord {

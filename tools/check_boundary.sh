@@ -2,8 +2,10 @@
 # The platform boundary: the program logic in app/ and effects/ includes no
 # platform header (no <name.h>, e.g. <windows.h> or <d3d9.h>) and none of the
 # engine's private headers, which are the engine headers that include a
-# platform header or another private header. Prints each offending include
-# as file:line and fails when there is one.
+# platform header or another private header; the platform-free libraries
+# beside the engine (geometry/, models/, hlsl/) include no platform header
+# and no engine header at all. Prints each offending include as file:line
+# and fails when there is one.
 #
 #   tools/check_boundary.sh [ROOT]     (default: the repository)
 set -euo pipefail
@@ -50,7 +52,18 @@ while IFS= read -r -d '' file; do
   done
 done < <(find app effects \( -name '*.h' -o -name '*.cpp' \) -print0 2>/dev/null | sort -z)
 
+while IFS= read -r -d '' file; do
+  while IFS=: read -r line text; do
+    echo "$file:$line: platform header: $text"
+    status=1
+  done < <(grep -nE '^\s*#\s*include\s*<[^>]+\.h>' "$file" || true)
+  while IFS=: read -r line text; do
+    echo "$file:$line: engine header in a platform-free library: $text"
+    status=1
+  done < <(grep -nE '^\s*#\s*include\s*"engine/' "$file" || true)
+done < <(find geometry models hlsl \( -name '*.h' -o -name '*.cpp' \) -print0 2>/dev/null | sort -z)
+
 if [ $status = 0 ]; then
-  echo "check_boundary: app/ and effects/ are platform-free (private engine headers: ${private[*]})"
+  echo "check_boundary: app/ and effects/ are platform-free (private engine headers: ${private[*]}); geometry/, models/ and hlsl/ stand without the engine"
 fi
 exit $status

@@ -4,7 +4,7 @@
 
 #include "engine/blank/blank_engine.h"
 #include "engine/effects.h"
-#include "engine/hlsl/compiler.h"
+#include "hlsl/compiler.h"
 #include "engine/host.h"
 #include "engine/texture_shaders.h"
 

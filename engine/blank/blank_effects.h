@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/hlsl/effect.h"
+#include "hlsl/effect.h"
 #include "engine/object_list.h"
 
 struct BlankEffect {

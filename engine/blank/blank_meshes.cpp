@@ -6,7 +6,7 @@
 #include "engine/entity_matrices.h"
 #include "engine/mesh_passes.h"
 #include "engine/meshes.h"
-#include "engine/model_readers.h"
+#include "models/model_readers.h"
 #include "engine/render_states.h"
 #include "engine/blank/blank_effects.h"
 #include "engine/blank/blank_engine.h"

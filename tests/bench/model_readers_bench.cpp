@@ -3,7 +3,7 @@
 // see the bench_meshes scene, tests/bench/meshes_wine.sh).
 #include <benchmark/benchmark.h>
 
-#include "engine/model_readers.h"
+#include "models/model_readers.h"
 #include "tests/support/model_fixtures.h"
 #include "tools/content/shipped_model.h"
 

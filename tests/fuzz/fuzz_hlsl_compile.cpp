@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/hlsl/compiler.h"
+#include "hlsl/compiler.h"
 #include "tests/fuzz/hlsl_front.h"
 
 namespace {

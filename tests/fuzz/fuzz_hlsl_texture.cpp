@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/hlsl/compiler.h"
+#include "hlsl/compiler.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);

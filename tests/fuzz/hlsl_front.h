@@ -1,5 +1,5 @@
 // The effect compiler's front phases on fuzzed text, as the compiler runs
-// them (engine/hlsl/compiler.cpp): tokens, then the preprocessor, the
+// them (hlsl/compiler.cpp): tokens, then the preprocessor, the
 // parser and the checker, as far as `last` asks.
 #pragma once
 
@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/hlsl/ast.h"
-#include "engine/hlsl/lex.h"
-#include "engine/hlsl/parse.h"
-#include "engine/hlsl/preprocess.h"
-#include "engine/hlsl/sema.h"
+#include "hlsl/ast.h"
+#include "hlsl/lex.h"
+#include "hlsl/parse.h"
+#include "hlsl/preprocess.h"
+#include "hlsl/sema.h"
 
 enum class HlslPhase { kPreprocess, kParse, kCheck };
 

@@ -4,9 +4,9 @@
 // vertex shaders).
 #include <gtest/gtest.h>
 
-#include "engine/hlsl/codegen.h"
-#include "engine/hlsl/d3d9_tokens.h"
-#include "engine/hlsl/profiles.h"
+#include "hlsl/codegen.h"
+#include "hlsl/d3d9_tokens.h"
+#include "hlsl/profiles.h"
 #include "support.h"
 
 using namespace hlsl;

@@ -3,7 +3,7 @@
 // the player's error box.
 #include <gtest/gtest.h>
 
-#include "engine/hlsl/compiler.h"
+#include "hlsl/compiler.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // with spaces.
 #include <gtest/gtest.h>
 
-#include "engine/hlsl/preprocess.h"
+#include "hlsl/preprocess.h"
 
 using namespace hlsl;
 

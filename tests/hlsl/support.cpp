@@ -3,7 +3,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "engine/hlsl/lower.h"
+#include "hlsl/lower.h"
 
 using namespace hlsl;
 

@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-#include "engine/hlsl/compiler.h"
+#include "hlsl/compiler.h"
 
 std::string ReadTestFile(const std::string& relative_path);
 

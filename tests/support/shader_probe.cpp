@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/hlsl/interp.h"
+#include "hlsl/interp.h"
 
 const char kProbeVertexShader[] = R"(
 struct Probe

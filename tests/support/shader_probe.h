@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/hlsl/effect.h"
+#include "hlsl/effect.h"
 
 constexpr int kProbeWidth = 320;
 constexpr int kProbeHeight = 240;

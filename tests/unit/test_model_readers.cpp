@@ -6,7 +6,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "engine/model_readers.h"
+#include "models/model_readers.h"
 #include "tools/content/model_writers.h"
 #include "tools/content/shipped_model.h"
 

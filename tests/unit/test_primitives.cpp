@@ -5,8 +5,8 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/primitives.h"
-#include "engine/vector_math.h"
+#include "geometry/primitives.h"
+#include "geometry/vector_math.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "engine/effects.h"
 #include "engine/engine_state.h"
 #include "engine/entity_matrices.h"
-#include "engine/hlsl/compiler.h"
+#include "hlsl/compiler.h"
 #include "engine/mesh_passes.h"
 #include "engine/meshes.h"
 #include "engine/render_pipeline.h"

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "engine/hlsl/compiler.h"
+#include "hlsl/compiler.h"
 #include "tests/support/shader_probe.h"
 #include "tests/wine/harness.h"
 

@@ -13,9 +13,9 @@
 
 #include <cmath>
 
-#include "engine/hlsl/compiler.h"
-#include "engine/hlsl/lower.h"
-#include "engine/hlsl/profiles.h"
+#include "hlsl/compiler.h"
+#include "hlsl/lower.h"
+#include "hlsl/profiles.h"
 
 using namespace hlsl;
 

@@ -11,7 +11,7 @@
 #include "tools/pack/extract.h"
 #include "tools/pack/file_io.h"
 #include "tools/pack/model_check.h"
-#include "engine/model_readers.h"
+#include "models/model_readers.h"
 
 namespace fs = std::filesystem;
 

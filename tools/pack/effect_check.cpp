@@ -1,6 +1,6 @@
 #include "tools/pack/effect_check.h"
 
-#include "engine/hlsl/compiler.h"
+#include "hlsl/compiler.h"
 
 namespace {
 

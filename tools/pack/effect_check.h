@@ -1,5 +1,5 @@
 // The effect sources of a block compiled with the player's own effect
-// compiler (engine/hlsl), each for the role the player gives it: the
+// compiler (hlsl), each for the role the player gives it: the
 // pixel-shader layer (ZOMK_SH), the object effect (ZOMK_VS), the object's
 // texture shader (ZOMK_3T of kind 1) and the raster effect (ZOMK_ND). The
 // build and patch commands refuse a source that does not compile; `check`

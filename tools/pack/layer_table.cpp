@@ -16,7 +16,7 @@
 #include "effects/picture/object3d.h"
 #include "effects/picture/picture_sprites.h"
 #include "effects/picture/sign.h"
-#include "engine/model_readers.h"
+#include "models/model_readers.h"
 #include "engine/textures_sprites.h"
 #include "tools/pack/effect_check.h"
 #include "tools/pack/layer_rows.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "app/template_slots.h"
-#include "engine/model_readers.h"
+#include "models/model_readers.h"
 #include "tools/pack/field_values.h"
 
 namespace {

@@ -1,0 +1,82 @@
+// The code generator's state, shared by code selection
+// (codegen_select.cpp) and register allocation and limits
+// (codegen_alloc.cpp).
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "hlsl/codegen.h"
+#include "hlsl/d3d9_tokens.h"
+
+namespace hlsl {
+
+struct RegisterRef {
+  int type = 0;
+  int index = 0;
+};
+
+class CodeGenerator {
+ public:
+  CodeGenerator(const IrProgram& ir, const Profile& profile, ShaderCode& code, Diagnostics& diagnostics, SourceLocation location)
+      : ir_(ir), profile_(profile), code_(code), diagnostics_(diagnostics), location_(location) {}
+  bool Run();
+
+  // Registers of constants, inputs, outputs and samplers (codegen_select.cpp).
+  bool AssignConstants();
+  bool AssignInputs();
+  bool AssignOutputs();
+  void AssignSamplers();
+  int ConstantsInUse() const;
+
+  // Code selection.
+  void Select(const IrInst& inst);
+  MachineSrc Source(const Operand& o, std::uint8_t positions);
+  MachineSrc LiteralSource(const float* values, std::uint8_t positions);
+  MachineSrc ScalarLiteral(float value);
+  MachineSrc VectorLiteral(const float values[4]);
+  int NewLiteralRegister(const float values[4], std::uint8_t defined);
+  MachineDst TempDst(int temp, std::uint8_t mask);
+  int NewVirtual() { return next_virtual_++; }
+  void Push(MachineInst inst, const std::uint8_t* positions);
+  void Emit(std::uint32_t opcode, MachineDst dst, std::vector<MachineSrc> src, std::vector<std::uint8_t> positions, std::uint32_t control = 0);
+  MachineSrc Materialize(const MachineSrc& src, std::uint8_t positions);
+  MachineSrc Replicate(const MachineSrc& src, int component);
+  void Saturate(MachineDst dst, const MachineSrc& value);
+  MachineSrc ReduceAngle(const MachineSrc& x, std::uint8_t mask);
+  void SinCos(MachineDst dst, const MachineSrc& angle, bool sine);
+  void Error(const std::string& message) { ReportError(diagnostics_, error_location_, message); }
+
+  // Allocation and limits (codegen_alloc.cpp).
+  bool AllocateTemps();
+  bool CheckLimits();
+  bool CheckDependentReads();
+
+  const IrProgram& ir_;
+  const Profile& profile_;
+  ShaderCode& code_;
+  Diagnostics& diagnostics_;
+  SourceLocation location_;
+  SourceLocation error_location_;
+  std::vector<MachineInst> decls_;
+  std::vector<MachineInst> body_;
+  int next_virtual_ = 0;
+  std::vector<int> uniform_base_;
+  std::vector<RegisterRef> inputs_;
+  std::vector<RegisterRef> outputs_;
+  std::vector<int> sampler_regs_;
+  struct Literal {
+    int reg;
+    float values[4];
+    std::uint8_t defined;
+  };
+  std::vector<Literal> literals_;
+  std::vector<bool> constant_used_;
+  int loop_counter_reg_ = -1;
+  std::map<std::string, int> abs_cache_;
+};
+
+bool IsPixel(const Profile& p);
+bool IsMajor3(const Profile& p);
+
+}  // namespace hlsl

@@ -1,0 +1,496 @@
+// The driver: runs the phases in order and builds the effect's description
+// from the analysed program: parameters, techniques, passes, their states
+// and shaders.
+#include "hlsl/compiler.h"
+
+#include <cstring>
+#include <functional>
+#include <memory>
+
+#include "hlsl/codegen.h"
+#include "hlsl/lex.h"
+#include "hlsl/lower.h"
+#include "hlsl/optimize.h"
+#include "hlsl/parse.h"
+#include "hlsl/preprocess.h"
+#include "hlsl/sema.h"
+#include "hlsl/states.h"
+
+namespace hlsl {
+
+namespace {
+
+constexpr std::size_t kMaxSourceBytes = 4 << 20;
+
+struct Front {
+  SourceText source;
+  Diagnostics diagnostics;
+  Program program;
+};
+
+std::unique_ptr<Front> RunFront(const std::string& text, const std::string& name) {
+  auto front = std::make_unique<Front>();
+  front->source = MakeSourceText(name, text);
+  front->diagnostics.source = &front->source;
+  front->diagnostics.file_names.push_back(name);
+  if (text.size() > kMaxSourceBytes) {
+    ReportError(front->diagnostics, SourceLocation{0, 1, 1, 1}, "the text is too long (more than 4 MiB)");
+    return front;
+  }
+  std::vector<Token> tokens = Tokenize(front->source, front->diagnostics);
+  tokens = Preprocess(std::move(tokens), front->diagnostics);
+  ParseProgram(tokens, front->program, front->diagnostics);
+  if (!HasErrors(front->diagnostics)) AnalyzeProgram(front->program, front->diagnostics);
+  return front;
+}
+
+CompileLog MakeLog(const Front& front) {
+  CompileLog log;
+  log.ok = !HasErrors(front.diagnostics);
+  log.diagnostics = front.diagnostics.items;
+  log.error_lines = FormatErrorLines(front.diagnostics);
+  log.listing = FormatListing(front.diagnostics);
+  return log;
+}
+
+ParameterClass ClassOf(const Type* t, bool row_major) {
+  while (t->type_class == TypeClass::kArray) t = t->element;
+  switch (t->type_class) {
+    case TypeClass::kScalar: return ParameterClass::kScalar;
+    case TypeClass::kVector: return ParameterClass::kVector;
+    case TypeClass::kMatrix: return row_major ? ParameterClass::kMatrixRows : ParameterClass::kMatrixColumns;
+    case TypeClass::kStruct: return ParameterClass::kStruct;
+    default: return ParameterClass::kObject;
+  }
+}
+
+class EffectBuilder {
+ public:
+  EffectBuilder(Front& front, EffectDescription& effect) : front_(front), program_(front.program), effect_(effect) {}
+
+  void Error(SourceLocation at, const std::string& message) { ReportError(front_.diagnostics, at, message); }
+  void Warning(SourceLocation at, const std::string& message) { ReportWarning(front_.diagnostics, at, message); }
+
+  std::vector<AnnotationValue> Annotations(const std::vector<Annotation>& list) {
+    std::vector<AnnotationValue> out;
+    for (const Annotation& a : list) {
+      AnnotationValue v;
+      v.name = a.name;
+      v.type_name = TypeName(a.type);
+      if (IsObject(a.type, BaseType::kString)) {
+        v.is_string = true;
+        if (a.value && a.value->kind == ExprKind::kStringLiteral) v.text = a.value->text;
+        else Error(a.location, "annotation '" + a.name + "' needs a string");
+      } else if (!EvaluateConstant(program_, a.value, a.type, v.numbers)) {
+        Error(a.location, "annotation '" + a.name + "' needs a constant " + TypeName(a.type));
+      }
+      out.push_back(v);
+    }
+    return out;
+  }
+
+  void Parameters() {
+    parameter_of_global_.assign(program_.globals.size(), -1);
+    for (std::size_t g = 0; g < program_.globals.size(); ++g) {
+      const VarDecl* v = program_.globals[g];
+      if (v->flags & kStatic) continue;
+      EffectParameter p;
+      p.name = v->name;
+      p.semantic = v->semantic;
+      const Type* t = v->type;
+      if (t->type_class == TypeClass::kArray) {
+        p.elements = t->length;
+        t = t->element;
+      }
+      p.type_name = TypeName(t);
+      p.base = t->base;
+      p.dim = t->dim;
+      p.rows = t->rows;
+      p.cols = t->cols;
+      p.row_major = v->flags & kRowMajor;
+      p.shared = v->flags & kShared;
+      p.parameter_class = ClassOf(v->type, p.row_major);
+      p.value_count = std::max(0, FlatComponentCount(v->type));
+      p.annotations = Annotations(v->annotations);
+      if (v->init && p.value_count > 0) {
+        if (!EvaluateConstant(program_, v->init, v->type, p.default_values))
+          Error(v->init->location, "the default of '" + v->name + "' must be a constant");
+      }
+      if (v->init && v->init->kind == ExprKind::kStringLiteral) p.default_text = v->init->text;
+      parameter_of_global_[g] = static_cast<int>(effect_.parameters.size());
+      effect_.parameters.push_back(std::move(p));
+    }
+    // Sampler states, once every texture parameter is known.
+    for (std::size_t g = 0; g < program_.globals.size(); ++g) {
+      const VarDecl* v = program_.globals[g];
+      if (!v->init || v->init->kind != ExprKind::kSamplerState || parameter_of_global_[g] < 0) continue;
+      EffectParameter& p = effect_.parameters[parameter_of_global_[g]];
+      for (const StateAssignment& s : v->init->states) {
+        if (Lower(s.name) == "texture") {
+          const int t = ParameterOf(s.value);
+          if (t < 0 || effect_.parameters[t].base != BaseType::kTexture) Error(s.location, "Texture needs a texture parameter");
+          else p.texture_parameter = t;
+          continue;
+        }
+        const StateInfo* info = FindSamplerState(s.name);
+        if (!info) {
+          Error(s.location, "unknown sampler state '" + s.name + "'");
+          continue;
+        }
+        StateValue value;
+        if (StateFromExpr(*info, s, value)) p.sampler_states.push_back(value);
+      }
+    }
+  }
+
+  void Techniques() {
+    for (const Technique& t : program_.techniques) {
+      EffectTechnique et;
+      et.name = t.name;
+      et.annotations = Annotations(t.annotations);
+      for (const Pass& pass : t.passes) {
+        EffectPass ep;
+        ep.name = pass.name;
+        ep.annotations = Annotations(pass.annotations);
+        for (const StateAssignment& s : pass.states) {
+          const std::string name = Lower(s.name);
+          if (name == "vertexshader" || name == "pixelshader") {
+            const bool vertex = name == "vertexshader";
+            (vertex ? ep.vertex_shader : ep.pixel_shader) = ShaderFrom(s, vertex);
+            continue;
+          }
+          if (name == "texture") {
+            const int p = ParameterOf(s.value);
+            if (p < 0 || effect_.parameters[p].base != BaseType::kTexture) {
+              Error(s.location, "Texture needs a texture parameter");
+              continue;
+            }
+            StateValue v;
+            v.name = s.name;
+            v.index = std::max(0, s.index);
+            v.parameter = p;
+            ep.textures.push_back(v);
+            continue;
+          }
+          const StateInfo* info = FindRenderState(s.name);
+          if (!info) {
+            Warning(s.location, "state '" + s.name + "' is not supported and is ignored");
+            continue;
+          }
+          StateValue v;
+          if (StateFromExpr(*info, s, v)) ep.render_states.push_back(v);
+        }
+        et.passes.push_back(std::move(ep));
+      }
+      effect_.techniques.push_back(std::move(et));
+    }
+  }
+
+  // Compiles one entry; the index of its shader, or -1.
+  int Compile(const FunctionDecl* f, const std::vector<const Expr*>& args, const std::string& profile_name, SourceLocation at,
+              int wanted_stage) {
+    const Profile* profile = FindProfile(profile_name);
+    if (!profile) {
+      Error(at, "unknown shader profile '" + profile_name + "'");
+      return -1;
+    }
+    if (wanted_stage >= 0 && static_cast<int>(profile->stage) != wanted_stage) {
+      Error(at, std::string("profile ") + profile_name + " does not make a " + (wanted_stage == 0 ? "vertex" : "pixel") + " shader");
+      return -1;
+    }
+    // The same function, profile and arguments compile once.
+    std::vector<float> key;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+      std::vector<float> values;
+      if (EvaluateConstant(program_, args[i], args[i]->type, values)) key.insert(key.end(), values.begin(), values.end());
+      key.push_back(static_cast<float>(1000000 + i));
+    }
+    for (const Compiled& c : compiled_)
+      if (c.function == f && c.profile == profile && c.key == key) return c.shader;
+    const int errors = front_.diagnostics.error_count;
+    auto ir = std::make_shared<IrProgram>();
+    ShaderRequest request;
+    request.program = &program_;
+    request.entry = f;
+    request.uniform_args = args;
+    request.profile = profile;
+    request.location = at;
+    int index = -1;
+    if (LowerShader(request, *ir, front_.diagnostics) && front_.diagnostics.error_count == errors) {
+      OptimizeProgram(*ir);
+      CompiledShader shader;
+      shader.entry = f->name;
+      shader.profile = profile->name;
+      shader.vertex = profile->stage == Stage::kVertex;
+      ShaderCode code;
+      const bool generated = profile->stage == Stage::kTexture || GenerateCode(*ir, *profile, code, front_.diagnostics, at);
+      if (generated && front_.diagnostics.error_count == errors) {
+        shader.tokens = code.tokens;
+        shader.assembly = code.assembly;
+        shader.instruction_slots = code.instruction_slots;
+        shader.temps = code.temps_used;
+        if (profile->stage == Stage::kTexture) {
+          for (std::size_t u = 0; u < ir->uniforms.size(); ++u)
+            shader.constants.push_back(Binding(*ir, static_cast<int>(u), 0));
+        } else {
+          for (const ConstantRange& r : code.constants) shader.constants.push_back(Binding(*ir, r.uniform, r.first_register));
+        }
+        for (const LiteralRegister& l : code.literals)
+          shader.literals.push_back({l.register_index, Float4{l.values[0], l.values[1], l.values[2], l.values[3]}});
+        for (const SamplerRegister& s : code.samplers) {
+          SamplerBinding b;
+          b.sampler_register = s.sampler_register;
+          b.sampler = s.sampler;
+          b.parameter = s.parameter >= 0 ? parameter_of_global_[s.parameter] : -1;
+          b.name = s.name;
+          b.dim = s.dim;
+          if (b.parameter >= 0) {
+            b.texture_parameter = effect_.parameters[b.parameter].texture_parameter;
+            b.states = effect_.parameters[b.parameter].sampler_states;
+          }
+          shader.samplers.push_back(b);
+        }
+        shader.program = ir;
+        index = static_cast<int>(effect_.shaders.size());
+        effect_.shaders.push_back(std::move(shader));
+      }
+    }
+    compiled_.push_back({f, profile, key, index});
+    return index;
+  }
+
+  std::vector<int> parameter_of_global_;
+
+ private:
+  struct Compiled {
+    const FunctionDecl* function;
+    const Profile* profile;
+    std::vector<float> key;
+    int shader;
+  };
+
+  static std::string Lower(const std::string& s) {
+    std::string out;
+    for (char c : s) out += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return out;
+  }
+
+  ConstantBinding Binding(const IrProgram& ir, int slot, int first_register) {
+    const IrUniform& u = ir.uniforms[slot];
+    ConstantBinding b;
+    b.parameter = u.parameter >= 0 ? parameter_of_global_[u.parameter] : -1;
+    b.name = u.name;
+    b.first_register = first_register;
+    b.register_count = static_cast<int>(u.registers.size());
+    b.sources = u.registers;
+    b.uniform = slot;
+    return b;
+  }
+
+  int ParameterOf(const Expr* e) const {
+    if (!e || e->kind != ExprKind::kName) return -1;
+    for (std::size_t g = 0; g < program_.globals.size(); ++g)
+      if (program_.globals[g]->name == e->text) return parameter_of_global_[g];
+    return -1;
+  }
+
+  bool StateFromExpr(const StateInfo& info, const StateAssignment& s, StateValue& out) {
+    out.name = s.name;
+    out.state = info.number;
+    out.index = std::max(0, s.index);
+    out.is_float = info.kind == StateKind::kFloat;
+    std::string problem;
+    if (!StateConstant(info, s.value, out, problem, 0)) {
+      Error(s.location, problem.empty() ? "state '" + s.name + "' needs a constant, a value name or a parameter" : problem);
+      return false;
+    }
+    return true;
+  }
+
+  bool StateConstant(const StateInfo& info, const Expr* e, StateValue& out, std::string& problem, int depth) {
+    if (!e || depth > 32) return false;
+    const bool is_float = info.kind == StateKind::kFloat;
+    auto number = [&](double v) {
+      if (is_float) {
+        const float f = static_cast<float>(v);
+        std::memcpy(&out.value, &f, 4);
+      } else {
+        out.value = static_cast<std::uint32_t>(static_cast<std::int64_t>(v));
+      }
+      return true;
+    };
+    switch (e->kind) {
+      case ExprKind::kBoolLiteral: out.value = e->int_value ? 1 : 0; return true;
+      case ExprKind::kIntLiteral: return number(static_cast<double>(e->int_value));
+      case ExprKind::kFloatLiteral: return number(e->float_value);
+      case ExprKind::kUnary:
+        if (e->op == Op::kNeg && e->a && (e->a->kind == ExprKind::kIntLiteral || e->a->kind == ExprKind::kFloatLiteral))
+          return number(-(e->a->kind == ExprKind::kIntLiteral ? static_cast<double>(e->a->int_value) : e->a->float_value));
+        return false;
+      case ExprKind::kName: {
+        std::uint32_t v;
+        if (FindStateValue(info, e->text, v)) {
+          out.value = v;
+          return true;
+        }
+        const int p = ParameterOf(e);
+        if (p >= 0) {
+          out.parameter = p;
+          return true;
+        }
+        problem = "unknown value '" + e->text + "' for state '" + info.name + "'";
+        return false;
+      }
+      case ExprKind::kBinary: {
+        if (e->op != Op::kBitOr) return false;
+        StateValue a = out, b = out;
+        if (!StateConstant(info, e->a, a, problem, depth + 1) || !StateConstant(info, e->b, b, problem, depth + 1)) return false;
+        if (a.parameter >= 0 || b.parameter >= 0) return false;
+        out.value = a.value | b.value;
+        return true;
+      }
+      default: return false;
+    }
+  }
+
+  int ShaderFrom(const StateAssignment& s, bool vertex) {
+    const Expr* e = s.value;
+    if (!e || e->kind == ExprKind::kNull) return -1;
+    if (e->kind == ExprKind::kIntLiteral && e->int_value == 0) return -1;
+    if (e->kind == ExprKind::kName && e->var && e->var->init && e->var->init->kind == ExprKind::kCompile) e = e->var->init;
+    if (e->kind != ExprKind::kCompile || !e->a || !e->a->function) {
+      if (e->kind != ExprKind::kCompile) Error(s.location, std::string(vertex ? "VertexShader" : "PixelShader") + " needs 'compile profile function(...)' or NULL");
+      return -1;
+    }
+    std::vector<const Expr*> args(e->a->args.begin(), e->a->args.end());
+    return Compile(e->a->function, args, e->text, e->location, vertex ? 0 : 1);
+  }
+
+  Front& front_;
+  const Program& program_;
+  EffectDescription& effect_;
+  std::vector<Compiled> compiled_;
+};
+
+template <typename Result>
+void Guard(Result& result, const std::function<void()>& run) {
+  try {
+    run();
+  } catch (const std::bad_alloc&) {
+    result.log.ok = false;
+    result.log.error_lines += "1:1: out of memory\n";
+    result.log.listing += "error: out of memory\n";
+  }
+}
+
+}  // namespace
+
+EffectCompileResult CompileEffect(const std::string& source, const std::string& file_name) {
+  EffectCompileResult result;
+  Guard(result, [&] {
+    std::unique_ptr<Front> front = RunFront(source, file_name);
+    if (!HasErrors(front->diagnostics)) {
+      EffectBuilder builder(*front, result.effect);
+      builder.Parameters();
+      builder.Techniques();
+    }
+    result.log = MakeLog(*front);
+    if (!result.log.ok) result.effect = EffectDescription{};
+  });
+  return result;
+}
+
+ShaderCompileResult CompileShader(const std::string& source, const std::string& entry, const std::string& profile,
+                                  const std::string& file_name) {
+  ShaderCompileResult result;
+  Guard(result, [&] {
+    std::unique_ptr<Front> front = RunFront(source, file_name);
+    if (!HasErrors(front->diagnostics)) {
+      std::vector<FunctionDecl*> functions = FindFunctions(front->program, entry);
+      const FunctionDecl* f = nullptr;
+      for (const FunctionDecl* candidate : functions)
+        if (candidate->body) f = candidate;
+      if (!f) {
+        ReportError(front->diagnostics, SourceLocation{0, 1, 1, 1}, "no function '" + entry + "' to compile");
+      } else {
+        EffectBuilder builder(*front, result.effect);
+        builder.Parameters();
+        builder.Compile(f, {}, profile, f->location, -1);
+      }
+    }
+    result.log = MakeLog(*front);
+    if (!result.log.ok) result.effect = EffectDescription{};
+  });
+  return result;
+}
+
+TextureShaderResult CompileTextureShader(const std::string& source, const std::string& entry, const std::string& profile,
+                                         const std::string& file_name) {
+  TextureShaderResult result;
+  const Profile* p = FindProfile(profile);
+  if (!p || p->stage != Stage::kTexture) {
+    result.log.error_lines = "1:1: a texture shader needs the profile tx_1_0\n";
+    result.log.listing = "error: a texture shader needs the profile tx_1_0\n";
+    return result;
+  }
+  ShaderCompileResult compiled = CompileShader(source, entry, profile, file_name);
+  result.log = compiled.log;
+  if (!result.log.ok || compiled.effect.shaders.empty()) {
+    result.log.ok = false;
+    return result;
+  }
+  const CompiledShader& shader = compiled.effect.shaders[0];
+  result.shader.program = shader.program;
+  result.shader.uniforms = InterpreterUniforms(shader, DefaultValues(compiled.effect));
+  const IrProgram& ir = *shader.program;
+  for (std::size_t i = 0; i < ir.inputs.size(); ++i) {
+    if (ir.inputs[i].name == "POSITION") result.shader.position_input = static_cast<int>(i);
+    if (ir.inputs[i].name == "PSIZE") result.shader.size_input = static_cast<int>(i);
+  }
+  for (std::size_t i = 0; i < ir.outputs.size(); ++i)
+    if (ir.outputs[i].name == "COLOR" && ir.outputs[i].index == 0) result.shader.color_output = static_cast<int>(i);
+  if (result.shader.color_output < 0) {
+    result.log.ok = false;
+    result.log.error_lines += "1:1: a texture shader must return a COLOR\n";
+    result.log.listing += "error: a texture shader must return a COLOR\n";
+  }
+  return result;
+}
+
+namespace {
+
+// The colour at (u, v, w); `steps` grows by the instructions run.
+Float4 RunTexel(const TextureShader& shader, float u, float v, float w, const Float4& texel_size, long& steps) {
+  if (!shader.program || shader.color_output < 0) return {0, 0, 0, 0};
+  std::vector<Float4> inputs(shader.program->inputs.size(), Float4{0, 0, 0, 0});
+  if (shader.position_input >= 0) inputs[shader.position_input] = {u, v, w, 1};
+  if (shader.size_input >= 0) inputs[shader.size_input] = texel_size;
+  const ShaderRunResult run = RunShader(*shader.program, shader.uniforms, inputs, 1);
+  steps += run.steps;
+  return run.outputs[shader.color_output];
+}
+
+}  // namespace
+
+Float4 EvaluateTextureShader(const TextureShader& shader, float u, float v, float w, const Float4& texel_size) {
+  long steps = 0;
+  return RunTexel(shader, u, v, w, texel_size, steps);
+}
+
+std::vector<Float4> FillTextureLevel(const TextureShader& shader, int width, int height, int depth) {
+  std::vector<Float4> texels;
+  if (width <= 0 || height <= 0 || depth <= 0 || static_cast<long long>(width) * height * depth > (1 << 26)) return texels;
+  texels.assign(static_cast<std::size_t>(width) * height * depth, Float4{0, 0, 0, 0});
+  const Float4 size{1.0f / width, 1.0f / height, 1.0f / depth, 0};
+  long steps = 0;
+  std::size_t i = 0;
+  for (int z = 0; z < depth; ++z)
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x, ++i) {
+        if (steps > kMaxFillSteps) return texels;
+        texels[i] = RunTexel(shader, (x + 0.5f) / width, (y + 0.5f) / height, (z + 0.5f) / depth, size, steps);
+      }
+  return texels;
+}
+
+}  // namespace hlsl

@@ -1,0 +1,131 @@
+// Parameter values of an effect and the constant registers they give a
+// shader.
+#include "hlsl/effect.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace hlsl {
+
+int FindParameter(const EffectDescription& effect, const std::string& name) {
+  for (std::size_t i = 0; i < effect.parameters.size(); ++i)
+    if (effect.parameters[i].name == name) return static_cast<int>(i);
+  return -1;
+}
+
+int FindTechnique(const EffectDescription& effect, const std::string& name) {
+  for (std::size_t i = 0; i < effect.techniques.size(); ++i)
+    if (effect.techniques[i].name == name) return static_cast<int>(i);
+  return -1;
+}
+
+ParameterValues DefaultValues(const EffectDescription& effect) {
+  ParameterValues v;
+  for (const EffectParameter& p : effect.parameters) {
+    std::vector<float> values = p.default_values;
+    values.resize(p.value_count, 0.0f);
+    v.values.push_back(std::move(values));
+  }
+  return v;
+}
+
+bool SetParameter(const EffectDescription& effect, ParameterValues& values, const std::string& name, const float* data, int count) {
+  const int p = FindParameter(effect, name);
+  if (p < 0 || !data || count < 0 || p >= static_cast<int>(values.values.size())) return false;
+  std::vector<float>& target = values.values[p];
+  const int n = std::min<int>(count, static_cast<int>(target.size()));
+  std::copy(data, data + n, target.begin());
+  return true;
+}
+
+bool SetMatrixParameter(const EffectDescription& effect, ParameterValues& values, const std::string& name, const float* matrix) {
+  const int p = FindParameter(effect, name);
+  if (p < 0 || !matrix || p >= static_cast<int>(values.values.size())) return false;
+  const EffectParameter& parameter = effect.parameters[p];
+  if (parameter.parameter_class != ParameterClass::kMatrixRows && parameter.parameter_class != ParameterClass::kMatrixColumns)
+    return false;
+  std::vector<float>& target = values.values[p];
+  for (int r = 0; r < parameter.rows && r < 4; ++r)
+    for (int c = 0; c < parameter.cols && c < 4; ++c) {
+      const std::size_t at = static_cast<std::size_t>(r * parameter.cols + c);
+      if (at < target.size()) target[at] = matrix[r * 4 + c];
+    }
+  return true;
+}
+
+bool SetParameterBytes(const EffectDescription& effect, ParameterValues& values, const std::string& name, const void* data,
+                       std::size_t bytes) {
+  const int p = FindParameter(effect, name);
+  if (p < 0 || !data || p >= static_cast<int>(values.values.size())) return false;
+  const BaseType base = effect.parameters[p].base;
+  std::vector<float>& target = values.values[p];
+  const std::size_t n = std::min(bytes / 4, target.size());
+  const auto* raw = static_cast<const unsigned char*>(data);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (base == BaseType::kFloat) {
+      std::memcpy(&target[i], raw + 4 * i, 4);
+    } else {
+      std::int32_t v;
+      std::memcpy(&v, raw + 4 * i, 4);
+      target[i] = base == BaseType::kBool ? (v != 0 ? 1.0f : 0.0f) : static_cast<float>(base == BaseType::kUint ? static_cast<std::uint32_t>(v) : v);
+    }
+  }
+  return true;
+}
+
+namespace {
+
+template <typename Store>
+void FillFrom(const CompiledShader& shader, const ParameterValues& values, Store store) {
+  for (const ConstantBinding& b : shader.constants) {
+    const std::vector<float>* v = b.parameter >= 0 && b.parameter < static_cast<int>(values.values.size()) ? &values.values[b.parameter] : nullptr;
+    for (int r = 0; r < b.register_count && r < static_cast<int>(b.sources.size()); ++r) {
+      Float4 reg{0, 0, 0, 0};
+      for (int c = 0; c < 4; ++c) {
+        const int s = b.sources[r][c];
+        if (v && s >= 0 && s < static_cast<int>(v->size())) reg[c] = (*v)[s];
+      }
+      store(b, r, reg);
+    }
+  }
+}
+
+}  // namespace
+
+std::uint32_t StateWord(const StateValue& state, const ParameterValues& values) {
+  if (state.parameter < 0) return state.value;
+  float v = 0.0f;
+  if (state.parameter < static_cast<int>(values.values.size()) && !values.values[state.parameter].empty())
+    v = values.values[state.parameter][0];
+  if (state.is_float) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &v, 4);
+    return bits;
+  }
+  // A value beyond the 32-bit range (or not a number) gives 0.
+  if (!(v > -2147483648.0f && v < 4294967296.0f)) return 0;
+  return v < 0 ? static_cast<std::uint32_t>(static_cast<std::int32_t>(v)) : static_cast<std::uint32_t>(v);
+}
+
+std::vector<Float4> ConstantRegisters(const CompiledShader& shader, const ParameterValues& values) {
+  std::vector<Float4> regs;
+  auto at = [&](int index) -> Float4& {
+    if (index >= static_cast<int>(regs.size())) regs.resize(index + 1, Float4{0, 0, 0, 0});
+    return regs[index];
+  };
+  FillFrom(shader, values, [&](const ConstantBinding& b, int r, const Float4& reg) { at(b.first_register + r) = reg; });
+  for (const auto& l : shader.literals) at(l.first) = l.second;
+  return regs;
+}
+
+UniformValues InterpreterUniforms(const CompiledShader& shader, const ParameterValues& values) {
+  UniformValues u(shader.program ? shader.program->uniforms.size() : 0);
+  FillFrom(shader, values, [&](const ConstantBinding& b, int r, const Float4& reg) {
+    if (b.uniform < 0 || b.uniform >= static_cast<int>(u.size())) return;
+    if (static_cast<int>(u[b.uniform].size()) <= r) u[b.uniform].resize(r + 1, Float4{0, 0, 0, 0});
+    u[b.uniform][r] = reg;
+  });
+  return u;
+}
+
+}  // namespace hlsl

@@ -1,0 +1,624 @@
+// Lowering of an entry function: inputs and outputs, statements, the
+// execution mask that turns branches, breaks and returns into selections,
+// loop unrolling and real loops.
+#include "hlsl/lower.h"
+
+#include <cctype>
+#include <set>
+
+#include "hlsl/lower_internal.h"
+
+namespace hlsl {
+
+void SplitSemantic(const std::string& semantic, std::string& name, int& index) {
+  std::string upper;
+  for (char c : semantic) upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (upper == "SV_TARGET") upper = "COLOR";
+  else if (upper.rfind("SV_TARGET", 0) == 0) upper = "COLOR" + upper.substr(9);
+  else if (upper == "SV_POSITION") upper = "POSITION";
+  else if (upper == "SV_DEPTH") upper = "DEPTH";
+  std::size_t digits = upper.size();
+  while (digits > 0 && std::isdigit(static_cast<unsigned char>(upper[digits - 1]))) --digits;
+  name = upper.substr(0, digits);
+  index = 0;
+  for (std::size_t i = digits; i < upper.size() && index < 1000; ++i) index = index * 10 + (upper[i] - '0');
+}
+
+void Lowerer::Error(SourceLocation location, const std::string& message) { ReportError(diagnostics_, location, message); }
+
+bool Lowerer::TooLarge(SourceLocation location) {
+  if (too_large_) return true;
+  if (ir_.code.size() < kMaxIrInstructions) return false;
+  Error(location, "the shader is too large: more than " + std::to_string(kMaxIrInstructions) + " instructions before optimisation");
+  too_large_ = true;
+  return true;
+}
+
+void Lowerer::Bind(int key, Value v) {
+  env_[key] = Binding{std::move(v), false};
+  if (std::find(flag_keys_.begin(), flag_keys_.end(), key) != flag_keys_.end()) Invalidate();
+}
+
+void Lowerer::Assign(int key, const Value& v) {
+  auto found = env_.find(key);
+  if (found == env_.end() || unmasked_keys_.count(key)) {
+    Bind(key, v);
+    return;
+  }
+  const Operand mask = CurrentMask();
+  Binding& b = found->second;
+  Value next = IsLiteral(mask) ? (LiteralComponent(mask, 0) != 0 ? v : b.value) : SelectValue(mask, v, b.value);
+  if (b.pinned) {
+    // Written in place: move each leaf into its temp.
+    std::function<void(const Value&, const Value&)> store = [&](const Value& into, const Value& from) {
+      for (std::size_t i = 0; i < into.parts.size() && i < from.parts.size(); ++i) {
+        if (SameOperand(into.parts[i], from.parts[i])) continue;
+        IrInst inst;
+        inst.op = IrOp::kMov;
+        inst.dst = into.parts[i].index;
+        inst.mask = static_cast<std::uint8_t>((1 << into.parts[i].width) - 1);
+        inst.src[0] = from.parts[i];
+        inst.location = location_;
+        ir_.code.push_back(inst);
+      }
+      for (std::size_t i = 0; i < into.members.size() && i < from.members.size(); ++i) store(into.members[i], from.members[i]);
+    };
+    std::function<Value(const Value&, const Value&)> reshape = [&](const Value& like, const Value& v) {
+      if (IsMatrix(like.type) && like.columns != v.columns) {
+        Value shaped;
+        shaped.type = v.type;
+        shaped.columns = like.columns;
+        const int n = like.columns ? v.type->cols : v.type->rows;
+        for (int i = 0; i < n; ++i) shaped.parts.push_back(like.columns ? MatrixColumn(v, i) : MatrixRow(v, i));
+        return shaped;
+      }
+      Value out = v;
+      for (std::size_t i = 0; i < out.members.size() && i < like.members.size(); ++i) out.members[i] = reshape(like.members[i], v.members[i]);
+      return out;
+    };
+    store(b.value, reshape(b.value, next));
+  } else {
+    b.value = next;
+  }
+  if (std::find(flag_keys_.begin(), flag_keys_.end(), key) != flag_keys_.end()) Invalidate();
+}
+
+Operand Lowerer::CurrentMask() {
+  if (mask_cached_generation_ == mask_generation_) return mask_cache_;
+  Operand m = LiteralScalar(1);
+  for (const Operand& c : conditions_) m = And(m, c);
+  auto flag = [&](int key) {
+    auto found = env_.find(key);
+    if (found == env_.end() || found->second.value.parts.empty()) return;
+    const Operand f = Component(found->second.value.parts[0], 0);
+    if (IsLiteral(f) && LiteralComponent(f, 0) == 0) return;  // the common case, without a word emitted
+    m = And(m, Not(f));
+  };
+  for (const Frame& f : frames_) flag(f.returned_key);
+  for (const LoopFrame& l : loops_) {
+    flag(l.broke_key);
+    flag(l.continued_key);
+  }
+  mask_cache_ = m;
+  mask_cached_generation_ = mask_generation_;
+  return m;
+}
+
+bool Lowerer::MaskIsFalse() {
+  const Operand m = CurrentMask();
+  return too_large_ || (IsLiteral(m) && LiteralComponent(m, 0) == 0);
+}
+
+void Lowerer::Kill(const Operand& value, int width, SourceLocation location) {
+  if (ir_.stage != Stage::kPixel) {
+    Error(location, "discard and clip are only available in pixel shaders");
+    return;
+  }
+  const Operand mask = CurrentMask();
+  IrInst inst;
+  inst.op = IrOp::kKill;
+  inst.src[0] = IsLiteral(mask) ? value : Select(mask, value, Literal(0, 0, 0, 0, width));
+  inst.index = width;
+  inst.location = location;
+  if (IsLiteral(inst.src[0])) {
+    bool any = false;
+    for (int c = 0; c < width; ++c) any = any || LiteralComponent(inst.src[0], c) < 0;
+    if (!any) return;
+  }
+  ir_.code.push_back(inst);
+}
+
+void Lowerer::LowerStatement(const Stmt* s) {
+  if (!s || MaskIsFalse()) return;
+  location_ = s->location;
+  switch (s->kind) {
+    case StmtKind::kBlock:
+      for (const Stmt* child : s->body) LowerStatement(child);
+      return;
+    case StmtKind::kDecl:
+      for (const VarDecl* v : s->decls) Bind(v->id, v->init ? LowerInitializer(v->init, v->type) : ZeroValue(v->type));
+      return;
+    case StmtKind::kExpr:
+      LowerExpr(s->expr);
+      return;
+    case StmtKind::kIf: {
+      const Operand c = LowerScalar(s->expr);
+      if (IsLiteral(c)) {
+        LowerStatement(LiteralComponent(c, 0) != 0 ? s->then : s->otherwise);
+        return;
+      }
+      conditions_.push_back(c);
+      Invalidate();
+      LowerStatement(s->then);
+      conditions_.back() = Not(c);
+      Invalidate();
+      LowerStatement(s->otherwise);
+      conditions_.pop_back();
+      Invalidate();
+      return;
+    }
+    case StmtKind::kFor: case StmtKind::kWhile: case StmtKind::kDo:
+      LowerLoop(s);
+      return;
+    case StmtKind::kBreak: case StmtKind::kContinue: {
+      if (loops_.empty()) return;
+      const LoopFrame loop = loops_.back();
+      const Value one = LeafValue(types_.Scalar(BaseType::kBool), LiteralScalar(1));
+      if (s->kind == StmtKind::kBreak && loop.real) {
+        IrInst inst;
+        inst.op = IrOp::kBreakIf;
+        inst.src[0] = CurrentMask();
+        inst.location = s->location;
+        ir_.code.push_back(inst);
+      }
+      Assign(s->kind == StmtKind::kBreak ? loop.broke_key : loop.continued_key, one);
+      return;
+    }
+    case StmtKind::kReturn: {
+      const Frame frame = frames_.back();
+      if (s->expr) Assign(frame.result_key, ConvertValue(LowerExpr(s->expr), frame.function->return_type));
+      // Inside a real loop the flag is set before leaving it.
+      const Operand leaving = CurrentMask();
+      Assign(frame.returned_key, LeafValue(types_.Scalar(BaseType::kBool), LiteralScalar(1)));
+      if (real_loop_depth_ > 0) {
+        IrInst inst;
+        inst.op = IrOp::kBreakIf;
+        inst.src[0] = leaving;
+        inst.location = s->location;
+        ir_.code.push_back(inst);
+      }
+      return;
+    }
+    case StmtKind::kDiscard:
+      Kill(LiteralScalar(-1), 1, s->location);
+      return;
+    case StmtKind::kEmpty:
+      return;
+  }
+}
+
+namespace {
+
+// The variables a statement may assign, with the functions it calls.
+void CollectAssigned(const Expr* e, std::set<int>& out, std::set<const FunctionDecl*>& seen);
+void CollectAssigned(const Stmt* s, std::set<int>& out, std::set<const FunctionDecl*>& seen) {
+  if (!s) return;
+  for (const Stmt* c : s->body) CollectAssigned(c, out, seen);
+  for (const VarDecl* v : s->decls) CollectAssigned(v->init, out, seen);
+  CollectAssigned(s->expr, out, seen);
+  CollectAssigned(s->step, out, seen);
+  CollectAssigned(s->init, out, seen);
+  CollectAssigned(s->then, out, seen);
+  CollectAssigned(s->otherwise, out, seen);
+}
+
+void AddRoot(const Expr* e, std::set<int>& out) {
+  while (e && (e->kind == ExprKind::kMember || e->kind == ExprKind::kIndex)) e = e->a;
+  if (e && e->kind == ExprKind::kName && e->var) out.insert(e->var->id);
+}
+
+void CollectAssigned(const Expr* e, std::set<int>& out, std::set<const FunctionDecl*>& seen) {
+  if (!e) return;
+  if (e->kind == ExprKind::kAssign) AddRoot(e->a, out);
+  if (e->kind == ExprKind::kUnary && (e->op == Op::kPreInc || e->op == Op::kPreDec || e->op == Op::kPostInc || e->op == Op::kPostDec))
+    AddRoot(e->a, out);
+  if (e->kind == ExprKind::kCall) {
+    for (const Expr* arg : e->args) AddRoot(arg, out);  // out arguments, and a few more to be safe
+    if (e->function && seen.insert(e->function).second) CollectAssigned(e->function->body, out, seen);
+  }
+  CollectAssigned(e->a, out, seen);
+  CollectAssigned(e->b, out, seen);
+  CollectAssigned(e->c, out, seen);
+  for (const Expr* arg : e->args) CollectAssigned(arg, out, seen);
+}
+
+bool ContainsReturn(const Stmt* s) {
+  if (!s) return false;
+  if (s->kind == StmtKind::kReturn) return true;
+  for (const Stmt* c : s->body)
+    if (ContainsReturn(c)) return true;
+  return ContainsReturn(s->then) || ContainsReturn(s->otherwise) || ContainsReturn(s->init);
+}
+
+}  // namespace
+
+bool Lowerer::UnrollLoop(const Stmt* s, std::string& reason) {
+  LoopFrame loop{false, NewKey(), NewKey()};
+  const Value zero = LeafValue(types_.Scalar(BaseType::kBool), LiteralScalar(0));
+  Bind(loop.broke_key, zero);
+  Bind(loop.continued_key, zero);
+  loops_.push_back(loop);
+  flag_keys_.push_back(loop.broke_key);
+  flag_keys_.push_back(loop.continued_key);
+  Invalidate();
+  // Counters changed only by the step run on unmasked, so that a break
+  // does not make the round count unknown; what they hold after the loop
+  // is their value in the round that was left.
+  std::set<int> stepped, elsewhere;
+  std::set<const FunctionDecl*> seen;
+  CollectAssigned(s->step, stepped, seen);
+  seen.clear();
+  CollectAssigned(s->then, elsewhere, seen);
+  CollectAssigned(s->expr, elsewhere, seen);
+  std::vector<int> counters;
+  for (int key : stepped)
+    if (!elsewhere.count(key) && env_.count(key) && !unmasked_keys_.count(key)) counters.push_back(key);
+  std::map<int, Value> left_with;
+  auto record = [&]() {
+    const Operand alive = CurrentMask();
+    for (int key : counters) {
+      const Value& now = env_[key].value;
+      auto found = left_with.find(key);
+      left_with[key] = found == left_with.end() ? now : SelectValue(alive, now, found->second);
+    }
+  };
+  const std::size_t start = ir_.code.size();
+  const bool budget = profile_.loops && s->hint != LoopHint::kUnroll;
+  const int limit = s->hint == LoopHint::kUnroll && s->unroll_count > 0 ? std::min(s->unroll_count, kMaxUnrollRounds) : kMaxUnrollRounds;
+  bool ended = false;
+  for (int round = 0; round <= limit && !too_large_; ++round) {
+    if (s->kind != StmtKind::kDo || round > 0) {
+      if (s->expr) {
+        const Operand c = LowerScalar(s->expr);
+        if (!IsLiteral(c)) {
+          if (budget) {
+            reason = "its end is not known when it is compiled";
+            break;
+          }
+          Assign(loop.broke_key, LeafValue(types_.Scalar(BaseType::kBool), Not(c)));
+        } else if (LiteralComponent(c, 0) == 0) {
+          record();
+          ended = true;
+          break;
+        }
+      }
+    }
+    if (MaskIsFalse()) {
+      ended = true;
+      break;
+    }
+    if (round == limit) break;
+    record();
+    LowerStatement(s->then);
+    Bind(loop.continued_key, zero);
+    if (MaskIsFalse()) {
+      ended = true;
+      break;
+    }
+    if (s->step) {
+      for (int key : counters) unmasked_keys_.insert(key);
+      LowerExpr(s->step);
+      for (int key : counters) unmasked_keys_.erase(key);
+    }
+    if (budget && ir_.code.size() - start > 4096) {
+      reason = "unrolled it is too long";
+      break;
+    }
+  }
+  loops_.pop_back();
+  flag_keys_.resize(flag_keys_.size() - 2);
+  env_.erase(loop.broke_key);
+  env_.erase(loop.continued_key);
+  Invalidate();
+  if (ended)
+    for (const auto& [key, value] : left_with) Bind(key, value);
+  if (!ended && reason.empty())
+    reason = "it does not end within " + std::to_string(limit) + " rounds when unrolled (its end must be known when it is compiled)";
+  return ended;
+}
+
+void Lowerer::RealLoop(const Stmt* s) {
+  std::set<int> assigned;
+  std::set<const FunctionDecl*> seen;
+  CollectAssigned(s->then, assigned, seen);
+  CollectAssigned(s->expr, assigned, seen);
+  CollectAssigned(s->step, assigned, seen);
+  if (ContainsReturn(s->then))
+    for (const Frame& f : frames_) {
+      assigned.insert(f.result_key);
+      assigned.insert(f.returned_key);
+    }
+  // What the loop changes lives in temps written in place.
+  for (int key : assigned) {
+    auto found = env_.find(key);
+    if (found == env_.end() || found->second.pinned) continue;
+    std::function<void(Value&)> pin = [&](Value& v) {
+      for (Operand& o : v.parts) {
+        const int temp = NewTemp(ir_, o.width, true);
+        IrInst inst;
+        inst.op = IrOp::kMov;
+        inst.dst = temp;
+        inst.mask = static_cast<std::uint8_t>((1 << o.width) - 1);
+        inst.src[0] = o;
+        inst.location = s->location;
+        ir_.code.push_back(inst);
+        Operand t;
+        t.kind = OperandKind::kTemp;
+        t.index = temp;
+        t.width = o.width;
+        o = t;
+      }
+      for (Value& m : v.members) pin(m);
+    };
+    pin(found->second.value);
+    found->second.pinned = true;
+  }
+  LoopFrame loop{true, NewKey(), NewKey()};
+  const Value zero = LeafValue(types_.Scalar(BaseType::kBool), LiteralScalar(0));
+  Bind(loop.broke_key, zero);
+  Bind(loop.continued_key, zero);
+  IrInst begin;
+  begin.op = IrOp::kLoop;
+  begin.index = kMaxLoopRounds;
+  begin.location = s->location;
+  ir_.code.push_back(begin);
+  const Operand outer = CurrentMask();
+  if (!IsLiteral(outer)) {
+    IrInst leave;
+    leave.op = IrOp::kBreakIf;
+    leave.src[0] = Not(outer);
+    leave.location = s->location;
+    ir_.code.push_back(leave);
+  }
+  loops_.push_back(loop);
+  flag_keys_.push_back(loop.broke_key);
+  flag_keys_.push_back(loop.continued_key);
+  ++real_loop_depth_;
+  Invalidate();
+  auto test = [&]() {
+    if (!s->expr) return;
+    IrInst leave;
+    leave.op = IrOp::kBreakIf;
+    leave.src[0] = Not(LowerScalar(s->expr));
+    leave.location = s->expr->location;
+    ir_.code.push_back(leave);
+  };
+  if (s->kind != StmtKind::kDo) test();
+  LowerStatement(s->then);
+  Bind(loop.continued_key, zero);
+  Bind(loop.broke_key, zero);
+  if (s->step) LowerExpr(s->step);
+  if (s->kind == StmtKind::kDo) test();
+  IrInst end;
+  end.op = IrOp::kEndLoop;
+  end.location = s->location;
+  ir_.code.push_back(end);
+  --real_loop_depth_;
+  loops_.pop_back();
+  flag_keys_.resize(flag_keys_.size() - 2);
+  env_.erase(loop.broke_key);
+  env_.erase(loop.continued_key);
+  Invalidate();
+  if (ContainsReturn(s->then) && real_loop_depth_ > 0) {
+    IrInst leave;
+    leave.op = IrOp::kBreakIf;
+    leave.src[0] = Component(env_[frames_.back().returned_key].value.parts[0], 0);
+    leave.location = s->location;
+    ir_.code.push_back(leave);
+  }
+}
+
+void Lowerer::LowerLoop(const Stmt* s) {
+  if (s->kind == StmtKind::kFor && s->init) LowerStatement(s->init);
+  if (!(s->hint == LoopHint::kLoop && profile_.loops)) {
+    // Try unrolling; on failure, forget what it made.
+    const std::size_t code = ir_.code.size(), temps = ir_.temps.size(), uniforms = ir_.uniforms.size(),
+                      samplers = ir_.samplers.size(), inputs = ir_.inputs.size(), items = diagnostics_.items.size();
+    const int errors = diagnostics_.error_count;
+    const auto env = env_;
+    const auto uniform_slots = uniform_slots_;
+    const auto sampler_slots = sampler_slots_;
+    const auto input_slots = input_slots_;
+    std::string reason;
+    if (UnrollLoop(s, reason)) return;
+    if (too_large_) return;
+    if (!profile_.loops) {
+      Error(s->location, "the loop cannot be unrolled: " + reason + "; " + profile_.name + " has no loops");
+      return;
+    }
+    ir_.code.resize(code);
+    ir_.temps.resize(temps);
+    ir_.uniforms.resize(uniforms);
+    ir_.samplers.resize(samplers);
+    ir_.inputs.resize(inputs);
+    diagnostics_.items.resize(items);
+    diagnostics_.error_count = errors;
+    env_ = env;
+    uniform_slots_ = uniform_slots;
+    sampler_slots_ = sampler_slots;
+    input_slots_ = input_slots;
+    Invalidate();
+  }
+  RealLoop(s);
+}
+
+int Lowerer::InputOperand(const std::string& semantic, int width, SourceLocation location) {
+  std::string name;
+  int index;
+  SplitSemantic(semantic, name, index);
+  const std::string key = name + std::to_string(index);
+  auto found = input_slots_.find(key);
+  if (found != input_slots_.end()) {
+    IrSemantic& in = ir_.inputs[found->second];
+    in.width = std::max(in.width, width);
+    return found->second;
+  }
+  ir_.inputs.push_back(IrSemantic{name, index, width, location});
+  input_slots_[key] = static_cast<int>(ir_.inputs.size()) - 1;
+  return static_cast<int>(ir_.inputs.size()) - 1;
+}
+
+Value Lowerer::MakeInput(const Type* type, const std::string& semantic, SourceLocation location, bool& ok) {
+  Value v;
+  v.type = type;
+  if (type->type_class == TypeClass::kStruct) {
+    for (const StructField& f : type->info->fields) v.members.push_back(MakeInput(f.type, f.semantic.empty() ? "" : f.semantic, f.location, ok));
+    return v;
+  }
+  if (!IsNumeric(type)) {
+    Error(location, TypeName(type) + " cannot be a shader input");
+    ok = false;
+    return ZeroValue(types_.Scalar(BaseType::kFloat));
+  }
+  if (semantic.empty()) {
+    Error(location, "a shader input needs a semantic");
+    ok = false;
+    return ZeroValue(type);
+  }
+  auto input = [&](const std::string& sem, int width) {
+    Operand o;
+    o.kind = OperandKind::kInput;
+    o.index = InputOperand(sem, width, location);
+    o.width = static_cast<std::uint8_t>(width);
+    return o;
+  };
+  if (IsMatrix(type)) {
+    // Rows from consecutive semantics: TEXCOORD1, TEXCOORD2 ...
+    std::string name;
+    int index;
+    SplitSemantic(semantic, name, index);
+    for (int r = 0; r < type->rows; ++r) v.parts.push_back(input(name + std::to_string(index + r), type->cols));
+    return v;
+  }
+  v.parts.push_back(input(semantic, type->cols));
+  return v;
+}
+
+void Lowerer::MakeOutputs(const Type* type, const Value& v, const std::string& semantic, SourceLocation location) {
+  if (type->type_class == TypeClass::kVoid) return;
+  if (type->type_class == TypeClass::kStruct) {
+    for (std::size_t i = 0; i < type->info->fields.size(); ++i)
+      MakeOutputs(type->info->fields[i].type, i < v.members.size() ? v.members[i] : ZeroValue(type->info->fields[i].type),
+                  type->info->fields[i].semantic, type->info->fields[i].location);
+    return;
+  }
+  if (!IsNumeric(type) || IsMatrix(type)) {
+    Error(location, TypeName(type) + " cannot be a shader output");
+    return;
+  }
+  if (semantic.empty()) {
+    Error(location, "a shader output needs a semantic");
+    return;
+  }
+  std::string name;
+  int index;
+  SplitSemantic(semantic, name, index);
+  Operand value = v.parts.empty() ? Literal(0, 0, 0, 0, type->cols) : v.parts[0];
+  int width = type->cols;
+  if (name == "COLOR" && ir_.stage != Stage::kVertex && width < 4) {
+    // A colour is written whole: a scalar fills it, missing parts are 0 with alpha 1.
+    std::vector<Operand> pieces{value};
+    if (width == 1) pieces.assign(4, value);
+    else
+      for (int c = width; c < 4; ++c) pieces.push_back(LiteralScalar(c == 3 ? 1.0f : 0.0f));
+    value = Combine(pieces);
+    width = 4;
+  }
+  for (const IrSemantic& out : ir_.outputs)
+    if (out.name == name && out.index == index) Error(location, "output " + semantic + " is written twice");
+  ir_.outputs.push_back(IrSemantic{name, index, width, location});
+  IrInst inst;
+  inst.op = IrOp::kOutput;
+  inst.src[0] = value;
+  inst.index = static_cast<int>(ir_.outputs.size()) - 1;
+  inst.location = location;
+  ir_.code.push_back(inst);
+}
+
+bool Lowerer::Run() {
+  const FunctionDecl* f = request_.entry;
+  ir_.stage = profile_.stage;
+  location_ = f->location;
+  Frame frame{f, NewKey(), NewKey()};
+  flag_keys_.push_back(frame.returned_key);
+  Bind(frame.result_key, ZeroValue(f->return_type));
+  Bind(frame.returned_key, LeafValue(types_.Scalar(BaseType::kBool), LiteralScalar(0)));
+  frames_.push_back(frame);
+  for (const VarDecl* v : request_.program->globals)
+    if ((v->flags & kStatic) && FlatComponentCount(v->type) > 0)
+      Bind(v->id, v->init ? LowerInitializer(v->init, v->type) : ZeroValue(v->type));
+  std::size_t next_arg = 0;
+  bool inputs_ok = true;
+  for (const VarDecl* p : f->params) {
+    if (p->flags & kUniform) {
+      if (next_arg >= request_.uniform_args.size()) {
+        Error(p->location, "uniform parameter '" + p->name + "' needs a value in the compile expression");
+        Bind(p->id, ZeroValue(p->type));
+        continue;
+      }
+      Bind(p->id, ConvertValue(LowerExpr(request_.uniform_args[next_arg++]), p->type));
+      continue;
+    }
+    if ((p->flags & kOut) && !(p->flags & kIn)) {
+      Bind(p->id, ZeroValue(p->type));
+      continue;
+    }
+    Bind(p->id, MakeInput(p->type, p->semantic, p->location, inputs_ok));
+  }
+  if (f->return_type->type_class != TypeClass::kVoid && f->semantic.empty() && f->return_type->type_class != TypeClass::kStruct)
+    Error(f->location, "the result of shader function '" + f->name + "' needs a semantic");
+  for (const Stmt* s : f->body->body) LowerStatement(s);
+  MakeOutputs(f->return_type, env_[frame.result_key].value, f->semantic, f->location);
+  for (const VarDecl* p : f->params)
+    if (p->flags & kOut) MakeOutputs(p->type, env_[p->id].value, p->semantic, p->location);
+  if (ir_.outputs.empty()) Error(f->location, "shader function '" + f->name + "' writes no output");
+  return !HasErrors(diagnostics_);
+}
+
+bool LowerShader(const ShaderRequest& request, IrProgram& ir, Diagnostics& diagnostics) {
+  if (!request.program || !request.entry || !request.profile || !request.entry->body) return false;
+  Lowerer lowerer(request, ir, diagnostics);
+  return lowerer.Run();
+}
+
+}  // namespace hlsl
+
+namespace hlsl {
+
+bool EvaluateConstant(const Program& program, const Expr* e, const Type* type, std::vector<float>& out) {
+  if (!e || FlatComponentCount(type) <= 0) return false;
+  IrProgram scratch_ir;
+  Diagnostics scratch;
+  ShaderRequest request;
+  request.program = &program;
+  request.profile = FindProfile("tx_1_0");
+  Lowerer lowerer(request, scratch_ir, scratch);
+  scratch_ir.stage = Stage::kTexture;
+  for (const VarDecl* v : program.globals) {
+    if (v->init == e) break;
+    if ((v->flags & kStatic) && v->init && FlatComponentCount(v->type) > 0) lowerer.Bind(v->id, lowerer.LowerInitializer(v->init, v->type));
+  }
+  const Value value = lowerer.LowerInitializer(e, type);
+  if (HasErrors(scratch)) return false;
+  std::vector<Operand> scalars;
+  std::vector<BaseType> bases;
+  lowerer.Flatten(value, scalars, bases);
+  out.clear();
+  for (const Operand& s : scalars) {
+    if (!IsLiteral(s)) return false;
+    out.push_back(LiteralComponent(s, 0));
+  }
+  return static_cast<int>(out.size()) == FlatComponentCount(type);
+}
+
+}  // namespace hlsl

@@ -1,0 +1,49 @@
+// Lowering: one entry function of the syntax tree, with its uniform
+// arguments, to the intermediate form. Every call is inlined; loops are
+// unrolled where their end is known (or the profile has no loops);
+// branches become selections, so straight code results except for the
+// real loops of profiles that have them.
+#pragma once
+
+#include <vector>
+
+#include "hlsl/ast.h"
+#include "hlsl/ir.h"
+#include "hlsl/profiles.h"
+
+namespace hlsl {
+
+constexpr int kMaxUnrollRounds = 1024;
+constexpr int kMaxLoopRounds = 255;       // rep's limit: a real loop runs at most this often
+constexpr int kMaxInlineDepth = 64;
+constexpr std::size_t kMaxIrInstructions = 200000;
+
+struct ShaderRequest {
+  const Program* program = nullptr;
+  const FunctionDecl* entry = nullptr;
+  std::vector<const Expr*> uniform_args;  // bound to the entry's uniform parameters in order
+  const Profile* profile = nullptr;
+  SourceLocation location;                // where the shader is asked for (the compile expression)
+};
+
+bool LowerShader(const ShaderRequest& request, IrProgram& ir, Diagnostics& diagnostics);
+
+// The registers of a uniform parameter of this type (HLSL's packing:
+// matrices by column unless row_major, every array element and struct
+// member from a new register), as the source component of each register
+// component within the parameter's row-major values.
+std::vector<std::array<int, 4>> UniformRegisters(const Type* type, bool row_major);
+
+// Splits "TEXCOORD3" into ("TEXCOORD", 3); upper case, SV_ names mapped.
+void SplitSemantic(const std::string& semantic, std::string& name, int& index);
+
+}  // namespace hlsl
+
+namespace hlsl {
+
+// The value of a constant expression (a default, an annotation, a compile
+// argument) as `type`'s numbers in row-major order; false when it is not
+// constant.
+bool EvaluateConstant(const Program& program, const Expr* e, const Type* type, std::vector<float>& out);
+
+}  // namespace hlsl

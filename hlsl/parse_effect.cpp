@@ -1,0 +1,85 @@
+// Parsing of techniques, passes and state blocks (pass states and
+// sampler_state blocks).
+#include "hlsl/parser.h"
+
+namespace hlsl {
+
+Expr* Parser::ParseStateValue() {
+  // <name> refers to a parameter, as (name) does.
+  if (Is("<")) {
+    Next();
+    Expr* e = program_.NewExpr(ExprKind::kName, Peek().location);
+    if (Peek().kind == TokenKind::kIdentifier) e->text = Next().text;
+    else ErrorHere("a parameter name expected after '<'");
+    Expect(">");
+    return e;
+  }
+  if (IsWord("asm") || IsWord("ASM")) {
+    Error(Peek().location, "asm shader blocks are not supported: use 'compile' with an HLSL function");
+    Next();
+    SkipBalanced("{", "}");
+    panic_ = false;
+    return ErrorExpr(Peek().location);
+  }
+  if (Is("{")) return ParseInitList();
+  return ParseExpression();
+}
+
+std::vector<StateAssignment> Parser::ParseStateBlock() {
+  std::vector<StateAssignment> states;
+  Expect("{");
+  while (!AtEnd() && !Is("}")) {
+    const std::size_t start = pos_;
+    panic_ = false;
+    if (Peek().kind != TokenKind::kIdentifier) {
+      ErrorHere("a state name expected before " + Describe(Peek()));
+      SyncStatement();
+      if (pos_ == start) Next();
+      continue;
+    }
+    StateAssignment s;
+    s.location = Peek().location;
+    s.name = Next().text;
+    if (Accept("[")) {
+      if (Peek().kind == TokenKind::kInt && Peek().int_value < 256) s.index = static_cast<int>(Next().int_value);
+      else ErrorHere("a state index from 0 to 255 expected");
+      Expect("]");
+    }
+    Expect("=");
+    s.value = ParseStateValue();
+    Expect(";");
+    if (panic_) SyncStatement();
+    else states.push_back(s);
+    if (pos_ == start) Next();
+  }
+  Expect("}");
+  return states;
+}
+
+void Parser::ParseTechnique() {
+  Technique technique;
+  technique.location = Next().location;
+  if (Peek().kind == TokenKind::kIdentifier) technique.name = Next().text;
+  technique.annotations = ParseAnnotations();
+  Expect("{");
+  while (!AtEnd() && !Is("}")) {
+    const std::size_t start = pos_;
+    panic_ = false;
+    if (!IsWord("pass") && !IsWord("Pass")) {
+      ErrorHere("'pass' expected before " + Describe(Peek()));
+      SyncStatement();
+      if (pos_ == start) Next();
+      continue;
+    }
+    Pass pass;
+    pass.location = Next().location;
+    if (Peek().kind == TokenKind::kIdentifier) pass.name = Next().text;
+    pass.annotations = ParseAnnotations();
+    pass.states = ParseStateBlock();
+    technique.passes.push_back(std::move(pass));
+  }
+  Expect("}");
+  program_.techniques.push_back(std::move(technique));
+}
+
+}  // namespace hlsl

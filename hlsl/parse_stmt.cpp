@@ -1,0 +1,142 @@
+// Parsing of statements and blocks.
+#include "hlsl/parser.h"
+
+namespace hlsl {
+
+Stmt* Parser::ParseBlock() {
+  Stmt* block = program_.NewStmt(StmtKind::kBlock, Peek().location);
+  Expect("{");
+  type_names_.emplace_back();
+  while (!AtEnd() && !Is("}")) {
+    const std::size_t start = pos_;
+    block->body.push_back(ParseStatement());
+    if (pos_ == start) Next();
+  }
+  type_names_.pop_back();
+  Expect("}");
+  return block;
+}
+
+Stmt* Parser::ParseStatement() {
+  if (++depth_ > kMaxNesting) {
+    Error(Peek().location, "statements nested too deeply");
+    while (!AtEnd()) Next();
+    --depth_;
+    return program_.NewStmt(StmtKind::kEmpty, Peek().location);
+  }
+  Stmt* s = nullptr;
+  LoopHint hint = LoopHint::kNone;
+  int unroll_count = 0;
+  // Attributes: [unroll], [unroll(n)], [loop], [branch], [flatten] ...
+  while (Is("[")) {
+    Next();
+    if (Peek().kind == TokenKind::kIdentifier) {
+      const std::string word = Next().text;
+      if (word == "unroll") hint = LoopHint::kUnroll;
+      if (word == "loop") hint = LoopHint::kLoop;
+      if (Accept("(")) {
+        if (Peek().kind == TokenKind::kInt) unroll_count = static_cast<int>(std::min<std::uint64_t>(Next().int_value, 1 << 20));
+        while (!AtEnd() && !Is(")") && !Is("]")) Next();
+        Expect(")");
+      }
+    }
+    Expect("]");
+  }
+  const SourceLocation location = Peek().location;
+  if (Is("{")) {
+    s = ParseBlock();
+  } else if (Accept(";")) {
+    s = program_.NewStmt(StmtKind::kEmpty, location);
+  } else if (IsWord("if")) {
+    Next();
+    s = program_.NewStmt(StmtKind::kIf, location);
+    Expect("(");
+    s->expr = ParseExpression();
+    Expect(")");
+    s->then = ParseStatement();
+    if (IsWord("else")) {
+      Next();
+      s->otherwise = ParseStatement();
+    }
+  } else if (IsWord("for")) {
+    Next();
+    s = program_.NewStmt(StmtKind::kFor, location);
+    Expect("(");
+    type_names_.emplace_back();
+    s->init = ParseStatement();  // a declaration or an expression, with its ';'
+    if (!Is(";")) s->expr = ParseExpression();
+    Expect(";");
+    if (!Is(")")) s->step = ParseExpression();
+    Expect(")");
+    s->then = ParseStatement();
+    type_names_.pop_back();
+  } else if (IsWord("while")) {
+    Next();
+    s = program_.NewStmt(StmtKind::kWhile, location);
+    Expect("(");
+    s->expr = ParseExpression();
+    Expect(")");
+    s->then = ParseStatement();
+  } else if (IsWord("do")) {
+    Next();
+    s = program_.NewStmt(StmtKind::kDo, location);
+    s->then = ParseStatement();
+    if (!IsWord("while")) ErrorHere("'while' expected after the body of 'do'");
+    else Next();
+    Expect("(");
+    s->expr = ParseExpression();
+    Expect(")");
+    Expect(";");
+  } else if (IsWord("break") || IsWord("continue") || IsWord("discard")) {
+    const std::string word = Next().text;
+    s = program_.NewStmt(word == "break" ? StmtKind::kBreak : word == "continue" ? StmtKind::kContinue : StmtKind::kDiscard, location);
+    Expect(";");
+  } else if (IsWord("return")) {
+    Next();
+    s = program_.NewStmt(StmtKind::kReturn, location);
+    if (!Is(";")) s->expr = ParseExpression();
+    Expect(";");
+  } else if (IsWord("asm") || IsWord("ASM") || IsWord("_asm") || IsWord("__asm")) {
+    Error(location, "asm blocks are not supported: write the shader in HLSL");
+    Next();
+    SkipBalanced("{", "}");
+    s = program_.NewStmt(StmtKind::kEmpty, location);
+  } else if (IsWord("typedef")) {
+    Next();
+    ParseModifiers();
+    const Type* type = ParseType();
+    if (type && Peek().kind == TokenKind::kIdentifier) DeclareTypeName(Next().text, ParseArraySuffix(type, nullptr));
+    else ErrorHere("a typedef needs a type and a name");
+    Expect(";");
+    s = program_.NewStmt(StmtKind::kEmpty, location);
+  } else if (IsTypeStart() && !(Peek(1).kind == TokenKind::kPunct && Is("(", 1))) {
+    const int flags = ParseModifiers();
+    const Type* type = ParseType();
+    s = program_.NewStmt(StmtKind::kDecl, location);
+    if (!type) {
+      ErrorHere("a type expected before " + Describe(Peek()));
+    } else if (type->type_class == TypeClass::kStruct && Is(";")) {
+      Next();  // a local struct definition
+      --depth_;
+      return s;
+    } else {
+      s->decls = ParseVariables(type, flags, false);
+    }
+    Expect(";");
+  } else {
+    s = program_.NewStmt(StmtKind::kExpr, location);
+    s->expr = ParseExpression();
+    Expect(";");
+  }
+  s->hint = hint;
+  s->unroll_count = unroll_count;
+  // After an error: a statement that reached its ';' ends there.
+  if (panic_) {
+    if (pos_ > 0 && IsPunct(tokens_[pos_ - 1], ";")) panic_ = false;
+    else SyncStatement();
+  }
+  --depth_;
+  return s;
+}
+
+}  // namespace hlsl

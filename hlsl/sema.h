@@ -1,0 +1,16 @@
+// Semantic analysis: names, types, implicit conversions and overloads.
+// It annotates the syntax tree in place (expression types, the variable or
+// function each name means, inserted casts) and reports what is wrong.
+#pragma once
+
+#include "hlsl/ast.h"
+
+namespace hlsl {
+
+void AnalyzeProgram(Program& program, Diagnostics& diagnostics);
+
+// The user functions named `name`, in declaration order (definitions
+// preferred to prototypes).
+std::vector<FunctionDecl*> FindFunctions(const Program& program, const std::string& name);
+
+}  // namespace hlsl

@@ -1,0 +1,494 @@
+// Semantic analysis of expressions: types, conversions, swizzles, calls
+// and overload resolution.
+#include <algorithm>
+
+#include "hlsl/sema.h"
+#include "hlsl/sema_internal.h"
+
+namespace hlsl {
+
+namespace {
+
+bool IsComparison(Op op) {
+  return op == Op::kLess || op == Op::kGreater || op == Op::kLessEqual || op == Op::kGreaterEqual ||
+         op == Op::kEqual || op == Op::kNotEqual;
+}
+bool IsBitwise(Op op) {
+  return op == Op::kShl || op == Op::kShr || op == Op::kBitAnd || op == Op::kBitOr || op == Op::kBitXor;
+}
+
+// Reads a swizzle of a vector or scalar (xyzw or rgba) or of a matrix
+// (_m00 or _11 forms). False when `text` is none.
+bool ParseSwizzle(const std::string& text, const Type* type, Expr* e) {
+  int count = 0;
+  if (IsMatrix(type)) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+      if (text[i] != '_' || count == 4) return false;
+      int r, c;
+      if (text.compare(i, 2, "_m") == 0 && i + 4 <= text.size()) {
+        r = text[i + 2] - '0';
+        c = text[i + 3] - '0';
+        i += 4;
+      } else if (i + 3 <= text.size()) {
+        r = text[i + 1] - '1';
+        c = text[i + 2] - '1';
+        i += 3;
+      } else {
+        return false;
+      }
+      if (r < 0 || c < 0 || r >= type->rows || c >= type->cols) return false;
+      e->swizzle[count++] = r * 4 + c;
+    }
+  } else {
+    if (text.size() > 4 || text.empty()) return false;
+    const bool rgba = text.find_first_of("rgba") != std::string::npos;
+    const char* letters = rgba ? "rgba" : "xyzw";
+    for (char ch : text) {
+      const char* at = std::char_traits<char>::find(letters, 4, ch);
+      if (!at || at - letters >= type->cols) return false;
+      e->swizzle[count++] = static_cast<int>(at - letters);
+    }
+  }
+  e->swizzle_count = count;
+  return count > 0;
+}
+
+}  // namespace
+
+bool Sema::ConvertCost(const Type* from, const Type* to, int& cost, bool& truncates) const {
+  cost = 0;
+  truncates = false;
+  if (from == to) return true;
+  if (IsError(from) || IsError(to)) return true;
+  if (IsNumeric(from) && IsNumeric(to)) {
+    const int base_cost = from->base != to->base ? 1 : 0;
+    if (from->type_class == to->type_class && from->rows == to->rows && from->cols == to->cols) {
+      cost = base_cost;
+    } else if (IsScalar(from)) {
+      cost = 2 + base_cost;
+    } else if (IsVector(from) && IsVector(to) && to->cols < from->cols) {
+      cost = 3 + base_cost;
+      truncates = true;
+    } else if (IsMatrix(from) && IsMatrix(to) && to->rows <= from->rows && to->cols <= from->cols) {
+      cost = 3 + base_cost;
+      truncates = true;
+    } else if (IsScalar(to)) {
+      cost = 3 + base_cost;
+      truncates = true;
+    } else if (ComponentCount(from) == ComponentCount(to)) {
+      cost = 4 + base_cost;
+    } else if (IsMatrix(from) && IsVector(to) && (from->rows == 1 || from->cols == 1) && to->cols <= ComponentCount(from)) {
+      cost = 4 + base_cost;
+      truncates = to->cols < ComponentCount(from);
+    } else {
+      return false;
+    }
+    return true;
+  }
+  if (from->type_class == TypeClass::kObject && to->type_class == TypeClass::kObject && from->base == to->base) {
+    cost = from->dim == to->dim ? 0 : 1;
+    return from->dim == to->dim || from->dim == ObjectDim::kAny || to->dim == ObjectDim::kAny;
+  }
+  return false;
+}
+
+bool Sema::Convert(Expr** slot, const Type* to, const char* what) {
+  Expr* e = *slot;
+  const Type* from = e->type;
+  if (IsError(from) || IsError(to) || from == to) return true;
+  int cost;
+  bool truncates;
+  if (!ConvertCost(from, to, cost, truncates)) {
+    Error(e->location, std::string(what) + ": cannot convert " + TypeName(from) + " to " + TypeName(to));
+    return false;
+  }
+  if (truncates) Warning(e->location, "implicit truncation of " + TypeName(from) + " to " + TypeName(to));
+  Expr* cast = program_.NewExpr(ExprKind::kCast, e->location);
+  cast->implicit = true;
+  cast->target = to;
+  cast->a = e;
+  cast->type = to;
+  *slot = cast;
+  return true;
+}
+
+void Sema::CheckLvalue(Expr* e, const char* what) {
+  if (IsError(e->type) || e->is_lvalue) return;
+  const Expr* root = e;
+  while (root->kind == ExprKind::kMember || root->kind == ExprKind::kIndex || (root->kind == ExprKind::kCast && root->implicit)) root = root->a;
+  if (root->kind == ExprKind::kName && root->var && root->var->global && !(root->var->flags & kStatic))
+    Error(e->location, std::string(what) + ": '" + root->var->name + "' is a uniform parameter and cannot be changed");
+  else if (root->kind == ExprKind::kName && root->var && (root->var->flags & kConst))
+    Error(e->location, std::string(what) + ": '" + root->var->name + "' is const");
+  else
+    Error(e->location, std::string(what) + ": the target cannot be assigned");
+}
+
+bool Sema::CheckInitializer(Expr** slot, const Type* target) {
+  Expr* e = *slot;
+  if (e->kind != ExprKind::kInitList) {
+    Check(e);
+    return Convert(slot, target, "initializer");
+  }
+  // A brace list: its numbers, flattened, fill the target in order.
+  int count = 0;
+  bool ok = true;
+  std::vector<Expr*> stack(e->args.rbegin(), e->args.rend());
+  while (!stack.empty()) {
+    Expr* item = stack.back();
+    stack.pop_back();
+    if (item->kind == ExprKind::kInitList) {
+      stack.insert(stack.end(), item->args.rbegin(), item->args.rend());
+      continue;
+    }
+    const Type* t = Check(item);
+    if (IsError(t)) {
+      ok = false;
+      continue;
+    }
+    const int n = FlatComponentCount(t);
+    if (n < 0) {
+      Error(item->location, "an initializer list holds numbers only");
+      ok = false;
+      continue;
+    }
+    count += n;
+  }
+  const int want = FlatComponentCount(target);
+  if (ok && want >= 0 && count != want) {
+    Error(e->location, "the initializer has " + std::to_string(count) + " values, " + TypeName(target) + " needs " + std::to_string(want));
+    ok = false;
+  } else if (want < 0) {
+    Error(e->location, TypeName(target) + " cannot take an initializer list");
+    ok = false;
+  }
+  e->type = ok ? target : types_.Error();
+  return ok;
+}
+
+const Type* Sema::Check(Expr* e) {
+  if (!e) return types_.Error();
+  if (e->type && e->kind != ExprKind::kName && e->kind != ExprKind::kCast) return e->type;  // placeholders and shared nodes
+  if (++expr_depth_ > 400) {
+    --expr_depth_;
+    Error(e->location, "expression nested too deeply");
+    return e->type = types_.Error();
+  }
+  const Type* result = types_.Error();
+  switch (e->kind) {
+    case ExprKind::kIntLiteral:
+      result = types_.Scalar(e->unsigned_literal ? BaseType::kUint : BaseType::kInt);
+      break;
+    case ExprKind::kFloatLiteral: result = types_.Scalar(BaseType::kFloat); break;
+    case ExprKind::kBoolLiteral: result = types_.Scalar(BaseType::kBool); break;
+    case ExprKind::kStringLiteral: result = types_.Object(BaseType::kString, ObjectDim::kAny); break;
+    case ExprKind::kNull:
+      Error(e->location, "NULL is a value of pass states only");
+      break;
+    case ExprKind::kName: {
+      VarDecl* v = Lookup(e->text);
+      if (!v) {
+        Error(e->location, "unknown name '" + e->text + "'");
+        break;
+      }
+      e->var = v;
+      result = v->type;
+      e->is_lvalue = !(v->flags & kConst) && !(v->global && !(v->flags & kStatic));
+      break;
+    }
+    case ExprKind::kUnary: {
+      const Type* t = Check(e->a);
+      if (IsError(t)) break;
+      if (!IsNumeric(t)) {
+        Error(e->location, "the operator needs a number, vector or matrix, not " + TypeName(t));
+        break;
+      }
+      switch (e->op) {
+        case Op::kNot: result = types_.WithBase(t, BaseType::kBool); break;
+        case Op::kBitNot:
+          if (!IsIntegral(t->base)) Error(e->location, "'~' needs an integer");
+          result = types_.WithBase(t, BaseType::kInt);
+          break;
+        case Op::kPreInc: case Op::kPreDec: case Op::kPostInc: case Op::kPostDec:
+          CheckLvalue(e->a, "increment");
+          result = t;
+          break;
+        default: result = t->base == BaseType::kBool ? types_.WithBase(t, BaseType::kInt) : t; break;
+      }
+      break;
+    }
+    case ExprKind::kBinary: {
+      const Type* a = Check(e->a);
+      const Type* b = Check(e->b);
+      if (IsError(a) || IsError(b)) break;
+      if (!IsNumeric(a) || !IsNumeric(b)) {
+        Error(e->location, "the operator needs numbers, vectors or matrices, not " + TypeName(a) + " and " + TypeName(b));
+        break;
+      }
+      bool truncated;
+      const Type* common = CommonType(a, b, types_, truncated);
+      if (!common) {
+        Error(e->location, "the operands " + TypeName(a) + " and " + TypeName(b) + " do not combine");
+        break;
+      }
+      if (truncated) Warning(e->location, "implicit truncation of vector type");
+      if (IsBitwise(e->op)) {
+        if (!IsIntegral(a->base) || !IsIntegral(b->base)) {
+          Error(e->location, "bitwise operators need integers");
+          break;
+        }
+        common = types_.WithBase(common, common->base == BaseType::kBool ? BaseType::kInt : common->base);
+      } else if (e->op == Op::kLogicalAnd || e->op == Op::kLogicalOr) {
+        common = types_.WithBase(common, BaseType::kBool);
+      } else if (common->base == BaseType::kBool) {
+        common = types_.WithBase(common, BaseType::kInt);
+      }
+      Convert(&e->a, common, "operand");
+      Convert(&e->b, common, "operand");
+      result = IsComparison(e->op) ? types_.WithBase(common, BaseType::kBool) : common;
+      break;
+    }
+    case ExprKind::kAssign: {
+      const Type* a = Check(e->a);
+      const Type* b = Check(e->b);
+      if (IsError(a) || IsError(b)) break;
+      CheckLvalue(e->a, "assignment");
+      if (e->op != Op::kNone && (!IsNumeric(a) || !IsNumeric(b))) {
+        Error(e->location, "the operator needs numbers, vectors or matrices");
+        break;
+      }
+      if (IsBitwise(e->op) && (!IsIntegral(a->base) || !IsIntegral(b->base))) {
+        Error(e->location, "bitwise operators need integers");
+        break;
+      }
+      Convert(&e->b, a, "assignment");
+      result = a;
+      break;
+    }
+    case ExprKind::kConditional: {
+      const Type* c = Check(e->a);
+      const Type* a = Check(e->b);
+      const Type* b = Check(e->c);
+      if (IsError(c) || IsError(a) || IsError(b)) break;
+      if (!IsNumeric(c)) {
+        Error(e->a->location, "the condition must be a number or vector");
+        break;
+      }
+      if (IsNumeric(a) && IsNumeric(b)) {
+        bool truncated;
+        result = CommonType(a, b, types_, truncated);
+        if (!result) {
+          Error(e->location, "the branches " + TypeName(a) + " and " + TypeName(b) + " do not combine");
+          result = types_.Error();
+          break;
+        }
+        Convert(&e->b, result, "branch");
+        Convert(&e->c, result, "branch");
+        Convert(&e->a, IsScalar(c) ? types_.Scalar(BaseType::kBool) : types_.WithBase(result, BaseType::kBool), "condition");
+      } else if (a == b) {
+        result = a;
+        Convert(&e->a, types_.Scalar(BaseType::kBool), "condition");
+      } else {
+        Error(e->location, "the branches " + TypeName(a) + " and " + TypeName(b) + " do not combine");
+      }
+      break;
+    }
+    case ExprKind::kCall: {
+      std::vector<const Type*> arg_types;
+      bool bad = false;
+      for (Expr* arg : e->args) {
+        arg_types.push_back(Check(arg));
+        bad = bad || IsError(arg_types.back());
+      }
+      if (bad) break;
+      std::vector<FunctionDecl*> candidates = FindFunctions(program_, e->text);
+      const int intrinsic = FindIntrinsic(e->text);
+      if (candidates.empty() && intrinsic >= 0) {
+        IntrinsicSignature sig = ResolveIntrinsic(static_cast<Intrinsic>(intrinsic), arg_types, types_);
+        if (!sig.error.empty()) {
+          Error(e->location, sig.error);
+          break;
+        }
+        e->intrinsic = intrinsic;
+        for (std::size_t i = 0; i < e->args.size(); ++i) {
+          if (i < sig.out_params.size() && sig.out_params[i]) {
+            CheckLvalue(e->args[i], "out argument");
+            if (e->args[i]->type != sig.params[i])
+              Error(e->args[i]->location, "the out argument must be " + TypeName(sig.params[i]) + ", not " + TypeName(e->args[i]->type));
+          } else {
+            Convert(&e->args[i], sig.params[i], "argument");
+          }
+        }
+        result = sig.result;
+        break;
+      }
+      if (candidates.empty()) {
+        Error(e->location, "unknown function '" + e->text + "'");
+        break;
+      }
+      FunctionDecl* best = nullptr;
+      int best_cost = 1 << 30;
+      bool ambiguous = false;
+      for (FunctionDecl* f : candidates) {
+        if (e->args.size() > f->params.size()) continue;
+        bool fits = true;
+        int total = 0;
+        for (std::size_t i = 0; i < f->params.size() && fits; ++i) {
+          if (i >= e->args.size()) {
+            fits = f->params[i]->init != nullptr;
+            continue;
+          }
+          int cost;
+          bool truncates;
+          const bool out = f->params[i]->flags & kOut;
+          if (out ? arg_types[i] != f->params[i]->type : !ConvertCost(arg_types[i], f->params[i]->type, cost, truncates)) fits = false;
+          else total += out ? 0 : cost;
+        }
+        if (!fits) continue;
+        if (total < best_cost) {
+          best = f;
+          best_cost = total;
+          ambiguous = false;
+        } else if (total == best_cost) {
+          ambiguous = true;
+        }
+      }
+      if (!best) {
+        std::string types;
+        for (const Type* t : arg_types) types += (types.empty() ? "" : ", ") + TypeName(t);
+        Error(e->location, "no form of '" + e->text + "' takes (" + types + ")");
+        break;
+      }
+      if (ambiguous) Error(e->location, "the call of '" + e->text + "' is ambiguous");
+      e->function = best->body ? best : (best->definition ? best->definition : best);
+      if (!e->function->body) Error(e->location, "'" + e->text + "' is declared but never defined");
+      for (std::size_t i = 0; i < e->args.size(); ++i) {
+        if (best->params[i]->flags & kOut) CheckLvalue(e->args[i], "out argument");
+        else Convert(&e->args[i], best->params[i]->type, "argument");
+      }
+      result = best->return_type;
+      break;
+    }
+    case ExprKind::kConstruct: {
+      const Type* target = e->target;
+      if (!IsNumeric(target)) {
+        Error(e->location, "only numbers, vectors and matrices have constructors");
+        break;
+      }
+      int count = 0;
+      bool bad = false;
+      for (Expr* arg : e->args) {
+        const Type* t = Check(arg);
+        if (IsError(t)) {
+          bad = true;
+        } else if (!IsNumeric(t)) {
+          Error(arg->location, "a constructor takes numbers, vectors and matrices, not " + TypeName(t));
+          bad = true;
+        } else {
+          count += ComponentCount(t);
+        }
+      }
+      if (bad) break;
+      const int want = ComponentCount(target);
+      if (count != want && !(count == 1 && e->args.size() == 1)) {
+        Error(e->location, TypeName(target) + " needs " + std::to_string(want) + " values, " + std::to_string(count) + " given");
+        break;
+      }
+      result = target;
+      break;
+    }
+    case ExprKind::kCast: {
+      if (e->implicit) {
+        result = e->target;
+        break;
+      }
+      const Type* from = Check(e->a);
+      const Type* to = e->target;
+      if (IsError(from)) break;
+      int cost;
+      bool truncates;
+      const bool numeric_ok = IsNumeric(from) && IsNumeric(to) &&
+                              (ConvertCost(from, to, cost, truncates) || ComponentCount(to) <= ComponentCount(from));
+      const bool fill_ok = IsScalar(from) && FlatComponentCount(to) > 0;
+      const bool flat_ok = FlatComponentCount(from) > 0 && FlatComponentCount(from) == FlatComponentCount(to);
+      if (!numeric_ok && !fill_ok && !flat_ok && !ConvertCost(from, to, cost, truncates)) {
+        Error(e->location, "cannot cast " + TypeName(from) + " to " + TypeName(to));
+        break;
+      }
+      result = to;
+      break;
+    }
+    case ExprKind::kMember: {
+      const Type* t = Check(e->a);
+      if (IsError(t)) break;
+      if (t->type_class == TypeClass::kStruct) {
+        for (std::size_t i = 0; i < t->info->fields.size(); ++i)
+          if (t->info->fields[i].name == e->text) {
+            e->field = static_cast<int>(i);
+            result = t->info->fields[i].type;
+          }
+        if (e->field < 0) Error(e->location, TypeName(t) + " has no member '" + e->text + "'");
+        e->is_lvalue = e->a->is_lvalue;
+        break;
+      }
+      if (!IsNumeric(t) || !ParseSwizzle(e->text, t, e)) {
+        Error(e->location, "'" + e->text + "' is no member or swizzle of " + TypeName(t));
+        break;
+      }
+      bool repeats = false;
+      for (int i = 0; i < e->swizzle_count; ++i)
+        for (int j = 0; j < i; ++j) repeats = repeats || e->swizzle[i] == e->swizzle[j];
+      e->is_lvalue = e->a->is_lvalue && !repeats;
+      result = types_.Numeric(t->base, 1, e->swizzle_count, false);
+      break;
+    }
+    case ExprKind::kIndex: {
+      const Type* t = Check(e->a);
+      const Type* i = Check(e->b);
+      if (IsError(t) || IsError(i)) break;
+      if (!IsScalar(i)) {
+        Error(e->b->location, "an index must be a scalar");
+        break;
+      }
+      Convert(&e->b, types_.Scalar(BaseType::kInt), "index");
+      if (t->type_class == TypeClass::kArray) result = t->element;
+      else if (IsMatrix(t)) result = types_.Numeric(t->base, 1, t->cols, false);
+      else if (IsVector(t)) result = types_.Scalar(t->base);
+      else {
+        Error(e->location, TypeName(t) + " cannot be indexed");
+        break;
+      }
+      std::int64_t constant;
+      if (e->b->kind == ExprKind::kCast && e->b->a->kind == ExprKind::kIntLiteral) {
+        constant = e->b->a->int_value;
+      } else if (e->b->kind == ExprKind::kIntLiteral) {
+        constant = e->b->int_value;
+      } else {
+        constant = 0;
+      }
+      const int limit = t->type_class == TypeClass::kArray ? t->length : IsMatrix(t) ? t->rows : t->cols;
+      if (constant < 0 || constant >= limit) Error(e->b->location, "index " + std::to_string(constant) + " is out of range");
+      e->is_lvalue = e->a->is_lvalue;
+      break;
+    }
+    case ExprKind::kInitList:
+      Error(e->location, "a brace list is only allowed as an initializer");
+      break;
+    case ExprKind::kComma:
+      Check(e->a);
+      result = Check(e->b);
+      break;
+    case ExprKind::kCompile:
+      Error(e->location, "'compile' is only allowed in a pass or a shader variable");
+      break;
+    case ExprKind::kSamplerState:
+      Error(e->location, "sampler_state is only allowed as a sampler's initializer");
+      break;
+  }
+  --expr_depth_;
+  e->type = result;
+  return result;
+}
+
+}  // namespace hlsl

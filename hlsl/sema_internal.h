@@ -1,0 +1,45 @@
+// The analyser's state, shared by the units for declarations and
+// statements (sema.cpp) and expressions (sema_expr.cpp).
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "hlsl/ast.h"
+#include "hlsl/intrinsics.h"
+
+namespace hlsl {
+
+class Sema {
+ public:
+  Sema(Program& program, Diagnostics& diagnostics) : program_(program), types_(program.types), diagnostics_(diagnostics) {}
+  void Run();
+
+  // sema_expr.cpp
+  const Type* Check(Expr* e);  // types `e` and its operands
+  // Converts `*slot` to `to` with a cast node where needed; false (and an
+  // error) when it cannot be converted implicitly.
+  bool Convert(Expr** slot, const Type* to, const char* what);
+  bool ConvertCost(const Type* from, const Type* to, int& cost, bool& truncates) const;
+  bool CheckInitializer(Expr** slot, const Type* target);
+  void CheckLvalue(Expr* e, const char* what);
+
+  // sema.cpp
+  void CheckStatement(Stmt* s);
+  void DeclareLocal(VarDecl* v);
+  VarDecl* Lookup(const std::string& name) const;
+  void Error(SourceLocation location, const std::string& message) { ReportError(diagnostics_, location, message); }
+  void Warning(SourceLocation location, const std::string& message) { ReportWarning(diagnostics_, location, message); }
+
+  Program& program_;
+  TypeTable& types_;
+  Diagnostics& diagnostics_;
+  std::map<std::string, VarDecl*> globals_;
+  std::vector<std::map<std::string, VarDecl*>> scopes_;
+  FunctionDecl* function_ = nullptr;
+  int loop_depth_ = 0;
+  int expr_depth_ = 0;
+};
+
+}  // namespace hlsl

@@ -1,0 +1,46 @@
+// The model readers of our own: 3DS and B3D files held in memory become
+// plain geometry in the engine's vertex format, with the mesh's material
+// and the texture file the model names. Every chunk, count and index is
+// checked against the data and the arrays: nothing is read outside the
+// data, and a model that gives no vertices or no triangles is refused with
+// the reason. Platform-free: the engine turns the result into a Direct3D
+// mesh, and the authoring tool checks and describes models with the same
+// code. X files are read through the platform's own loader.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "geometry/mesh_data.h"
+#include "geometry/material.h"
+
+enum class ModelFormat { kNone, k3ds, kX, kB3d };
+
+// By the first bytes: "MM" 3DS, "xof " X, "BB3D" B3D.
+ModelFormat DetectModelFormat(const uint8_t* data, size_t length);
+const char* ModelFormatName(ModelFormat format);
+
+struct ModelRead {
+  bool ok = false;
+  std::string failure;  // why the model gives no mesh
+  MeshData mesh;
+  Material material;          // 3DS colours are on the 0..255 scale
+  std::string texture_name;   // as the file names it; empty for none
+  int objects = 0;            // 3DS object chunks, B3D MESH chunks; the last one is kept
+  std::string object_name;    // 3DS: the last object's name
+  int dropped_triangles = 0;  // triangles naming a vertex the array lacks
+  std::string note;           // where the walk stopped early, when it did
+};
+
+ModelRead Read3ds(const uint8_t* data, size_t length);
+ModelRead ReadB3d(const uint8_t* data, size_t length);
+
+// The part of a file name after its last '/', '\\' or ':': texture files
+// named inside a model are opened in the current folder only.
+std::string TextureFilePart(const std::string& name);
+
+// ---- inside the readers
+// Drops the triangles that name a vertex outside the array, and fails a
+// model left without vertices or triangles.
+void FinishModel(ModelRead& model);
