@@ -94,6 +94,9 @@ target_link_libraries(engine-scenes PRIVATE marquee_program marquee_template cap
 target_link_options(engine-scenes PRIVATE ${MARQUEE_STATIC_RUNTIME})
 add_executable(close-window tests/wine/close_window.cpp)
 target_link_options(close-window PRIVATE ${MARQUEE_STATIC_RUNTIME})
+add_executable(picture-loader tests/wine/picture_loader.cpp)
+target_link_libraries(picture-loader PRIVATE d3dx9_43 d3d9)
+target_link_options(picture-loader PRIVATE ${MARQUEE_STATIC_RUNTIME})
 
 # Benchmark programs (tests/bench).
 add_executable(minimal-device tests/bench/minimal_device.cpp)

@@ -169,7 +169,8 @@ TEST(BadFiles, AreRefusedByName) {
 // slot and field, and nothing is written.
 TEST(Rooms, EveryPayloadFitsItsSlotAndTheToolRefusesAnythingElse) {
   ScratchDir dir;
-  const BuildOptions accept{.accept_no_object = true, .accept_effect_errors = true};
+  // Pictures and texts are stored as given (counted bytes, no picture).
+  const BuildOptions accept{.keep_bytes = true, .accept_no_object = true, .accept_effect_errors = true};
   int fields = 0;
   for (int s = 0; s < kSlotCount; ++s) {
     const SlotSchema& slot = SchemaOf(SlotAt(s));

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/pack/test_files.h"
+#include "tests/support/picture_variants.h"
 #include "tests/support/pictures.h"
 #include "tests/support/test_music.h"
 #include "tools/pack/check.h"
@@ -36,11 +37,16 @@ struct Intro {
     WriteText(dir / "broken.png", "\x89PNG\r\n\x1a\n and then nothing");
     WriteBytes(dir / "garbage.mod", GarbageModule());
     WriteSolidPng((dir / "strip.png").string(), 4, 16, 0xFF102030);
+    for (const PictureVariant& v : PictureVariants(dir.path().string()))
+      if (v.file == "png-16-rgba.png") WriteBytes(dir / "deep.png", v.bytes);
+    WriteText(dir / "lf.txt", "ONE\nTWO\nTHREE\n");
     WriteText(dir / "m.toml", "[ZOMK_ST]\ndisplay_mode = " + std::to_string(display_mode) +
                                   "\nscreen_width = 640\nscreen_height = 480\ntitle = \"T\"\n" + slots);
   }
-  CheckReport Check() const {
-    const Result<CheckReport> report = CheckCommand(dir / "m.toml");
+  // `keep_bytes`: the manifest's files stored as given, as by another tool.
+  CheckReport Check(bool keep_bytes = false) const {
+    const Result<CheckReport> report =
+        CheckCommand(dir / "m.toml", ManifestOptions{.keep_bytes = keep_bytes, .refuse_nothing = true});
     EXPECT_TRUE(report.ok()) << report.error;
     return report.ok() ? *report.value : CheckReport{};
   }
@@ -65,6 +71,7 @@ TEST(Check, FindsEachFaultAndNamesTheLayerAndWhy) {
     const char* why;  // a fragment of the row
     int display_mode = 1;
     int faults = 1;  // a fault that others follow from counts them too
+    bool keep_bytes = false;
   };
   const Case cases[] = {
       {"a picture that does not decode", "[ZOMK_L0]\npicture_file = \"broken.png\"\nalpha = 255\n", "logo",
@@ -102,10 +109,26 @@ TEST(Check, FindsEachFaultAndNamesTheLayerAndWhy) {
       {"an overlay over a full screen",
        "[ZOMK_OV]\noverlay_enabled = 1\noverlay_picture_file = \"logo.png\"\n", "overlay window",
        "fault  the display is a full screen", 2},
+      {"a picture the player's loader refuses", "[ZOMK_L0]\npicture_file = \"deep.png\"\nalpha = 255\n", "logo",
+       "fault  ZOMK_L0 holds a 16-bit RGBA PNG, which the player's loader refuses (marquee-pack build stores it as an "
+       "8-bit RGB or RGBA PNG)", 1, 1, true},
+      {"frames past the strip",
+       "[ZOMK_AN]\npicture_file = \"strip.png\"\nframe_width = 4\nframe_height = 16\nframe_count = 3\nalpha = 255\n"
+       "scale_x_percent = 100\nscale_y_percent = 100\n",
+       "animation 1",
+       "fault  the picture of 4 x 16 holds 1 frame of 4 x 16; frame_count 3 needs 12 pixels in a row: frames 2 to 3 "
+       "show nothing"},
+      {"a logo wholly off the screen",
+       "[ZOMK_L0]\npicture_file = \"logo.png\"\nx = 700\nalpha = 255\nscale_x_percent = 50\nscale_y_percent = 50\n",
+       "logo", "fault  at (700, 0), 280 x 55: wholly off the 640 x 480 screen"},
+      {"a pager text of LF line ends",
+       std::string(kFont1) + "[ZOMK_PG]\nenabled = 1\nlines_per_page = 1\npager_text_file = \"lf.txt\"\n", "pager",
+       "fault  the text holds no line (each line ends with a CR); ZOMK_PG: 3 lines end with an LF alone, and the "
+       "player ends a line at a CR (marquee-pack build stores CR LF)", 1, 1, true},
   };
   for (const Case& c : cases) {
     Intro intro(c.slots, c.display_mode);
-    const CheckReport report = intro.Check();
+    const CheckReport report = intro.Check(c.keep_bytes);
     EXPECT_FALSE(report.passes) << c.what << "\n" << report.text;
     EXPECT_NE(RowOf(report.text, c.layer).find(c.why), std::string::npos) << c.what << "\n" << report.text;
     const std::string count = c.faults == 1 ? "1 layer" : std::to_string(c.faults) + " layers";
@@ -149,6 +172,30 @@ TEST(Check, ReportsWhatShowsAndWarnsOfTextThatNeverShows) {
       << report.text;
   EXPECT_NE(RowOf(report.text, "font 1").find("on     60 of 61 glyphs (codes 32 to 91)"), std::string::npos)
       << report.text;
+}
+
+// What shows, but otherwise than the author may think, with the numbers.
+TEST(Check, WarnsOfSpritesUnderTheBorderAndMoreBobsThanTheFieldGives) {
+  const std::string border =
+      "[ZOMK_BO]\npicture_file = \"strip.png\"\ntile_step = 4\nthickness = 16\nedge_top = 1\nedge_left = 1\n"
+      "scale_x_percent = 100\nscale_y_percent = 100\n";
+  struct Case {
+    std::string slots;
+    const char* warning;
+  };
+  const Case cases[] = {
+      {border + "[ZOMK_G1]\npicture_file = \"strip.png\"\nx = 10\ny = 100\nalpha = 255\nscale_x_percent = 100\n"
+                "scale_y_percent = 100\n",
+       "warning: picture 1 at (10, 100), 4 x 16 lies under the border's left edge (thickness 16)"},
+      {"[ZOANIM2]\npicture_file = \"strip.png\"\nframe_width = 4\nframe_height = 16\nframe_count = 1\nalpha = 255\n"
+       "[ZO_ANMP]\nenabled = 1\nbob_count = 100001\n",
+       "warning: bob_count 100001: the bob field gives 100000 bobs at most"},
+  };
+  for (const Case& c : cases) {
+    Intro intro(c.slots);
+    const CheckReport report = intro.Check();
+    EXPECT_NE(report.text.find(c.warning), std::string::npos) << report.text;
+  }
 }
 
 TEST(Check, PassesTheShippedIntroAndEveryExampleFromAManifestOrAnExecutable) {

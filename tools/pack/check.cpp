@@ -20,9 +20,10 @@ namespace {
 constexpr int kTimeoutMs = 30000;
 
 // In the child: the table on `out`, and the exit status 0 when it passes.
-[[noreturn]] void DescribeInChild(const std::vector<uint8_t>& block, int out) {
+[[noreturn]] void DescribeInChild(const std::vector<uint8_t>& block, const std::map<std::string, std::string>& files,
+                                  int out) {
   const StartUpRun run = RunPlayerStartUp(block.data());
-  const LayerTable table = DescribeLayers(block.data(), run);
+  const LayerTable table = DescribeLayers(block.data(), run, files);
   const std::string text = FormatLayerTable(table);
   for (size_t done = 0; done < text.size();) {
     const ssize_t n = write(out, text.data() + done, text.size() - done);
@@ -34,14 +35,14 @@ constexpr int kTimeoutMs = 30000;
 
 }  // namespace
 
-CheckReport CheckBlock(const std::vector<uint8_t>& block) {
+CheckReport CheckBlock(const std::vector<uint8_t>& block, const std::map<std::string, std::string>& files) {
   int pipe_ends[2];
   if (pipe(pipe_ends) != 0) return CheckReport{std::string("cannot make a pipe: ") + std::strerror(errno), false};
   const pid_t child = fork();
   if (child < 0) return CheckReport{std::string("cannot start the check: ") + std::strerror(errno), false};
   if (child == 0) {
     close(pipe_ends[0]);
-    DescribeInChild(block, pipe_ends[1]);
+    DescribeInChild(block, files, pipe_ends[1]);
   }
   close(pipe_ends[1]);
   std::string text;
@@ -71,8 +72,8 @@ CheckReport CheckBlock(const std::vector<uint8_t>& block) {
   return CheckReport{text, WIFEXITED(status) && WEXITSTATUS(status) == 0};
 }
 
-Result<CheckReport> CheckCommand(const fs::path& file) {
-  Result<std::vector<uint8_t>> block = IntroBlock(file);
-  if (!block.ok()) return Result<CheckReport>::Fail(block.error);
-  return Result<CheckReport>::Ok(CheckBlock(*block.value));
+Result<CheckReport> CheckCommand(const fs::path& file, const ManifestOptions& options) {
+  Result<BuiltBlock> built = IntroBlock(file, options);
+  if (!built.ok()) return Result<CheckReport>::Fail(built.error);
+  return Result<CheckReport>::Ok(CheckBlock(built.value->block, built.value->manifest.files));
 }

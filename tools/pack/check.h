@@ -6,9 +6,11 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "tools/pack/manifest.h"
 #include "tools/pack/result.h"
 
 struct CheckReport {
@@ -16,7 +18,9 @@ struct CheckReport {
   bool passes = false;  // every layer that is switched on will appear
 };
 
-CheckReport CheckBlock(const std::vector<uint8_t>& block);
+// `files`: the file each effect source came from (Manifest::files).
+CheckReport CheckBlock(const std::vector<uint8_t>& block, const std::map<std::string, std::string>& files = {});
 
 // `file`: a manifest, an executable or a raw block (see IntroBlock).
-Result<CheckReport> CheckCommand(const std::filesystem::path& file);
+Result<CheckReport> CheckCommand(const std::filesystem::path& file,
+                                 const ManifestOptions& options = {.refuse_nothing = true});

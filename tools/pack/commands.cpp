@@ -21,15 +21,21 @@ namespace {
 // of its enabled object slot or an effect source does not compile (unless
 // that is accepted).
 Result<std::vector<uint8_t>> CheckedBlock(const fs::path& manifest, BuildOptions options,
-                                          std::vector<std::string>* warnings) {
-  Result<std::vector<uint8_t>> block = BuildBlockFromManifest(manifest);
-  if (!block.ok()) return block;
+                                          CommandMessages* messages) {
+  Result<BuiltBlock> built = BuildBlock(manifest, ManifestOptions{options.keep_bytes});
+  if (!built.ok()) return Result<std::vector<uint8_t>>::Fail(built.error);
+  const std::vector<uint8_t>& block = built.value->block;
+  const Manifest& read = built.value->manifest;
+  CommandMessages ignored;
+  if (!messages) messages = &ignored;
+  messages->notes.insert(messages->notes.end(), read.notes.begin(), read.notes.end());
+  messages->warnings.insert(messages->warnings.end(), read.warnings.begin(), read.warnings.end());
   std::string refusal;
   if (!options.accept_no_object)
-    if (const std::optional<std::string> problem = ObjectSlotProblem(block.value->data()))
+    if (const std::optional<std::string> problem = ObjectSlotProblem(block.data()))
       refusal += manifest.string() + ": " + *problem + " (give --accept-no-object to write it all the same)\n";
-  for (const EffectCheck& effect : CheckEffects(block.value->data())) {
-    if (warnings) warnings->insert(warnings->end(), effect.warnings.begin(), effect.warnings.end());
+  for (const EffectCheck& effect : CheckEffects(block.data(), read.files)) {
+    messages->warnings.insert(messages->warnings.end(), effect.warnings.begin(), effect.warnings.end());
     if (!effect.compiles && !options.accept_effect_errors)
       refusal += manifest.string() + ": " + effect.where + ": " + effect.role +
                  " does not compile (give --accept-effect-errors to write it all the same):\n" + effect.listing;
@@ -38,15 +44,15 @@ Result<std::vector<uint8_t>> CheckedBlock(const fs::path& manifest, BuildOptions
     refusal.pop_back();
     return Result<std::vector<uint8_t>>::Fail(refusal);
   }
-  return block;
+  return Result<std::vector<uint8_t>>::Ok(std::move(built.value->block));
 }
 
 }  // namespace
 
 std::string BuildCommand(const fs::path& manifest, const fs::path& output, BuildOptions options,
-                         std::vector<std::string>* warnings) {
+                         CommandMessages* messages) {
   try {
-    const Result<std::vector<uint8_t>> block = CheckedBlock(manifest, options, warnings);
+    const Result<std::vector<uint8_t>> block = CheckedBlock(manifest, options, messages);
     if (!block.ok()) return block.error;
     WriteFileReplacing(output, block.value->data(), block.value->size());
     return "";
@@ -56,11 +62,11 @@ std::string BuildCommand(const fs::path& manifest, const fs::path& output, Build
 }
 
 std::string PatchCommand(const fs::path& exe, const fs::path& manifest, BuildOptions options,
-                         std::vector<std::string>* warnings) {
+                         CommandMessages* messages) {
   try {
     std::vector<uint8_t> file = ReadFileBytes(exe);
     const BlockPlace place = LocateBlock(file, exe.string());
-    const Result<std::vector<uint8_t>> block = CheckedBlock(manifest, options, warnings);
+    const Result<std::vector<uint8_t>> block = CheckedBlock(manifest, options, messages);
     if (!block.ok()) return block.error;
     std::memcpy(file.data() + place.offset, block.value->data(), kTemplateBlockSize);
     std::error_code ec;
@@ -77,19 +83,20 @@ std::string PatchCommand(const fs::path& exe, const fs::path& manifest, BuildOpt
   }
 }
 
-Result<std::vector<uint8_t>> IntroBlock(const fs::path& file) {
+Result<BuiltBlock> IntroBlock(const fs::path& file, const ManifestOptions& options) {
   try {
     const std::vector<uint8_t> bytes = ReadFileBytes(file);
     // A manifest is text: a file with a NUL byte near its start is taken as
     // a container, and LocateBlock says when it holds no block.
     const bool container = (bytes.size() >= 2 && bytes[0] == 'M' && bytes[1] == 'Z') ||
                            std::memchr(bytes.data(), 0, std::min<size_t>(bytes.size(), 4096)) != nullptr;
-    if (!container) return BuildBlockFromManifest(file);
+    if (!container) return BuildBlock(file, options);
     const BlockPlace place = LocateBlock(bytes, file.string());
-    return Result<std::vector<uint8_t>>::Ok(std::vector<uint8_t>(
-        bytes.begin() + static_cast<long>(place.offset), bytes.begin() + static_cast<long>(place.offset + kTemplateBlockSize)));
+    return Result<BuiltBlock>::Ok(BuiltBlock{std::vector<uint8_t>(bytes.begin() + static_cast<long>(place.offset),
+                                                                  bytes.begin() + static_cast<long>(place.offset + kTemplateBlockSize)),
+                                             {}});
   } catch (const PackError& error) {
-    return Result<std::vector<uint8_t>>::Fail(error.what());
+    return Result<BuiltBlock>::Fail(error.what());
   }
 }
 

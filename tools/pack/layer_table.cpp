@@ -49,10 +49,7 @@ PayloadBytes UsedPayload(const uint8_t* block, SlotId id) {
 }
 
 std::string NoPicture(const PayloadBytes& picture) {
-  const std::string bytes = " (" + std::to_string(picture.size) + " bytes)";
-  if (picture.size >= 4 && std::string(reinterpret_cast<const char*>(picture.data), 4) == "DDS ")
-    return "a DDS picture" + bytes + ": the player's loader reads it, the check cannot";
-  return "the picture" + bytes + " does not decode";
+  return "the picture (" + std::to_string(picture.size) + " bytes) does not decode";
 }
 
 namespace {
@@ -307,11 +304,11 @@ int LayerTable::faults() const {
   return static_cast<int>(std::count_if(rows.begin(), rows.end(), [](const LayerRow& r) { return r.state == LayerState::kFault; }));
 }
 
-LayerTable DescribeLayers(const uint8_t* block, const StartUpRun& run) {
+LayerTable DescribeLayers(const uint8_t* block, const StartUpRun& run, const std::map<std::string, std::string>& files) {
   LayerTable table;
   AddDisplayRow(table, run);
   if (run.ended) return table;
-  const std::vector<EffectCheck> effects = CheckEffects(block);
+  const std::vector<EffectCheck> effects = CheckEffects(block, files);
   AddMusicRow(table);
   AddPictureRows(table, block);
   AddBobFieldRow(table);
@@ -322,6 +319,7 @@ LayerTable DescribeLayers(const uint8_t* block, const StartUpRun& run) {
   AddOverlayRow(table, block);
   AddStackingRow(table);
   AddExitRow(table);
+  AddPlayerChecks(table, block);
   for (const EffectCheck& effect : effects) {
     table.warnings.insert(table.warnings.end(), effect.warnings.begin(), effect.warnings.end());
     if (!effect.compiles) table.listings.push_back(effect.listing);

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -29,7 +30,9 @@ struct LayerTable {
 };
 
 // Call once, right after RunPlayerStartUp on the same block.
-LayerTable DescribeLayers(const uint8_t* block, const StartUpRun& run);
+// `files`: the file each effect source came from (Manifest::files).
+LayerTable DescribeLayers(const uint8_t* block, const StartUpRun& run,
+                          const std::map<std::string, std::string>& files = {});
 
 // The table as text: a header line, the rows in columns, then the
 // warnings and the listings.

@@ -10,8 +10,9 @@
 
 namespace {
 
-int Report(const std::string& error, const std::vector<std::string>& warnings = {}) {
-  for (const std::string& warning : warnings) std::cerr << "marquee-pack: warning: " << warning << "\n";
+int Report(const std::string& error, const CommandMessages& messages = {}) {
+  for (const std::string& note : messages.notes) std::cout << note << "\n";
+  for (const std::string& warning : messages.warnings) std::cerr << "marquee-pack: warning: " << warning << "\n";
   if (error.empty()) return 0;
   std::cerr << "marquee-pack: " << error << "\n";
   return 1;
@@ -22,6 +23,8 @@ void AddBuildFlags(CLI::App* command, BuildOptions& options) {
                     "Write an enabled 3D object slot of which the player makes no object");
   command->add_flag("--accept-effect-errors", options.accept_effect_errors,
                     "Write effect sources that do not compile");
+  command->add_flag("--keep-bytes", options.keep_bytes,
+                    "Store pictures and texts byte for byte as given (no picture converted, no line end changed)");
 }
 
 }  // namespace
@@ -74,14 +77,14 @@ int main(int argc, char** argv) {
 
   CLI11_PARSE(app, argc, argv);
 
-  std::vector<std::string> warnings;
+  CommandMessages messages;
   if (*build) {
-    const std::string error = BuildCommand(manifest, output, options, &warnings);
-    return Report(error, warnings);
+    const std::string error = BuildCommand(manifest, output, options, &messages);
+    return Report(error, messages);
   }
   if (*patch) {
-    const std::string error = PatchCommand(exe, manifest, options, &warnings);
-    return Report(error, warnings);
+    const std::string error = PatchCommand(exe, manifest, options, &messages);
+    return Report(error, messages);
   }
   if (*inspect) {
     const Result<std::pair<bool, std::string>> described = InspectCommand(file);

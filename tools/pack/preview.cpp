@@ -155,8 +155,9 @@ void RemoveOldOutput(const fs::path& dir) {
 }
 
 std::string Run(const fs::path& file, const PreviewOptions& options) {
-  Result<std::vector<uint8_t>> block = IntroBlock(file);
-  if (!block.ok()) throw PackError(block.error);
+  Result<BuiltBlock> built = IntroBlock(file);
+  if (!built.ok()) throw PackError(built.error);
+  const std::vector<uint8_t>* block = &built.value->block;
   const fs::path build = OwnBuildFolder();
   const fs::path tool = options.capture_tool.empty() ? build / "win32" / "marquee-capture.exe" : options.capture_tool;
   if (!fs::exists(tool)) throw PackError(tool.string() + ": no capture tool (build the Windows tree, or give --capture-tool)");
@@ -166,9 +167,9 @@ std::string Run(const fs::path& file, const PreviewOptions& options) {
   const fs::path dir = fs::absolute(options.out_dir);
   RemoveOldOutput(dir);
   const fs::path template_file = dir / "template.bin", log = dir / "capture.log";
-  WriteFileReplacing(template_file, block.value->data(), block.value->size());
+  WriteFileReplacing(template_file, block->data(), block->size());
 
-  const double seconds = ShowSeconds(block.value->data(), options.seconds);
+  const double seconds = ShowSeconds(block->data(), options.seconds);
   const Plan plan = MakePlan(seconds, options.frames);
   std::string capture;
   for (int frame : plan.sheet_frames) capture += (capture.empty() ? "" : ",") + std::to_string(frame);
@@ -179,7 +180,7 @@ std::string Run(const fs::path& file, const PreviewOptions& options) {
   env["WINEPREFIX"] = prefix ? prefix : (build / "wine" / "preview").string();
   std::unique_ptr<VirtualScreen> screen;
   if (options.display.empty()) {
-    const uint8_t* settings = block.value->data() + 8;
+    const uint8_t* settings = block->data() + 8;
     const int width = std::max(1024, ReadInt32LE(settings + 4) + 64), height = std::max(768, ReadInt32LE(settings + 8) + 64);
     screen = std::make_unique<VirtualScreen>(std::min(width, 4096), std::min(height, 4096), log);
     if (screen->display.empty()) {

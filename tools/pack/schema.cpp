@@ -24,6 +24,12 @@ SlotField Payload(const char* name, uint32_t offset, const char* length_field) {
   return SlotField{.name = name, .offset = offset, .kind = FieldKind::kPayload, .length_field = length_field};
 }
 
+SlotField PicturePayload(const char* name, uint32_t offset, const char* length_field) {
+  SlotField field = Payload(name, offset, length_field);
+  field.picture = true;
+  return field;
+}
+
 SlotField CountedText(const char* name, uint32_t offset, const char* length_field) {
   SlotField field = Payload(name, offset, length_field);
   field.textual = true;
@@ -39,7 +45,7 @@ SlotSchema Slot(SlotId id, std::vector<SlotField> fields) {
 }
 
 std::vector<SlotField> Picture(uint32_t offset) {
-  return {Int("picture_length", 8), Payload("picture", offset, "picture_length")};
+  return {Int("picture_length", 8), PicturePayload("picture", offset, "picture_length")};
 }
 
 std::vector<SlotField> ScrollerFields() {
@@ -83,7 +89,7 @@ std::vector<SlotField> LogoFields() {
           Int("blend_dst", 36),
           Int("pass_select", 40),
           Int("alpha", 44),
-          Payload("picture", 48, "picture_length")};
+          PicturePayload("picture", 48, "picture_length")};
 }
 
 std::vector<SlotField> SignFields() {
@@ -96,7 +102,7 @@ std::vector<SlotField> SignFields() {
           Int("blend_dst", 32),
           Int("pass_select", 36),
           Int("alpha", 40),
-          Payload("picture", 44, "picture_length")};
+          PicturePayload("picture", 44, "picture_length")};
 }
 
 // Offsets 8 to 64, shared by both animation slots.
@@ -123,14 +129,14 @@ std::vector<SlotField> Animation1Fields() {
   fields.push_back(Int("opening", 68));
   fields.push_back(Int("reverse_on_exit", 72));
   fields.push_back(Int("fade_layers_on_exit", 76));
-  fields.push_back(Payload("picture", 80, "picture_length"));
+  fields.push_back(PicturePayload("picture", 80, "picture_length"));
   return fields;
 }
 
 std::vector<SlotField> Animation2Fields() {
   std::vector<SlotField> fields = AnimationFields();
   fields.push_back(Int("reserved", 68, 2));
-  fields.push_back(Payload("picture", 76, "picture_length"));
+  fields.push_back(PicturePayload("picture", 76, "picture_length"));
   return fields;
 }
 
@@ -155,7 +161,7 @@ std::vector<SlotField> PictureSpriteFields() {
           Int("alpha", 40),
           Float("rotation_deg", 44),
           Float("turn_deg_per_frame", 48),
-          Payload("picture", 52, "picture_length")};
+          PicturePayload("picture", 52, "picture_length")};
 }
 
 std::vector<SlotField> FontFields() {
@@ -166,7 +172,7 @@ std::vector<SlotField> FontFields() {
           Int("font1_glyph_height", 40),  Int("font1_columns", 44),
           Int("font1_rows", 48),          Int("font2_glyph_width", 52),
           Int("font2_glyph_height", 56),  Int("font2_columns", 60),
-          Int("font2_rows", 64),          Payload("font1_picture", 68, "font1_picture_length")};
+          Int("font2_rows", 64),          PicturePayload("font1_picture", 68, "font1_picture_length")};
 }
 
 std::vector<SlotField> ObjectFields() {
@@ -190,7 +196,7 @@ std::vector<SlotField> BorderFields() {
           Int("blend_dst", 32),       Int("scroll_speed", 36),
           Int("pass_select", 40),     Int("edge_top", 44),
           Int("edge_bottom", 48),     Int("edge_right", 52),
-          Int("edge_left", 56),       Payload("picture", 60, "picture_length")};
+          Int("edge_left", 56),       PicturePayload("picture", 60, "picture_length")};
 }
 
 std::vector<SlotField> PagerFields() {
@@ -307,17 +313,17 @@ std::vector<SlotSchema> BuildSchema() {
       Slot(S::ZOMK_G4, PictureSpriteFields()),
       Slot(S::ZOMK_G5, PictureSpriteFields()),
       Slot(S::ZOMK_OV, {Int("overlay_length", 8), Int("overlay_enabled", 12), Int("overlay_x", 16),
-                        Int("overlay_y", 20), Payload("overlay_picture", 24, "overlay_length")}),
+                        Int("overlay_y", 20), PicturePayload("overlay_picture", 24, "overlay_length")}),
       Slot(S::ZOMK_MU,
            {Int("reserved", 8), Int("module_length", 12), Payload("module", 16, "module_length")}),
       Slot(S::ZOMK_SH, {Int("source_length", 8), CountedText("source", 12, "source_length")}),
       Slot(S::ZOMK_F3, FontFields()),
       Slot(S::ZOMK_F4,
-           {Int("font2_picture_length", 8), Payload("font2_picture", 12, "font2_picture_length")}),
+           {Int("font2_picture_length", 8), PicturePayload("font2_picture", 12, "font2_picture_length")}),
       Slot(S::ZOMK_TX, {Text("text1", 8, 1024), Text("text2", 1032, 1024), Text("text3", 2056, 1024),
                         Text("text4", 3080, 1024)}),
       Slot(S::ZOMK_BG, {Int("picture_length", 8), Int("scroll_x", 12), Int("scroll_y", 16),
-                        Payload("picture", 20, "picture_length")}),
+                        PicturePayload("picture", 20, "picture_length")}),
       Slot(S::ZOMK_3D, ObjectFields()),
       Slot(S::ZOMK_VS, {Int("source_length", 8), Float("var_1", 12), Float("var_2", 16), Float("var_3", 20),
                         Int("mouse_mode", 24), Int("mouse_x", 28), Int("mouse_y", 32),

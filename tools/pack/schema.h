@@ -26,6 +26,7 @@ struct SlotField {
   const char* length_field = nullptr;  // kPayload: the int field that counts it
   bool textual = false;                // kPayload: a counted text (may be given inline)
   bool needs_nul = true;               // kText: the room must hold the text's NUL
+  bool picture = false;                // kPayload: a picture the player's loader reads
 };
 
 // Bytes a field covers in the slot.

@@ -1,0 +1,12 @@
+// "Did you mean": the known name nearest to a misspelt one.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The name of `names` fewest edits (insertions, deletions, substitutions,
+// swaps of neighbours; case ignored) away from `wrong`, when it is near
+// enough to be what was meant (a third of its length at most, at least
+// 2); empty otherwise.
+std::string NearestName(std::string_view wrong, const std::vector<std::string>& names);
