@@ -25,7 +25,7 @@ size_t Edits(std::string_view a, std::string_view b) {
 }  // namespace
 
 std::string NearestName(std::string_view wrong, const std::vector<std::string>& names) {
-  const size_t most = std::max<size_t>(2, wrong.size() / 3);
+  const size_t most = std::max<size_t>(1, wrong.size() / 4);
   std::string best;
   size_t best_edits = most + 1;
   for (const std::string& name : names) {

@@ -7,6 +7,6 @@
 
 // The name of `names` fewest edits (insertions, deletions, substitutions,
 // swaps of neighbours; case ignored) away from `wrong`, when it is near
-// enough to be what was meant (a third of its length at most, at least
-// 2); empty otherwise.
+// enough to be what was meant (a quarter of its length at most, at least
+// 1); empty otherwise.
 std::string NearestName(std::string_view wrong, const std::vector<std::string>& names);
