@@ -3,6 +3,8 @@
 // found and named; the shipped intro and every example pass.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "tests/pack/test_files.h"
 #include "tests/support/picture_variants.h"
 #include "tests/support/pictures.h"
@@ -46,7 +48,7 @@ struct Intro {
   // `keep_bytes`: the manifest's files stored as given, as by another tool.
   CheckReport Check(bool keep_bytes = false) const {
     const Result<CheckReport> report =
-        CheckCommand(dir / "m.toml", ManifestOptions{.keep_bytes = keep_bytes, .refuse_nothing = true});
+        CheckCommand(dir / "m.toml", CheckOptions{.manifest = {.keep_bytes = keep_bytes, .refuse_nothing = true}});
     EXPECT_TRUE(report.ok()) << report.error;
     return report.ok() ? *report.value : CheckReport{};
   }
@@ -118,6 +120,8 @@ TEST(Check, FindsEachFaultAndNamesTheLayerAndWhy) {
        "animation 1",
        "fault  the picture of 4 x 16 holds 1 frame of 4 x 16; frame_count 3 needs 12 pixels in a row: frames 2 to 3 "
        "show nothing"},
+      {"a logo of no size", "[ZOMK_L0]\npicture_file = \"logo.png\"\nalpha = 255\nscale_y_percent = 100\n", "logo",
+       "fault  drawn at a size of 0 x 110: a scale (or frame size) of 0"},
       {"a logo wholly off the screen",
        "[ZOMK_L0]\npicture_file = \"logo.png\"\nx = 700\nalpha = 255\nscale_x_percent = 50\nscale_y_percent = 50\n",
        "logo", "fault  at (700, 0), 280 x 55: wholly off the 640 x 480 screen"},
@@ -196,6 +200,31 @@ TEST(Check, WarnsOfSpritesUnderTheBorderAndMoreBobsThanTheFieldGives) {
     const CheckReport report = intro.Check();
     EXPECT_NE(report.text.find(c.warning), std::string::npos) << report.text;
   }
+}
+
+// The same table as JSON, with what the build stored otherwise than given.
+TEST(Check, PrintsTheTableAsJsonWithTheBuildsNotes) {
+  Intro intro("[ZOMK_L0]\npicture_file = \"deep.png\"\nalpha = 255\nscale_x_percent = 100\nscale_y_percent = 100\n"
+              "[ZOMK_SL]\nelement_id = [99]\n");
+  const RunOutput run = RunPack("check --json " + (intro.dir / "m.toml").string());
+  EXPECT_EQ(run.status, 1) << run.output;
+  const nlohmann::json table = nlohmann::json::parse(run.output, nullptr, false);
+  ASSERT_FALSE(table.is_discarded()) << run.output;
+  EXPECT_EQ(table["passes"], false);
+  EXPECT_EQ(table["faults"], 1);
+  bool logo = false;
+  for (const nlohmann::json& row : table["layers"])
+    if (row["layer"] == "logo") {
+      logo = true;
+      EXPECT_EQ(row["state"], "on");
+      EXPECT_EQ(row["slots"], "ZOMK_L0");
+    }
+  EXPECT_TRUE(logo) << run.output;
+  ASSERT_EQ(table["notes"].size(), 1u) << run.output;
+  EXPECT_EQ(table["notes"][0].get<std::string>().rfind("ZOMK_L0.picture_file (deep.png): a 16-bit RGBA PNG (37 x 23)", 0), 0u);
+  // As text, the note follows the table.
+  EXPECT_NE(RunPack("check " + (intro.dir / "m.toml").string()).output.find("\nnote: ZOMK_L0.picture_file (deep.png): "),
+            std::string::npos);
 }
 
 TEST(Check, PassesTheShippedIntroAndEveryExampleFromAManifestOrAnExecutable) {

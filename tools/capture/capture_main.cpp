@@ -24,6 +24,7 @@
 #include "app/template_slots.h"
 #include "tools/capture/capture_script.h"
 #include "tools/capture/host_capture.h"
+#include "tools/version.h"
 
 namespace {
 
@@ -53,6 +54,7 @@ std::vector<uint8_t> template_bytes;
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (PrintedVersion(argc, argv, "marquee-capture")) return 0;
   CaptureScript script;
   std::string template_path, out_dir = ".", error;
   std::vector<std::string> lines;

@@ -5,9 +5,11 @@
 #include <iostream>
 
 #include "tools/hlsl/commands.h"
+#include "tools/version.h"
 
 int main(int argc, char** argv) {
   CLI::App app{"Compiles Direct3D 9 effects and shaders, and evaluates pixel and texture shaders."};
+  app.set_version_flag("--version", ToolVersion("marquee-hlsl"));
   app.require_subcommand(1);
 
   HlslCompileOptions compile_options;

@@ -8,6 +8,8 @@
 #include <chrono>
 #include <cstring>
 
+#include <nlohmann/json.hpp>
+
 #include "tools/pack/commands.h"
 #include "tools/pack/layer_table.h"
 #include "tools/pack/startup_run.h"
@@ -20,11 +22,12 @@ namespace {
 constexpr int kTimeoutMs = 30000;
 
 // In the child: the table on `out`, and the exit status 0 when it passes.
-[[noreturn]] void DescribeInChild(const std::vector<uint8_t>& block, const std::map<std::string, std::string>& files,
-                                  int out) {
+[[noreturn]] void DescribeInChild(const std::vector<uint8_t>& block, const Manifest& manifest, bool json, int out) {
   const StartUpRun run = RunPlayerStartUp(block.data());
-  const LayerTable table = DescribeLayers(block.data(), run, files);
-  const std::string text = FormatLayerTable(table);
+  LayerTable table = DescribeLayers(block.data(), run, manifest.files);
+  table.warnings.insert(table.warnings.begin(), manifest.warnings.begin(), manifest.warnings.end());
+  table.notes = manifest.notes;
+  const std::string text = json ? FormatLayerJson(table) : FormatLayerTable(table);
   for (size_t done = 0; done < text.size();) {
     const ssize_t n = write(out, text.data() + done, text.size() - done);
     if (n <= 0) _exit(3);
@@ -35,14 +38,14 @@ constexpr int kTimeoutMs = 30000;
 
 }  // namespace
 
-CheckReport CheckBlock(const std::vector<uint8_t>& block, const std::map<std::string, std::string>& files) {
+CheckReport CheckBlock(const std::vector<uint8_t>& block, const Manifest& manifest, bool json) {
   int pipe_ends[2];
   if (pipe(pipe_ends) != 0) return CheckReport{std::string("cannot make a pipe: ") + std::strerror(errno), false};
   const pid_t child = fork();
   if (child < 0) return CheckReport{std::string("cannot start the check: ") + std::strerror(errno), false};
   if (child == 0) {
     close(pipe_ends[0]);
-    DescribeInChild(block, files, pipe_ends[1]);
+    DescribeInChild(block, manifest, json, pipe_ends[1]);
   }
   close(pipe_ends[1]);
   std::string text;
@@ -64,16 +67,19 @@ CheckReport CheckBlock(const std::vector<uint8_t>& block, const std::map<std::st
   close(pipe_ends[0]);
   int status = 0;
   waitpid(child, &status, 0);
-  if (hung) return CheckReport{"the player's start-up does not finish on this template (it ran 30 s)\n", false};
+  const auto failed = [json, &text](const std::string& what) {
+    if (json) return CheckReport{nlohmann::ordered_json{{"passes", false}, {"error", what}}.dump(2) + "\n", false};
+    return CheckReport{text + what + "\n", false};
+  };
+  if (hung) return failed("the player's start-up does not finish on this template (it ran 30 s)");
   if (WIFSIGNALED(status))
-    return CheckReport{text + "the player's start-up crashes on this template (signal " + std::to_string(WTERMSIG(status)) +
-                           ": " + strsignal(WTERMSIG(status)) + ")\n",
-                       false};
+    return failed("the player's start-up crashes on this template (signal " + std::to_string(WTERMSIG(status)) + ": " +
+                  strsignal(WTERMSIG(status)) + ")");
   return CheckReport{text, WIFEXITED(status) && WEXITSTATUS(status) == 0};
 }
 
-Result<CheckReport> CheckCommand(const fs::path& file, const ManifestOptions& options) {
-  Result<BuiltBlock> built = IntroBlock(file, options);
+Result<CheckReport> CheckCommand(const fs::path& file, const CheckOptions& options) {
+  Result<BuiltBlock> built = IntroBlock(file, options.manifest);
   if (!built.ok()) return Result<CheckReport>::Fail(built.error);
-  return Result<CheckReport>::Ok(CheckBlock(built.value->block, built.value->manifest.files));
+  return Result<CheckReport>::Ok(CheckBlock(built.value->block, built.value->manifest, options.json));
 }

@@ -18,9 +18,14 @@ struct CheckReport {
   bool passes = false;  // every layer that is switched on will appear
 };
 
-// `files`: the file each effect source came from (Manifest::files).
-CheckReport CheckBlock(const std::vector<uint8_t>& block, const std::map<std::string, std::string>& files = {});
+struct CheckOptions {
+  ManifestOptions manifest{.refuse_nothing = true};  // how a manifest is built
+  bool json = false;                                 // the table as JSON (FormatLayerJson)
+};
+
+// `manifest`: what building the block noted (its files name the effect
+// sources in the listings; its notes and warnings join the table's).
+CheckReport CheckBlock(const std::vector<uint8_t>& block, const Manifest& manifest = {}, bool json = false);
 
 // `file`: a manifest, an executable or a raw block (see IntroBlock).
-Result<CheckReport> CheckCommand(const std::filesystem::path& file,
-                                 const ManifestOptions& options = {.refuse_nothing = true});
+Result<CheckReport> CheckCommand(const std::filesystem::path& file, const CheckOptions& options = {});

@@ -2,7 +2,8 @@
 // out and the player will do all the same. A picture in a form the
 // player's loader refuses or draws wrongly, a sprite placed wholly off the
 // screen or under the border, an animation whose frames run past its
-// picture, more bobs than the field gives, texts whose lines end in LF.
+// picture, more bobs than the field gives, texts whose lines end in LF, a
+// sprite scaled to nothing.
 #include <algorithm>
 #include <cmath>
 
@@ -114,6 +115,11 @@ void CheckPlacements(LayerTable& table) {
   const LayerRow* border_row = RowOf(table, "border");
   const bool border_on = border_row && border_row->state == LayerState::kOn && b.thickness > 0;
   for (const Placed& p : PlacedSprites()) {
+    if (std::lround(p.width) == 0 || std::lround(p.height) == 0) {
+      Fault(table, p.layer, "drawn at a size of " + Size(static_cast<int>(std::lround(p.width)), static_cast<int>(std::lround(p.height))) +
+                                ": a scale (or frame size) of 0");
+      continue;
+    }
     float left = std::min(p.x, p.x + p.width), right = std::max(p.x, p.x + p.width);
     float top = std::min(p.y, p.y + p.height), bottom = std::max(p.y, p.y + p.height);
     if (p.turns) {  // turned about its centre: within the circle through its corners

@@ -1,6 +1,7 @@
 #include "tools/pack/layer_table.h"
 
 #include <libmodplug/modplug.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cstdio>
@@ -344,10 +345,24 @@ std::string FormatLayerTable(const LayerTable& table) {
   for (const LayerRow& row : table.rows)
     out += pad(row.layer, layer_width) + pad(row.slots, slots_width) + pad(StateName(row.state), 5) + row.why + "\n";
   for (const std::string& warning : table.warnings) out += "warning: " + warning + "\n";
+  for (const std::string& note : table.notes) out += "note: " + note + "\n";
   for (const std::string& listing : table.listings) out += listing;
   const int faults = table.faults();
   out += faults == 0 ? "every layer that is switched on will appear\n"
                      : std::to_string(faults) + (faults == 1 ? " layer" : " layers") +
                            " switched on will not appear as given\n";
   return out;
+}
+
+std::string FormatLayerJson(const LayerTable& table) {
+  nlohmann::ordered_json out;
+  out["passes"] = table.faults() == 0;
+  out["faults"] = table.faults();
+  out["layers"] = nlohmann::ordered_json::array();
+  for (const LayerRow& row : table.rows)
+    out["layers"].push_back({{"layer", row.layer}, {"slots", row.slots}, {"state", StateName(row.state)}, {"why", row.why}});
+  out["warnings"] = table.warnings;
+  out["notes"] = table.notes;
+  out["listings"] = table.listings;
+  return out.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
 }

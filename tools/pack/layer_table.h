@@ -26,6 +26,7 @@ struct LayerTable {
   std::vector<LayerRow> rows;
   std::vector<std::string> warnings;  // what shows, but not as the author may think
   std::vector<std::string> listings;  // the compiler's listings of the effects that do not compile
+  std::vector<std::string> notes;     // what the build stored otherwise than the files give it
   int faults() const;
 };
 
@@ -35,5 +36,9 @@ LayerTable DescribeLayers(const uint8_t* block, const StartUpRun& run,
                           const std::map<std::string, std::string>& files = {});
 
 // The table as text: a header line, the rows in columns, then the
-// warnings and the listings.
+// warnings, the notes and the listings.
 std::string FormatLayerTable(const LayerTable& table);
+
+// The table as JSON: "passes", "faults", "layers" (each "layer", "slots",
+// "state", "why"), "warnings", "notes" and "listings".
+std::string FormatLayerJson(const LayerTable& table);

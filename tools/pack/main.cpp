@@ -6,7 +6,10 @@
 #include "tools/pack/check.h"
 #include "tools/pack/commands.h"
 #include "tools/pack/manifest.h"
+#include "tools/pack/manual.h"
+#include "tools/pack/near_names.h"
 #include "tools/pack/preview.h"
+#include "tools/version.h"
 
 namespace {
 
@@ -27,10 +30,34 @@ void AddBuildFlags(CLI::App* command, BuildOptions& options) {
                     "Store pictures and texts byte for byte as given (no picture converted, no line end changed)");
 }
 
+// `marquee-pack fields [SLOT] [--manual FILE]`.
+int FieldsCommand(const std::string& tag, const std::string& manual) {
+  if (!manual.empty()) {
+    const Result<std::string> written = WriteManual(manual);
+    if (!written.ok()) return Report(written.error);
+    std::cout << *written.value;
+    return 0;
+  }
+  if (tag.empty()) {
+    for (int i = 0; i < kSlotCount; ++i) std::cout << (i ? "\n" : "") << FieldsText(SchemaOf(SlotAt(i)));
+    return 0;
+  }
+  const std::optional<SlotId> id = SlotByTag(tag);
+  if (!id) {
+    std::vector<std::string> tags;
+    for (int i = 0; i < kSlotCount; ++i) tags.push_back(LayoutOf(SlotAt(i)).tag);
+    const std::string near = NearestName(tag, tags);
+    return Report("no slot " + tag + (near.empty() ? " (slots are named by their tags, e.g. ZOMK_ST)" : " (did you mean " + near + "?)"));
+  }
+  std::cout << FieldsText(SchemaOf(*id));
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   CLI::App app{"Fills, shows and takes apart the template block of a Marquee player."};
+  app.set_version_flag("--version", ToolVersion("marquee-pack"));
   app.require_subcommand(1);
 
   std::string manifest, output, exe, file, dir;
@@ -49,8 +76,16 @@ int main(int argc, char** argv) {
   CLI::App* inspect = app.add_subcommand("inspect", "Show what the player makes of a 3D model.");
   inspect->add_option("FILE", file, "A 3DS, X or B3D model, or a block or executable with one")->required();
 
+  CheckOptions check_options;
   CLI::App* check = app.add_subcommand("check", "Show what each layer of an intro will show, and why.");
   check->add_option("FILE", file, "A manifest, or an executable or raw block")->required();
+  check->add_flag("--json", check_options.json, "Print the table as JSON");
+  check->add_flag("--keep-bytes", check_options.manifest.keep_bytes, "Build a manifest storing its files as given");
+
+  std::string tag, manual;
+  CLI::App* fields = app.add_subcommand("fields", "Show a slot's fields and what their values mean.");
+  fields->add_option("SLOT", tag, "A slot's tag (default: every slot)");
+  fields->add_option("--manual", manual, "Rewrite the slots section of this MANIFEST.md from the schema");
 
   PreviewOptions preview_options;
   CLI::App* preview = app.add_subcommand(
@@ -65,8 +100,8 @@ int main(int argc, char** argv) {
   preview->add_option("--sheet", preview_options.sheet_copy, "Also write the contact sheet to this file");
   preview->add_flag("--keep-frames", preview_options.keep_frames, "Keep the captured frames");
 
-  CLI::App* files = app.add_subcommand("files", "List the files a manifest names, one a line.");
-  files->add_option("MANIFEST", manifest, "The manifest (TOML)")->required();
+  CLI::App* files_command = app.add_subcommand("files", "List the files a manifest names, one a line.");
+  files_command->add_option("MANIFEST", manifest, "The manifest (TOML)")->required();
 
   CLI::App* dump = app.add_subcommand("dump", "Show every slot's fields as JSON.");
   dump->add_option("FILE", file, "An executable or a raw block")->required();
@@ -92,8 +127,9 @@ int main(int argc, char** argv) {
     std::cout << described.value->second;
     return described.value->first ? 0 : 1;
   }
+  if (*fields) return FieldsCommand(tag, manual);
   if (*check) {
-    const Result<CheckReport> report = CheckCommand(file);
+    const Result<CheckReport> report = CheckCommand(file, check_options);
     if (!report.ok()) return Report(report.error);
     std::cout << report.value->text;
     return report.value->passes ? 0 : 1;
@@ -104,7 +140,7 @@ int main(int argc, char** argv) {
     std::cout << *written.value;
     return 0;
   }
-  if (*files) {
+  if (*files_command) {
     const Result<std::vector<std::filesystem::path>> names = ManifestFileNames(manifest);
     if (!names.ok()) return Report(names.error);
     for (const std::filesystem::path& name : *names.value) std::cout << name.string() << "\n";
