@@ -55,10 +55,20 @@ TEST(Manual, FieldsPrintsASlotsFieldsWithTheirMeaningsAndWritesTheManual) {
   EXPECT_EQ(RunPack("fields --manual '" + (dir / "plain.md").string() + "'").status, 1);
 }
 
+// The native tools lie beside marquee-pack (marquee-capture.exe's is
+// checked by the Wine tests).
 TEST(Manual, EveryToolSaysItsVersion) {
-  const RunOutput run = RunPack("--version");
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.output, std::string("marquee-pack ") + MARQUEE_VERSION + "\n");
+  const std::filesystem::path folder = std::filesystem::path(MARQUEE_PACK_EXE).parent_path();
+  for (const char* tool : {"marquee-pack", "marquee-hlsl", "marquee-damage", "marquee-make-music", "marquee-make-model"}) {
+    const std::string command = "'" + (folder / tool).string() + "' --version 2>&1";
+    FILE* out = popen(command.c_str(), "r");
+    ASSERT_NE(out, nullptr);
+    char line[200] = {};
+    const bool read = std::fgets(line, sizeof line, out) != nullptr;
+    EXPECT_EQ(pclose(out), 0) << tool;
+    EXPECT_TRUE(read) << tool;
+    EXPECT_EQ(std::string(line), std::string(tool) + " " + MARQUEE_VERSION + "\n");
+  }
 }
 
 }  // namespace
