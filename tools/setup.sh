@@ -15,8 +15,10 @@ packages=(
   wine wine32:i386 libgl1-mesa-dri:i386 libglx-mesa0:i386 libgl1:i386
   xvfb xauth imagemagick xdotool x11-utils xcompmgr
   libgtest-dev libgmock-dev libbenchmark-dev valgrind clang libclang-rt-14-dev
-  libtomlplusplus-dev nlohmann-json3-dev libcli11-dev libstb-dev libmodplug-dev
+  libtomlplusplus-dev nlohmann-json3-dev libcli11-dev libstb-dev libmodplug-dev zlib1g-dev
   assimp-utils  # test-only: the reference reader the model readers are compared with
+  libz-mingw-w64-dev  # the compressed X model fixtures the Windows test programs load
+  ffmpeg  # marquee-pack preview --video
 )
 
 as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }

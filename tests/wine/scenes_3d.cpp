@@ -232,6 +232,7 @@ const std::map<std::string, std::function<void()>> kScenes3d = {
     {"models",
      [] {
        for (const ModelFixture& fixture : ModelFixtures()) ReportMesh(fixture.name.c_str(), Load(fixture.bytes));
+       for (const ModelFixture& fixture : RefusedXFixtures()) ReportMesh(fixture.name.c_str(), Load(fixture.bytes));
        Run([](int) {});
      }},
     // Results of the 3D operations: one square each, green when right.
@@ -243,7 +244,7 @@ const std::map<std::string, std::function<void()>> kScenes3d = {
        const size_t meshes_before = scene.meshes.records.size();
        std::vector<uint8_t> truncated = Write3ds(FixtureCube());
        truncated.resize(truncated.size() - 8);
-       const Handle x_cube = Load(WriteXText(FixtureCube()));
+       const Handle x_cube = Load(WriteX(FixtureCube()));
        const MeshRecord* x_record = scene.meshes.Find(x_cube);
        D3DXMATRIX d3dx;
        const D3DXVECTOR3 eye(1, 2, -3), at(0, 0, 1), up(0, 1, 0);

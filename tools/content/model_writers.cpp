@@ -141,47 +141,44 @@ std::vector<uint8_t> WriteB3d(const SimpleModel& model) {
   return ChunkBytes(root);
 }
 
-std::vector<uint8_t> WriteXText(const SimpleModel& model) {
-  std::string text = "xof 0303txt 0032\n";
-  char line[160];
-  text += "Mesh " + model.name + " {\n";
-  std::snprintf(line, sizeof line, " %zu;\n", model.positions.size());
-  text += line;
+XNode XMesh(const SimpleModel& model) {
+  XNode mesh{"Mesh", model.name, {XInt(static_cast<double>(model.positions.size()))}, {}};
   for (size_t i = 0; i < model.positions.size(); ++i) {
     const auto& p = model.positions[i];
-    std::snprintf(line, sizeof line, " %.6f;%.6f;%.6f;%s\n", p[0], p[1], p[2],
-                  i + 1 < model.positions.size() ? "," : ";");
-    text += line;
+    mesh.values.push_back(XFloat(p[0]));
+    mesh.values.push_back(XFloat(p[1]));
+    mesh.values.push_back(XFloat(p[2], i + 1 < model.positions.size() ? ";," : ";;"));
   }
-  std::snprintf(line, sizeof line, " %zu;\n", model.triangles.size());
-  text += line;
+  mesh.values.push_back(XInt(static_cast<double>(model.triangles.size())));
   for (size_t i = 0; i < model.triangles.size(); ++i) {
     const auto& t = model.triangles[i];
-    std::snprintf(line, sizeof line, " 3;%u,%u,%u;%s\n", t[0], t[1], t[2], i + 1 < model.triangles.size() ? "," : ";");
-    text += line;
+    mesh.values.push_back(XInt(3));
+    mesh.values.push_back(XInt(t[0], ","));
+    mesh.values.push_back(XInt(t[1], ","));
+    mesh.values.push_back(XInt(t[2], i + 1 < model.triangles.size() ? ";," : ";;"));
   }
-  text += " MeshMaterialList {\n  1;\n";
-  std::snprintf(line, sizeof line, "  %zu;\n", model.triangles.size());
-  text += line;
-  for (size_t i = 0; i < model.triangles.size(); ++i) text += i + 1 < model.triangles.size() ? "  0,\n" : "  0;\n";
-  std::snprintf(line, sizeof line, "  Material {\n   %.6f;%.6f;%.6f;1.000000;;\n   0.000000;\n", model.diffuse.r,
-                model.diffuse.g, model.diffuse.b);
-  text += line;
-  std::snprintf(line, sizeof line, "   %.6f;%.6f;%.6f;;\n   0.000000;0.000000;0.000000;;\n", model.specular.r,
-                model.specular.g, model.specular.b);
-  text += line;
-  if (!model.texture.empty()) text += "   TextureFilename { \"" + model.texture + "\"; }\n";
-  text += "  }\n }\n";
+  XNode material{"Material", "", {}, {}};
+  for (double v : {model.diffuse.r, model.diffuse.g, model.diffuse.b}) material.values.push_back(XFloat(v));
+  material.values.push_back(XFloat(1.0, ";;"));
+  material.values.push_back(XFloat(0.0));
+  for (double v : {model.specular.r, model.specular.g}) material.values.push_back(XFloat(v));
+  material.values.push_back(XFloat(model.specular.b, ";;"));
+  material.values.insert(material.values.end(), {XFloat(0.0), XFloat(0.0), XFloat(0.0, ";;")});
+  if (!model.texture.empty()) material.children.push_back(XNode{"TextureFilename", "", {XString(model.texture)}, {}});
+  XNode list{"MeshMaterialList", "", {XInt(1), XInt(static_cast<double>(model.triangles.size()))}, {material}};
+  for (size_t i = 0; i < model.triangles.size(); ++i) list.values.push_back(XInt(0, i + 1 < model.triangles.size() ? "," : ";"));
+  mesh.children.push_back(list);
   if (!model.tex_coords.empty()) {
-    std::snprintf(line, sizeof line, " MeshTextureCoords {\n  %zu;\n", model.tex_coords.size());
-    text += line;
+    XNode coords{"MeshTextureCoords", "", {XInt(static_cast<double>(model.tex_coords.size()))}, {}};
     for (size_t i = 0; i < model.tex_coords.size(); ++i) {
-      std::snprintf(line, sizeof line, "  %.6f;%.6f;%s\n", model.tex_coords[i][0], model.tex_coords[i][1],
-                    i + 1 < model.tex_coords.size() ? "," : ";");
-      text += line;
+      coords.values.push_back(XFloat(model.tex_coords[i][0]));
+      coords.values.push_back(XFloat(model.tex_coords[i][1], i + 1 < model.tex_coords.size() ? ";," : ";;"));
     }
-    text += " }\n";
+    mesh.children.push_back(coords);
   }
-  text += "}\n";
-  return std::vector<uint8_t>(text.begin(), text.end());
+  return mesh;
+}
+
+std::vector<uint8_t> WriteX(const SimpleModel& model, XForm form, size_t block) {
+  return WriteX(std::vector<XNode>{XMesh(model)}, form, block);
 }

@@ -133,13 +133,27 @@ Result<std::pair<bool, std::string>> InspectCommand(const fs::path& file) {
       const ModelDescription description = DescribeModel(bytes.data(), bytes.size());
       return Out::Ok({description.gives_object, file.string() + "\n" + description.text});
     }
-    // Not a model: the model in the 3D object slot of a block.
+    // An executable or a raw block: the model or the shape of its 3D object slot.
+    const bool container = (bytes.size() >= 2 && bytes[0] == 'M' && bytes[1] == 'Z') ||
+                           (bytes.size() >= 8 && std::memcmp(bytes.data(), "ZOMK_ST", 8) == 0);
+    if (!container)
+      return Out::Ok({false, file.string() + ": " + DescribeModel(bytes.data(), bytes.size()).text});
     const BlockPlace place = LocateBlock(bytes, file.string());
     const uint8_t* slot = bytes.data() + place.offset + LayoutOf(SlotId::ZOMK_3D).block_offset;
     const uint32_t length = UsedPayloadLength(ReadInt32LE(slot + 8), LayoutOf(SlotId::ZOMK_3D).payload_room);
-    if (length == 0) return Out::Ok({false, file.string() + ": ZOMK_3D holds no model\n"});
+    const int32_t primitive = ReadInt32LE(slot + 16), enabled = ReadInt32LE(slot + 20);
+    const std::string off = enabled == 0 ? " (the object is off: enabled 0)" : "";
+    static const char* const kShapes[] = {"cube", "sphere", "cylinder", "torus", "teapot", "pyramid"};
+    if (primitive >= 1 && primitive <= 6)
+      return Out::Ok({enabled != 0, file.string() + ": ZOMK_3D: the built-in " + kShapes[primitive - 1] + " (primitive " +
+                                         std::to_string(primitive) + ")" + off +
+                                         (length > 0 ? "; the model in the slot is not used" : "") + "\n"});
+    if (primitive != 0)
+      return Out::Ok({false, file.string() + ": ZOMK_3D: primitive " + std::to_string(primitive) +
+                                 " is no shape (0 the model, 1 to 6 the built-in ones)\n"});
+    if (length == 0) return Out::Ok({false, file.string() + ": ZOMK_3D holds no model" + off + "\n"});
     const ModelDescription description = DescribeModel(slot + 92, length);
-    return Out::Ok({description.gives_object, file.string() + ": ZOMK_3D.model\n" + description.text});
+    return Out::Ok({description.gives_object && enabled != 0, file.string() + ": ZOMK_3D.model" + off + "\n" + description.text});
   } catch (const PackError& error) {
     return Out::Fail(error.what());
   }

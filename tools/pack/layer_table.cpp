@@ -241,13 +241,8 @@ void AddObjectRow(LayerTable& table, const uint8_t* block) {
   } else {
     const PayloadBytes model = UsedPayload(block, SlotId::ZOMK_3D);
     const ModelFormat format = DetectModelFormat(model.data, model.size);
-    what = std::string("a ") + ModelFormatName(format) + " model";
-    if (format == ModelFormat::kX) {
-      what += " (read by the player's loader: not counted here)";
-    } else {
-      const ModelRead read = format == ModelFormat::k3ds ? Read3ds(model.data, model.size) : ReadB3d(model.data, model.size);
-      what += " of " + std::to_string(read.mesh.TriangleCount()) + " triangles";
-    }
+    what = std::string(format == ModelFormat::kX ? "an " : "a ") + ModelFormatName(format) + " model of " +
+           std::to_string(ReadModel(format, model.data, model.size).mesh.TriangleCount()) + " triangles";
   }
   char place[96];
   std::snprintf(place, sizeof place, " at (%g, %g, %g)", o.pos_x, o.pos_y, o.pos_z);
