@@ -23,7 +23,10 @@ TEST(Preview, WritesTheSheetTheEndingAndTheMusicOfTheShippedIntro) {
   REQUIRE_WINE();
   TempDir dir;
   const std::string out = dir.File("preview");
-  const std::string command = "WINEPREFIX='" + WinePrefix() + "' HOME='" + WineHome() + "' '" +
+  // A home without sound settings, as on a machine without a sound card:
+  // preview gives the capture tool ALSA's null device, so that nothing
+  // fails that the show needs (DirectSoundCreate8 did).
+  const std::string command = "WINEPREFIX='" + WinePrefix() + "' HOME='" + dir.path + "' '" +
                               std::getenv("MARQUEE_PACK") + "' preview '" + MARQUEE_SOURCE_DIR +
                               "/content/manifest.toml' -o '" + out + "' --seconds 6 --frames 4 --capture-tool '" +
                               Win32Dir() + "/marquee-capture.exe' --display " + TestScreen();
@@ -59,6 +62,9 @@ TEST(Preview, WritesTheSheetTheEndingAndTheMusicOfTheShippedIntro) {
   for (size_t i = 0; i < 2 * 44100; ++i) ASSERT_EQ(sample(i), 0) << "sound in the pre-roll, sample " << i;
 
   EXPECT_TRUE(fs::exists(out + "/report.txt"));
+  const std::vector<uint8_t> report = ReadAll(out + "/report.txt");
+  EXPECT_NE(std::string(report.begin(), report.end()).find("\nfailed_calls 0\n"), std::string::npos)
+      << std::string(report.begin(), report.end());
   for (const fs::directory_entry& entry : fs::directory_iterator(out))
     EXPECT_EQ(entry.path().filename().string().rfind("frame-", 0), std::string::npos) << entry.path();
 }

@@ -130,6 +130,21 @@ struct VirtualScreen {
   }
 };
 
+// A home folder in the prefix whose ALSA settings send all sound to the
+// null device: the capture tool keeps the music itself, and DirectSound
+// starts even on a machine without a sound card (which would otherwise
+// list DirectSoundCreate8 among the run's failed calls).
+std::string SilentHome(const fs::path& prefix) {
+  const fs::path home = prefix / "silent-home";
+  std::error_code ec;
+  fs::create_directories(home, ec);
+  if (!fs::exists(home / ".asoundrc")) {
+    const std::string text = "pcm.!default { type null }\n";
+    WriteFileReplacing(home / ".asoundrc", reinterpret_cast<const uint8_t*>(text.data()), text.size());
+  }
+  return home.string();
+}
+
 std::map<std::string, std::string> ReadReport(const fs::path& path) {
   std::map<std::string, std::string> report;
   std::ifstream in(path);
@@ -178,6 +193,7 @@ std::string Run(const fs::path& file, const PreviewOptions& options) {
   std::map<std::string, std::string> env = {{"WINEARCH", "win32"}, {"WINEDEBUG", "-all"}};
   const char* prefix = std::getenv("WINEPREFIX");
   env["WINEPREFIX"] = prefix ? prefix : (build / "wine" / "preview").string();
+  env["HOME"] = SilentHome(env["WINEPREFIX"]);
   std::unique_ptr<VirtualScreen> screen;
   if (options.display.empty()) {
     const uint8_t* settings = block->data() + 8;
