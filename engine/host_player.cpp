@@ -66,6 +66,8 @@ void HostShowError(const char* caption, const char* text) { MessageBoxA(nullptr,
 
 void HostFrameDone() {}
 
+bool HostShowsFrame() { return true; }
+
 bool HostHoldsDeviceLost() { return false; }
 
 bool HostFailsCall(const char*) { return false; }

@@ -412,6 +412,8 @@ void HostFrameDone() {
   EndHostWork();
 }
 
+bool HostShowsFrame() { return capture.frames_done.load() + 1 >= FirstShownFrame(capture.script); }
+
 bool HostHoldsDeviceLost() { return DeviceLostIn(capture.script, capture.frames_done.load()); }
 
 bool HostFailsCall(const char* what) {
