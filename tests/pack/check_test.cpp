@@ -227,6 +227,36 @@ TEST(Check, PrintsTheTableAsJsonWithTheBuildsNotes) {
             std::string::npos);
 }
 
+// --only and --without write a block with the other layers switched off,
+// as the check sees it.
+TEST(Check, OnlyAndWithoutSwitchTheOtherLayersOff) {
+  ScratchDir dir;
+  const fs::path shipped = kSource / "content" / "manifest.toml";
+  const auto state = [](const std::string& table, const std::string& layer) {
+    const std::string row = RowOf(table, layer);
+    for (const char* s : {"  on  ", "  off  ", "  fault  "})
+      if (row.find(s) != std::string::npos) return std::string(s).substr(2, std::string(s).size() - 4);
+    return std::string("?");
+  };
+  ASSERT_EQ(BuildCommand(shipped, dir / "only.bin", BuildOptions{.only = {"pager", "scroller1"}}), "");
+  const std::string only = CheckCommand(dir / "only.bin").value->text;
+  for (const char* layer : {"pager", "scroller 1", "music"}) EXPECT_EQ(state(only, layer), "on") << layer << "\n" << only;
+  for (const char* layer : {"logo", "scroller 2", "background", "border", "3D object", "bob field", "animation 1",
+                            "pixel-shader layer", "raster 1", "overlay window", "sign"})
+    EXPECT_EQ(state(only, layer), "off") << layer << "\n" << only;
+
+  ASSERT_EQ(BuildCommand(shipped, dir / "without.bin", BuildOptions{.without = {"object3d", "music", "animation2"}}), "");
+  const std::string without = CheckCommand(dir / "without.bin").value->text;
+  for (const char* layer : {"3D object", "music"}) EXPECT_EQ(state(without, layer), "off") << layer << "\n" << without;
+  // Animation 2 is moved off the screen: the bobs keep its picture.
+  for (const char* layer : {"logo", "pager", "bob field", "animation 2"}) EXPECT_EQ(state(without, layer), "on") << layer;
+  EXPECT_NE(RowOf(without, "animation 2").find("only the bobs show it"), std::string::npos) << without;
+
+  EXPECT_NE(BuildCommand(shipped, dir / "bad.bin", BuildOptions{.only = {"scroler1"}}).find(
+                "no layer \"scroler1\" (did you mean scroller1?)"),
+            std::string::npos);
+}
+
 TEST(Check, PassesTheShippedIntroAndEveryExampleFromAManifestOrAnExecutable) {
   std::vector<fs::path> manifests = {kSource / "content" / "manifest.toml"};
   for (const fs::directory_entry& entry : fs::directory_iterator(kSource / "examples"))

@@ -69,4 +69,44 @@ TEST(Preview, WritesTheSheetTheEndingAndTheMusicOfTheShippedIntro) {
     EXPECT_EQ(entry.path().filename().string().rfind("frame-", 0), std::string::npos) << entry.path();
 }
 
+// From a moment, frames at chosen moments (each also at full size, on a
+// sheet of a size given), a video of the seconds with their music, and
+// two layers alone.
+TEST(Preview, StartsAtAMomentWritesFramesAtMomentsAVideoAndLayersAlone) {
+  REQUIRE_WINE();
+  TempDir dir;
+  const std::string out = dir.File("preview");
+  const std::string command = "WINEPREFIX='" + WinePrefix() + "' HOME='" + WineHome() + "' '" +
+                              std::getenv("MARQUEE_PACK") + "' preview '" + MARQUEE_SOURCE_DIR +
+                              "/content/manifest.toml' -o '" + out +
+                              "' --from 6 --seconds 3 --at 6.5,8 --thumb-width 480 --video --only pager,scroller1 "
+                              "--capture-tool '" + Win32Dir() + "/marquee-capture.exe' --display " + TestScreen();
+  int status = -1;
+  const std::string output = Shell(command, &status);
+  ASSERT_EQ(status, 0) << output;
+  EXPECT_NE(output.find("sheet.png: 2 frames from 6.50 s to 8.00 s, 480 pixels wide"), std::string::npos) << output;
+  EXPECT_NE(output.find("video.mp4: 91 frames at 30 a second from 6.00 s, with the music"), std::string::npos) << output;
+
+  const Image sheet = LoadPng(out + "/sheet.png");
+  EXPECT_EQ(sheet.width, 8 + 2 * (480 + 8));
+  // At full size: the window's, which the test's screen of 1024 x 768 cuts.
+  const Image full = LoadPng(out + "/at-8.00s.png");
+  ASSERT_GE(full.width, 1024);
+  ASSERT_GE(full.height, 768);
+  // Only the pager and scroller 1: where the logo and the background stand,
+  // nothing; the pager's letters are there.
+  int logo = 0, letters = 0;
+  for (int y = 60; y < 160; y += 4)
+    for (int x = 560; x < 1080; x += 4) logo += full.At(x, y) != 0;
+  for (int y = 300; y < 760; y += 4)
+    for (int x = 100; x < 1000; x += 4) letters += full.At(x, y) != 0;
+  EXPECT_EQ(logo, 0) << "the logo or the background shows";
+  EXPECT_GT(letters, 100) << "no pager letters";
+
+  const std::string probe = Shell("ffprobe -v error -show_entries stream=codec_type,width,duration -of compact '" + out +
+                                  "/video.mp4'");
+  EXPECT_NE(probe.find("codec_type=video|width=" + std::to_string(full.width)), std::string::npos) << probe;
+  EXPECT_NE(probe.find("codec_type=audio"), std::string::npos) << probe;
+}
+
 }  // namespace

@@ -10,6 +10,7 @@
 #include "tools/pack/effect_check.h"
 #include "tools/pack/extract.h"
 #include "tools/pack/file_io.h"
+#include "tools/pack/layer_switches.h"
 #include "tools/pack/model_check.h"
 #include "models/model_readers.h"
 
@@ -24,6 +25,8 @@ Result<std::vector<uint8_t>> CheckedBlock(const fs::path& manifest, BuildOptions
                                           CommandMessages* messages) {
   Result<BuiltBlock> built = BuildBlock(manifest, ManifestOptions{options.keep_bytes});
   if (!built.ok()) return Result<std::vector<uint8_t>>::Fail(built.error);
+  if (const Result<bool> switched = SwitchLayersOff(built.value->block, options.only, options.without); !switched.ok())
+    return Result<std::vector<uint8_t>>::Fail(switched.error);
   const std::vector<uint8_t>& block = built.value->block;
   const Manifest& read = built.value->manifest;
   CommandMessages ignored;

@@ -16,6 +16,9 @@ struct BuildOptions {
   bool accept_no_object = false;
   // Write effect sources that do not compile all the same.
   bool accept_effect_errors = false;
+  // Layers shown alone, and layers left out (layer_switches.h).
+  std::vector<std::string> only;
+  std::vector<std::string> without;
 };
 
 // What a command says besides its result: what it stored otherwise than

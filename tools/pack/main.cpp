@@ -1,9 +1,11 @@
 // marquee-pack: fills, shows and takes apart the template block of a
 // Marquee player (see MANIFEST.md).
 #include <CLI/CLI.hpp>
+#include <cstdlib>
 #include <iostream>
 
 #include "tools/pack/check.h"
+#include "tools/pack/layer_switches.h"
 #include "tools/pack/commands.h"
 #include "tools/pack/manifest.h"
 #include "tools/pack/manual.h"
@@ -19,6 +21,12 @@ int Report(const std::string& error, const CommandMessages& messages = {}) {
   if (error.empty()) return 0;
   std::cerr << "marquee-pack: " << error << "\n";
   return 1;
+}
+
+// --only and --without, comma-separated layer names.
+void AddLayerOptions(CLI::App* command, std::string& only, std::string& without) {
+  command->add_option("--only", only, "Show these layers alone (comma-separated: pager,scroller1)");
+  command->add_option("--without", without, "Leave these layers out (comma-separated: object3d,music)");
 }
 
 void AddBuildFlags(CLI::App* command, BuildOptions& options) {
@@ -60,18 +68,20 @@ int main(int argc, char** argv) {
   app.set_version_flag("--version", ToolVersion("marquee-pack"));
   app.require_subcommand(1);
 
-  std::string manifest, output, exe, file, dir;
+  std::string manifest, output, exe, file, dir, only, without;
   BuildOptions options;
 
   CLI::App* build = app.add_subcommand("build", "Write a raw template block from a manifest.");
   build->add_option("MANIFEST", manifest, "The manifest (TOML)")->required();
   build->add_option("-o,--output", output, "The block file to write")->required();
   AddBuildFlags(build, options);
+  AddLayerOptions(build, only, without);
 
   CLI::App* patch = app.add_subcommand("patch", "Rewrite the template block inside an executable.");
   patch->add_option("EXE", exe, "The executable (or a raw block file)")->required();
   patch->add_option("MANIFEST", manifest, "The manifest (TOML)")->required();
   AddBuildFlags(patch, options);
+  AddLayerOptions(patch, only, without);
 
   CLI::App* inspect = app.add_subcommand("inspect", "Show what the player makes of a 3D model.");
   inspect->add_option("FILE", file, "A 3DS, X or B3D model, or a block or executable with one")->required();
@@ -92,9 +102,18 @@ int main(int argc, char** argv) {
       "preview", "Run an intro through the capture tool: a contact sheet, the ending after an ESC and the music.");
   preview->add_option("FILE", file, "A manifest, or an executable or raw block")->required();
   preview->add_option("-o,--output", preview_options.out_dir, "The folder to write to (default: preview)");
+  std::string preview_at, preview_only, preview_without;
+  preview->add_option("--from", preview_options.from,
+                      "Start at this moment, seconds from the program's start (the frames before it run unshown)");
   preview->add_option("--seconds", preview_options.seconds,
                       "Seconds of show before the ESC (default: until every element has started, and 4 more)");
-  preview->add_option("--frames", preview_options.frames, "Frames on the contact sheet (default 12)");
+  preview->add_option("--frames", preview_options.frames, "Frames on the contact sheet, spread over the seconds (default 12)");
+  preview->add_option("--at", preview_at, "The sheet's frames at these moments: 3,7.5,12 (seconds from the program's start)");
+  preview->add_option("--every", preview_options.every, "The sheet's frames one every this many seconds");
+  preview->add_option("--thumb-width", preview_options.thumb_width,
+                      "Width of the sheet's pictures (default: half the screen's, so a 32-pixel font stays readable)");
+  preview->add_flag("--video", preview_options.video, "Also write video.mp4 of the seconds shown, with the music (ffmpeg)");
+  AddLayerOptions(preview, preview_only, preview_without);
   preview->add_option("--capture-tool", preview_options.capture_tool, "marquee-capture.exe (default: the build's)");
   preview->add_option("--display", preview_options.display, "An X display (default: a virtual screen of its own)");
   preview->add_option("--sheet", preview_options.sheet_copy, "Also write the contact sheet to this file");
@@ -112,6 +131,8 @@ int main(int argc, char** argv) {
 
   CLI11_PARSE(app, argc, argv);
 
+  options.only = LayerList(only);
+  options.without = LayerList(without);
   CommandMessages messages;
   if (*build) {
     const std::string error = BuildCommand(manifest, output, options, &messages);
@@ -135,6 +156,14 @@ int main(int argc, char** argv) {
     return report.value->passes ? 0 : 1;
   }
   if (*preview) {
+    for (const std::string& moment : LayerList(preview_at)) {
+      char* end = nullptr;
+      const double t = std::strtod(moment.c_str(), &end);
+      if (*end != '\0') return Report("--at: \"" + moment + "\" is no number of seconds");
+      preview_options.at.push_back(t);
+    }
+    preview_options.only = LayerList(preview_only);
+    preview_options.without = LayerList(preview_without);
     const Result<std::string> written = PreviewCommand(file, preview_options);
     if (!written.ok()) return Report(written.error);
     std::cout << *written.value;
