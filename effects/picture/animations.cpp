@@ -94,13 +94,16 @@ OpeningEvents TrackOpening(int exit_state) {
     }
     return events;
   }
-  // Drawn in two passes of one frame, the strip may step past its last
-  // frame (or, backwards, past its first) between two trackings: passing
-  // the end counts as reaching it.
+  // Drawn in two passes of one frame, the strip may step past its end
+  // between two trackings: passing the end counts as reaching it. Forwards
+  // it wraps from the last frame to the first; an opening that plays
+  // backwards, and the play-back of the exit, wrap from the first frame to
+  // the last.
   const int seen = a.last_seen_frame;
   a.last_seen_frame = frame;
   if (a.hold_frame == -1 && seen >= 0) {
-    if (exit_state == 0 && a.direction != -1 && frame < seen) frame = last;
+    const bool wrapped = a.direction == -1 ? frame > seen : frame < seen;
+    if (exit_state == 0 && wrapped) frame = last;
     if ((exit_state == 1 || exit_state == 4) && frame > seen) frame = 0;
   }
 

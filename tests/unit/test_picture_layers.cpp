@@ -326,6 +326,20 @@ TEST(Animations, PassingTheEndBetweenTwoTrackingsCountsAsReachingIt) {
   TrackOpening(1);
   EngineFrame(7);  // backwards past the first frame: 1, 0, 7
   EXPECT_TRUE(TrackOpening(1).played_back);
+
+  // An opening that plays backwards passes its end going from its first
+  // frame to its last.
+  MakeOpening(0);
+  animation1.direction = -1;
+  SetSpriteAnimDirection(animation1.sprite, -1);
+  EngineFrame(0);
+  EXPECT_FALSE(TrackOpening(0).opening_finished);
+  EngineFrame(6);  // 0, 7, 6
+  EXPECT_TRUE(TrackOpening(0).opening_finished);
+  EXPECT_EQ(SpriteFrame(animation1.sprite), 7) << "held on its last frame";
+  EngineFrame(3);
+  TrackOpening(0);
+  EXPECT_EQ(SpriteFrame(animation1.sprite), 7);
 }
 
 TEST(Animations, AnOpeningThatCannotRunIsFinishedAtOnceAndNeedsNoPlayBack) {
