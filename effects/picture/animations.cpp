@@ -1,5 +1,6 @@
 #include "effects/picture/animations.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/element_timers.h"
@@ -76,6 +77,16 @@ void DrawAnimations(DrawPass pass, uint32_t now_ms) {
 
 int Animation1CanPlayBack() {
   return animation1.sprite != 0 && animation1.opening == 1 && Advances(animation1) ? 1 : 0;
+}
+
+ExitWait Animation1PlayBackWait() {
+  const Animation& a = animation1;
+  if (!Animation1CanPlayBack() || a.frame_width <= 0 || a.frame_height <= 0) return {};
+  const int64_t per_row = std::max<int64_t>(1, SpriteWidth(a.sprite) / a.frame_width);
+  const int64_t rows = (int64_t{SpriteHeight(a.sprite)} + a.frame_height - 1) / a.frame_height;
+  const int64_t steps = std::max<int64_t>(0, std::min<int64_t>(a.frame_count, per_row * rows) - 1);
+  const double step_ms = a.frame_delay_ms > 0 ? 1000.0 / a.frame_delay_ms : 0.0;
+  return ExitWait{static_cast<double>(steps) * step_ms, static_cast<double>(steps)};
 }
 
 OpeningEvents TrackOpening(int exit_state) {

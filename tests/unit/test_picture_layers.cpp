@@ -211,6 +211,43 @@ TEST(Sign, AnExitBeforeTheStartTimeWaitsAndThenRunsWithTheEntrance) {
   EXPECT_EQ(sign.y, -15.0f) << "while still coming down";
 }
 
+TEST(Sign, ItsExitTakesNoLongerThanTheWaitItAnnounces) {
+  // Every entrance, stopped half way or not begun, with every exit.
+  for (int in = 0; in <= 5; ++in)
+    for (int out = 0; out <= 5; ++out) {
+      MakeSign(in, out);
+      for (int f = 0; f < 10; ++f) DrawSign(1000, 1.0f, 0);
+      element_timers[kTimerSign].fade_alpha = 255.0f;  // what the exit request sets
+      const double wait = SignExitWaitMs(1000);
+      const int frames = RunSign(true, &sign.out_mode);
+      ASSERT_GT(frames, 0) << in << " " << out;
+      const double took = (frames - 1) * 1000.0 / 60.0;  // from the frame of the request
+      EXPECT_LE(took, wait) << in << " " << out;
+      EXPECT_LE(wait, 3.0 * took + 40.0) << in << " " << out << ": not much more than it takes";
+    }
+  // Up 120 pixels at 5 a frame at the slowest: 400 ms, after the 500 ms to
+  // its start; a start days away is waited for 30 s at most.
+  MakeSign(0, 2);
+  element_timers[kTimerSign].start_ms = 2000;
+  EXPECT_DOUBLE_EQ(SignExitWaitMs(1500), 900.0);
+  element_timers[kTimerSign].start_ms = 1500 + 2000000000u;
+  EXPECT_DOUBLE_EQ(SignExitWaitMs(1500), 30400.0);
+  // A damaged resting place counts twice the screen and the sign across:
+  // 1680 pixels at 5 a frame.
+  for (float x : {2147483648.0f, -1e30f, std::nanf("")}) {
+    MakeSign(0, 3);
+    sign.x = x;
+    EXPECT_DOUBLE_EQ(SignExitWaitMs(1000), 1680.0 / 5.0 * 1000.0 / 60.0) << x;
+  }
+  // Gone, or none: nothing to wait for.
+  MakeSign(0, 2);
+  sign.out_mode = -1;
+  EXPECT_EQ(SignExitWaitMs(1000), 0.0);
+  MakeSign(0, 2);
+  sign.sprite = 0;
+  EXPECT_EQ(SignExitWaitMs(1000), 0.0);
+}
+
 TEST(Border, TilesAlongEveryEdgeAndAStepOfZeroDrawsNone) {
   FreshShow();
   border = Border{};
@@ -340,6 +377,37 @@ TEST(Animations, PassingTheEndBetweenTwoTrackingsCountsAsReachingIt) {
   EngineFrame(3);
   TrackOpening(0);
   EXPECT_EQ(SpriteFrame(animation1.sprite), 7);
+}
+
+TEST(Animations, ThePlayBackWaitCountsTheFramesOfThePictureAndTheirSpeed) {
+  struct Case {
+    const char* name;
+    int picture_width, frame_width, frame_count, speed, opening;
+    double ms, frames;
+  };
+  const Case cases[] = {
+      {"8 frames at 10 a second: 7 steps", 64, 8, 8, 10, 1, 700.0, 7.0},
+      {"100 frames at 2 a second", 800, 8, 100, 2, 1, 49500.0, 99.0},
+      {"faster than the frames: a step a frame", 64, 8, 8, 400, 1, 7.0 * 2.5, 7.0},
+      {"a negative speed steps every frame", 64, 8, 8, -5, 1, 0.0, 7.0},
+      {"2^31 - 1 frames named, 8 in the picture", 64, 8, 2147483647, 10, 1, 700.0, 7.0},
+      {"a frame wider than the picture: one a row", 64, 100, 8, 10, 1, 0.0, 0.0},
+      {"frames of no width show nothing", 64, 0, 8, 10, 1, 0.0, 0.0},
+      {"a speed of 0 does not play back", 64, 8, 8, 0, 1, 0.0, 0.0},
+      {"an ordinary animation is not played back", 64, 8, 8, 10, 0, 0.0, 0.0},
+  };
+  for (const Case& c : cases) {
+    MakeOpening(0);
+    animation1.sprite = BlankSprite(c.picture_width, 16);
+    animation1.frame_width = c.frame_width;
+    animation1.frame_height = 16;
+    animation1.frame_count = c.frame_count;
+    animation1.frame_delay_ms = c.speed;
+    animation1.opening = c.opening;
+    const ExitWait wait = Animation1PlayBackWait();
+    EXPECT_DOUBLE_EQ(wait.ms, c.ms) << c.name;
+    EXPECT_DOUBLE_EQ(wait.frames, c.frames) << c.name;
+  }
 }
 
 TEST(Animations, AnOpeningThatCannotRunIsFinishedAtOnceAndNeedsNoPlayBack) {
