@@ -1,6 +1,6 @@
-// The 3D scenes of engine-scenes.exe: primitives lit and textured, fog,
-// hidden meshes, a device reset, the model loaders and the results of the
-// 3D operations. Each opens the scenes' 320 x 240 window with a 45-degree
+// The 3D scenes of engine-scenes.exe: primitives lit and textured, an X
+// model of three materials, fog, hidden meshes, a device reset, the model
+// loaders and the results of the 3D operations. Each opens the scenes' 320 x 240 window with a 45-degree
 // camera at the origin looking along +z.
 #include <windows.h>
 #include <d3dx9.h>
@@ -168,6 +168,15 @@ const std::map<std::string, std::function<void()>> kScenes3d = {
                       scene.shadows.shadow_depth ? 1 : 0);
          }
        });
+     }},
+    // An X model of three untextured materials, red, green and blue, at
+    // z = 5 in front of the camera.
+    {"x_materials",
+     [] {
+       CreateCamera(0);
+       FrontLight();
+       PositionEntity(Load(WriteXText(ThreeColourSquares())), 0, 0, 5);
+       Run([](int) {});
      }},
     // A shape turned 1 degree a frame about y: a 4 x 1 x 0.2 bar.
     {"turning",

@@ -1,7 +1,7 @@
-// The 3D side as it draws: shapes lit and textured at their places, fog,
-// hidden meshes, a device reset in the middle of a run, turning, the
-// shipped object, the model loaders against a reference reader, and the
-// results of the 3D operations. The scenes are in scenes_3d.cpp.
+// The 3D side as it draws: shapes lit and textured at their places, an X
+// model's materials subset by subset, fog, hidden meshes, a device reset in
+// the middle of a run, turning, the shipped object, the model loaders
+// against a reference reader, and the results of the 3D operations. The scenes are in scenes_3d.cpp.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -84,6 +84,18 @@ TEST(Meshes, AHiddenMeshIsNotDrawnAndShadowModeWithItsLightOnItsTargetDrawsUnsha
   EXPECT_EQ(image.At(102, 120), 0xFFFFFF);
   EXPECT_EQ(image.At(218, 120), kBlack);
   EXPECT_EQ(run.Report("enable_shadows"), "1");
+}
+
+TEST(Meshes, EachSubsetOfAnUntexturedXModelHasItsOwnMaterial) {
+  REQUIRE_WINE();
+  const Image image = SceneFrame("x_materials", 2);
+  ASSERT_FALSE(image.empty());
+  const struct {
+    int x;
+    uint32_t colour;
+  } squares[] = {{102, 0xFF0000}, {160, 0x00FF00}, {218, 0x0000FF}};
+  for (const auto& square : squares) EXPECT_EQ(image.At(square.x, 120), square.colour) << square.x;
+  EXPECT_EQ(image.At(160, 40), kBlack) << "above the squares";
 }
 
 TEST(Meshes, ADeviceResetChangesNothingVisibleAndBringsTheShadowObjectsBack) {
