@@ -178,6 +178,18 @@ const std::map<std::string, std::function<void()>> kScenes3d = {
        PositionEntity(Load(WriteXText(ThreeColourSquares())), 0, 0, 5);
        Run([](int) {});
      }},
+    // A sphere lit from the right by a light whose direction was set (the
+    // default direction would light its left); the script loses the device.
+    {"reset_light",
+     [] {
+       CreateCamera(0);
+       const Handle light = CreateLight(1);
+       RotateEntity(light, -90, 0, 0, 0);  // shining along -x
+       const Handle sphere = CreateSphere(32);
+       ScaleMesh(sphere, 4, 4, 4);
+       PositionEntity(sphere, 0, 0, 10);
+       Run([](int) {});
+     }},
     // A shape turned 1 degree a frame about y: a 4 x 1 x 0.2 bar.
     {"turning",
      [] {

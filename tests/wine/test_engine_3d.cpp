@@ -1,7 +1,8 @@
 // The 3D side as it draws: shapes lit and textured at their places, an X
 // model's materials subset by subset, fog, hidden meshes, a device reset in
-// the middle of a run, turning, the shipped object, the model loaders
-// against a reference reader, and the results of the 3D operations. The scenes are in scenes_3d.cpp.
+// the middle of a run and a light's direction across one, turning, the
+// shipped object, the model loaders against a reference reader, and the
+// results of the 3D operations. The scenes are in scenes_3d.cpp.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -110,6 +111,20 @@ TEST(Meshes, ADeviceResetChangesNothingVisibleAndBringsTheShadowObjectsBack) {
   EXPECT_EQ(before.rgb, after.rgb) << "lights, camera, fog, meshes and textures as before";
   EXPECT_EQ(run.Report("shadow_objects_10"), "1 1");
   EXPECT_EQ(run.Report("shadow_objects_30"), "1 1");
+}
+
+TEST(Meshes, ALightWhoseDirectionWasSetKeepsItAcrossADeviceReset) {
+  REQUIRE_WINE();
+  TempDir dir;
+  const CaptureRun run = RunScene(dir, "reset_light", {"capture 4 12", "lose 6 2"});
+  EXPECT_GE(std::stoi(run.Report("resets")), 1);
+  for (int frame : {4, 12}) {
+    const Image image = run.Frame(frame);
+    ASSERT_FALSE(image.empty()) << frame;
+    EXPECT_GT(Red(image.At(200, 120)), 100) << "frame " << frame << ": the right side faces the light";
+    EXPECT_LT(Red(image.At(120, 120)), 30) << "frame " << frame << ": the left side is away from it";
+  }
+  EXPECT_EQ(run.Frame(4).rgb, run.Frame(12).rgb);
 }
 
 // The lit width of the middle row.
