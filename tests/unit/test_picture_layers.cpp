@@ -249,24 +249,47 @@ TEST(Sign, ItsExitTakesNoLongerThanTheWaitItAnnounces) {
 }
 
 TEST(Border, TilesAlongEveryEdgeAndAStepOfZeroDrawsNone) {
-  FreshShow();
-  border = Border{};
-  border.tile_step = 128;
-  border.thickness = 16;
-  border.edge_top = border.edge_bottom = border.edge_right = border.edge_left = 1;
-  border.columns = 800 / 128;
-  border.rows = 600 / 128;
-  for (Handle& sprite : border.sprites) sprite = BlankSprite(128, 16);
-  DrawBorder(DrawPass::Late, 1000);
-  std::vector<int> top_x;
-  for (const BlankDraw& draw : blank_engine.draws)
-    if (draw.sprite == border.sprites[0]) top_x.push_back(draw.x);
-  EXPECT_EQ(top_x, (std::vector<int>{0, 128, 256, 384, 512, 640, 768}));
-  EXPECT_EQ(blank_engine.draws.size(), 7u * 2 + 5u * 2);
-  blank_engine.draws.clear();
-  border.columns = border.rows = -1;  // what a tile step of 0 or less leaves
-  DrawBorder(DrawPass::Late, 1000);
-  EXPECT_TRUE(blank_engine.draws.empty());
+  struct Case {
+    int32_t tile_step;
+    std::vector<int> top_x;   // where the top edge's tiles stand
+    std::vector<int> left_y;  // where the left edge's tiles stand
+  };
+  // An 800 x 600 screen: a tile every step up to the last that starts on it.
+  const Case cases[] = {
+      {128, {0, 128, 256, 384, 512, 640, 768}, {0, 128, 256, 384, 512}},
+      {200, {0, 200, 400, 600, 800}, {0, 200, 400, 600}},
+      {1000, {0}, {0}},
+      {0, {}, {}},
+      {-5, {}, {}},
+  };
+  for (const Case& c : cases) {
+    FreshShow();
+    border = Border{};
+    const std::string picture = TestPicture(128, 16);
+    TestBlock block;
+    const int32_t fields[] = {static_cast<int32_t>(picture.size()), 100, 100, c.tile_step, 16, 5, 6, 0, 0, 1, 1, 1, 1};
+    for (int i = 0; i < 13; ++i) block.PutInt(SlotId::ZOMK_BO, 8 + 4 * i, fields[i]);
+    block.PutBytes(SlotId::ZOMK_BO, 60, std::vector<uint8_t>(picture.begin(), picture.end()));
+    block.Use();
+    LoadBorder();
+    ASSERT_NE(border.sprites[0], 0u) << c.tile_step;
+    DrawBorder(DrawPass::Late, 1000);
+    std::vector<int> top_x, bottom_x, left_y, right_y;
+    for (const BlankDraw& draw : blank_engine.draws) {
+      if (draw.sprite == border.sprites[0]) top_x.push_back(draw.x);
+      if (draw.sprite == border.sprites[1]) bottom_x.push_back(draw.x);
+      if (draw.sprite == border.sprites[2]) right_y.push_back(draw.y);
+      if (draw.sprite == border.sprites[3]) left_y.push_back(draw.y);
+      if (draw.sprite == border.sprites[0]) EXPECT_EQ(draw.y, 0);
+      if (draw.sprite == border.sprites[1]) EXPECT_EQ(draw.y, 600 - 16) << "thickness 16 above the bottom";
+      if (draw.sprite == border.sprites[2]) EXPECT_EQ(draw.x, 800 - 16);
+      if (draw.sprite == border.sprites[3]) EXPECT_EQ(draw.x, 0);
+    }
+    EXPECT_EQ(top_x, c.top_x) << c.tile_step;
+    EXPECT_EQ(bottom_x, c.top_x) << c.tile_step;
+    EXPECT_EQ(left_y, c.left_y) << c.tile_step;
+    EXPECT_EQ(right_y, c.left_y) << c.tile_step;
+  }
 }
 
 TEST(Scrolling, TenthsOfAPixelCarryTheirRemainders) {
