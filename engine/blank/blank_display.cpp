@@ -27,6 +27,7 @@ void* GetDevice(int) { return nullptr; }
 // does.
 int Flip() {
   ++blank_engine.frames;
+  blank_engine.target_steps.clear();
   HostFrameDone();
   if (blank_engine.on_flip) blank_engine.on_flip();
   return 0;
@@ -68,11 +69,21 @@ int SetClearColor(int colour_bgr) {
 }
 
 int SetFrustumCulling(int) { return 0; }
-int GrabBackBuffer(Handle texture) { return BlankTextureOf(texture) ? 1 : 0; }
-int CopyTextureToBackBuffer(Handle texture) { return BlankTextureOf(texture) ? 1 : 0; }
-int RenderToTexture(Handle texture) { return BlankTextureOf(texture) ? 1 : 0; }
-int RenderEffectToTexture(Handle texture, Handle effect) {
+namespace {
+
+int TargetStep(const char* step, Handle texture) {
   if (!BlankTextureOf(texture)) return 0;
+  blank_engine.target_steps.push_back({step, texture});
+  return 1;
+}
+
+}  // namespace
+
+int GrabBackBuffer(Handle texture) { return TargetStep("grab", texture); }
+int CopyTextureToBackBuffer(Handle texture) { return TargetStep("copy back", texture); }
+int RenderToTexture(Handle texture) { return TargetStep("render", texture); }
+int RenderEffectToTexture(Handle texture, Handle effect) {
+  if (!TargetStep("effect", texture)) return 0;
   if (BlankEffect* e = BlankEffectOf(effect)) ++e->renders;
   return 1;
 }

@@ -275,16 +275,16 @@ TEST(Border, TilesAlongEveryEdgeAndAStepOfZeroDrawsNone) {
     ASSERT_NE(border.sprites[0], 0u) << c.tile_step;
     DrawBorder(DrawPass::Late, 1000);
     std::vector<int> top_x, bottom_x, left_y, right_y;
-    for (const BlankDraw& draw : blank_engine.draws) {
-      if (draw.sprite == border.sprites[0]) top_x.push_back(draw.x);
-      if (draw.sprite == border.sprites[1]) bottom_x.push_back(draw.x);
-      if (draw.sprite == border.sprites[2]) right_y.push_back(draw.y);
-      if (draw.sprite == border.sprites[3]) left_y.push_back(draw.y);
-      if (draw.sprite == border.sprites[0]) EXPECT_EQ(draw.y, 0);
-      if (draw.sprite == border.sprites[1]) EXPECT_EQ(draw.y, 600 - 16) << "thickness 16 above the bottom";
-      if (draw.sprite == border.sprites[2]) EXPECT_EQ(draw.x, 800 - 16);
-      if (draw.sprite == border.sprites[3]) EXPECT_EQ(draw.x, 0);
-    }
+    // Top and bottom along x at y 0 and 16 above the bottom; right and left
+    // along y at x 16 before the right edge and 0.
+    const int across[4] = {0, 600 - 16, 800 - 16, 0};
+    std::vector<int>* along[4] = {&top_x, &bottom_x, &right_y, &left_y};
+    for (const BlankDraw& draw : blank_engine.draws)
+      for (int k = 0; k < 4; ++k) {
+        if (draw.sprite != border.sprites[k]) continue;
+        along[k]->push_back(k < 2 ? draw.x : draw.y);
+        EXPECT_EQ(k < 2 ? draw.y : draw.x, across[k]) << "edge " << k;
+      }
     EXPECT_EQ(top_x, c.top_x) << c.tile_step;
     EXPECT_EQ(bottom_x, c.top_x) << c.tile_step;
     EXPECT_EQ(left_y, c.left_y) << c.tile_step;
