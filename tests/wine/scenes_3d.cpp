@@ -89,6 +89,31 @@ void ReportMesh(const char* name, Handle handle) {
              high.y, high.z);
 }
 
+// "shadow_map_F LEFT RIGHT": the texels of the shadow map written with a
+// depth (the map is cleared to 0), in its left and its right half.
+void ReportShadowMapHalves(int frame) {
+  const TextureRecord* map = engine.textures.Find(scene.shadows.shadow_map);
+  IDirect3DSurface9 *level = nullptr, *copy = nullptr;
+  long halves[2] = {-1, -1};
+  if (map && map->texture && SUCCEEDED(map->texture->GetSurfaceLevel(0, &level)) &&
+      SUCCEEDED(engine.device->CreateOffscreenPlainSurface(map->width, map->height, D3DFMT_R32F, D3DPOOL_SYSTEMMEM,
+                                                           &copy, nullptr)) &&
+      SUCCEEDED(engine.device->GetRenderTargetData(level, copy))) {
+    D3DLOCKED_RECT locked;
+    if (SUCCEEDED(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY))) {
+      halves[0] = halves[1] = 0;
+      for (int y = 0; y < map->height; ++y) {
+        const auto* row = reinterpret_cast<const float*>(static_cast<const char*>(locked.pBits) + y * locked.Pitch);
+        for (int x = 0; x < map->width; ++x) halves[x < map->width / 2 ? 0 : 1] += row[x] > 0.0f;
+      }
+      copy->UnlockRect();
+    }
+  }
+  for (IDirect3DSurface9* surface : {level, copy})
+    if (surface) surface->Release();
+  ReportLine("shadow_map_%d %ld %ld", frame, halves[0], halves[1]);
+}
+
 Handle Load(const std::vector<uint8_t>& bytes) {
   return LoadMeshFromMemory(bytes.data(), static_cast<int>(bytes.size()));
 }
@@ -149,6 +174,26 @@ const std::map<std::string, std::function<void()>> kScenes3d = {
        HideEntity(right, 1);
        ReportLine("enable_shadows %d", EnableShadows(1));
        Run([](int) {});
+     }},
+    // The same two cubes in shadow mode with the light 5 units behind the
+    // camera, so that both shadow passes run. From frame 3 on reports the
+    // texels of the shadow map that the last frame wrote, in its left and
+    // its right half.
+    {"hidden_shadowed",
+     [] {
+       CreateCamera(0);
+       const Handle light = CreateLight(1);
+       PositionEntity(light, 0, 0, -5);
+       const Handle left = CreateCube(), right = CreateCube();
+       ScaleMesh(left, 2, 2, 2);
+       ScaleMesh(right, 2, 2, 2);
+       PositionEntity(left, -2, 0, 10);
+       PositionEntity(right, 2, 0, 10);
+       HideEntity(right, 1);
+       ReportLine("enable_shadows %d", EnableShadows(1));
+       Run([](int frame) {
+         if (frame >= 3) ReportShadowMapHalves(frame);
+       });
      }},
     // Lit, textured and fogged shapes and shadow mode's device objects; the
     // script loses the device in the middle. Reports whether the shadow

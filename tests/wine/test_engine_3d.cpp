@@ -85,6 +85,20 @@ TEST(Meshes, AHiddenMeshIsNotDrawnAndShadowModeWithItsLightOnItsTargetDrawsUnsha
   EXPECT_EQ(image.At(102, 120), 0xFFFFFF);
   EXPECT_EQ(image.At(218, 120), kBlack);
   EXPECT_EQ(run.Report("enable_shadows"), "1");
+
+  // With the light off its target both shadow passes run: the hidden cube
+  // is in neither the shadow map nor the picture.
+  CaptureRun shadowed;
+  const Image lit = SceneFrame("hidden_shadowed", 3, &shadowed);
+  ASSERT_FALSE(lit.empty());
+  EXPECT_EQ(shadowed.Report("enable_shadows"), "1");
+  EXPECT_GT(Red(lit.At(102, 120)), 100) << "the visible cube, lit through the shadow effect";
+  EXPECT_EQ(lit.At(218, 120), kBlack);
+  std::istringstream map(shadowed.Report("shadow_map_3"));
+  long left = -1, right = -1;
+  map >> left >> right;
+  EXPECT_GT(left, 1000) << "the visible cube is in the map";
+  EXPECT_EQ(right, 0) << "the hidden one is not";
 }
 
 TEST(Meshes, EachSubsetOfAnUntexturedXModelHasItsOwnMaterial) {
