@@ -2,8 +2,6 @@
 // read, and the captions.
 #include <gtest/gtest.h>
 
-#include <cstring>
-
 #include "app/diagnostics.h"
 #include "tests/support/test_block.h"
 
@@ -95,18 +93,13 @@ TEST(Diagnostics, LinesShowTheStateWithTheirLabelsAndFormats) {
 
 TEST(Diagnostics, TheSlotValuesAreReadAtTheirOffsets) {
   TestBlock block;
-  const auto put_float = [&block](SlotId slot, uint32_t offset, float value) {
-    int32_t bits;
-    std::memcpy(&bits, &value, 4);
-    block.PutInt(slot, offset, bits);
-  };
   // The object effect: its length (bounded by the text's NUL), the three
   // values and the mouse option.
   block.PutInt(SlotId::ZOMK_VS, 8, 9);
   block.PutBytes(SlotId::ZOMK_VS, 36, {'A', 'B', 'C', 'D', 'E', 0, 'G'});
-  put_float(SlotId::ZOMK_VS, 12, 1.25f);
-  put_float(SlotId::ZOMK_VS, 16, 2.5f);
-  put_float(SlotId::ZOMK_VS, 20, -3.75f);
+  block.PutFloat(SlotId::ZOMK_VS, 12, 1.25f);
+  block.PutFloat(SlotId::ZOMK_VS, 16, 2.5f);
+  block.PutFloat(SlotId::ZOMK_VS, 20, -3.75f);
   block.PutInt(SlotId::ZOMK_VS, 24, 2);
   block.PutInt(SlotId::ZOMK_VS, 28, 123);
   block.PutInt(SlotId::ZOMK_VS, 32, 456);
@@ -115,11 +108,11 @@ TEST(Diagnostics, TheSlotValuesAreReadAtTheirOffsets) {
   block.PutInt(SlotId::ZOMK_3D, 8, 1000);
   block.PutInt(SlotId::ZOMK_3D, 12, 1);
   block.PutInt(SlotId::ZOMK_3D, 16, 5);
-  put_float(SlotId::ZOMK_3D, 68, 66.0f);
-  put_float(SlotId::ZOMK_3D, 72, 11.0f);
-  put_float(SlotId::ZOMK_3D, 76, 22.0f);
-  put_float(SlotId::ZOMK_3D, 80, -33.0f);
-  put_float(SlotId::ZOMK_3D, 84, 84.0f);
+  block.PutFloat(SlotId::ZOMK_3D, 68, 66.0f);
+  block.PutFloat(SlotId::ZOMK_3D, 72, 11.0f);
+  block.PutFloat(SlotId::ZOMK_3D, 76, 22.0f);
+  block.PutFloat(SlotId::ZOMK_3D, 80, -33.0f);
+  block.PutFloat(SlotId::ZOMK_3D, 84, 84.0f);
   // The music's length after its reserved field.
   block.PutInt(SlotId::ZOMK_MU, 8, 99);
   block.PutInt(SlotId::ZOMK_MU, 12, 4242);

@@ -59,6 +59,17 @@ std::vector<Handle> SixShapes() {
   return shapes;
 }
 
+// Two 2-unit cubes at z = 10, left and right of the view's middle; the
+// right one hidden.
+void TwoCubesTheRightHidden() {
+  const Handle left = CreateCube(), right = CreateCube();
+  ScaleMesh(left, 2, 2, 2);
+  ScaleMesh(right, 2, 2, 2);
+  PositionEntity(left, -2, 0, 10);
+  PositionEntity(right, 2, 0, 10);
+  HideEntity(right, 1);
+}
+
 void ReportLine(const char* format, ...) {
   char line[256];
   va_list args;
@@ -166,12 +177,7 @@ const std::map<std::string, std::function<void()>> kScenes3d = {
      [] {
        CreateCamera(0);
        FrontLight();
-       const Handle left = CreateCube(), right = CreateCube();
-       ScaleMesh(left, 2, 2, 2);
-       ScaleMesh(right, 2, 2, 2);
-       PositionEntity(left, -2, 0, 10);
-       PositionEntity(right, 2, 0, 10);
-       HideEntity(right, 1);
+       TwoCubesTheRightHidden();
        ReportLine("enable_shadows %d", EnableShadows(1));
        Run([](int) {});
      }},
@@ -182,14 +188,8 @@ const std::map<std::string, std::function<void()>> kScenes3d = {
     {"hidden_shadowed",
      [] {
        CreateCamera(0);
-       const Handle light = CreateLight(1);
-       PositionEntity(light, 0, 0, -5);
-       const Handle left = CreateCube(), right = CreateCube();
-       ScaleMesh(left, 2, 2, 2);
-       ScaleMesh(right, 2, 2, 2);
-       PositionEntity(left, -2, 0, 10);
-       PositionEntity(right, 2, 0, 10);
-       HideEntity(right, 1);
+       PositionEntity(CreateLight(1), 0, 0, -5);
+       TwoCubesTheRightHidden();
        ReportLine("enable_shadows %d", EnableShadows(1));
        Run([](int frame) {
          if (frame >= 3) ReportShadowMapHalves(frame);
