@@ -1,6 +1,7 @@
 // The display, frames and render pipeline of the engine without a device:
-// a display that always opens, frames whose clock the host moves, and a
-// RenderWorld that takes the queued draws as drawn.
+// a display that always opens, frames whose clock the host moves, a
+// RenderWorld that takes the queued draws as drawn, and render targets
+// whose steps are recorded.
 #include "engine/core.h"
 #include "engine/render_pipeline.h"
 #include "engine/blank/blank_effects.h"
@@ -14,6 +15,13 @@ int Open(int width, int height) {
   blank_engine.screen_w = width;
   blank_engine.screen_h = height;
   return kOpenOk;
+}
+
+// A render-target operation on `texture`, recorded for the tests.
+int TargetStep(const char* step, Handle texture) {
+  if (!BlankTextureOf(texture)) return 0;
+  blank_engine.target_steps.push_back({step, texture});
+  return 1;
 }
 
 }  // namespace
@@ -69,16 +77,6 @@ int SetClearColor(int colour_bgr) {
 }
 
 int SetFrustumCulling(int) { return 0; }
-namespace {
-
-int TargetStep(const char* step, Handle texture) {
-  if (!BlankTextureOf(texture)) return 0;
-  blank_engine.target_steps.push_back({step, texture});
-  return 1;
-}
-
-}  // namespace
-
 int GrabBackBuffer(Handle texture) { return TargetStep("grab", texture); }
 int CopyTextureToBackBuffer(Handle texture) { return TargetStep("copy back", texture); }
 int RenderToTexture(Handle texture) { return TargetStep("render", texture); }
