@@ -81,7 +81,7 @@ int Animation1CanPlayBack() {
 
 ExitWait Animation1PlayBackWait() {
   const Animation& a = animation1;
-  if (!Animation1CanPlayBack() || a.frame_width <= 0 || a.frame_height <= 0) return {};
+  if (a.reverse_on_exit != 1 || !Animation1CanPlayBack() || a.frame_width <= 0 || a.frame_height <= 0) return {};
   const int64_t per_row = std::max<int64_t>(1, SpriteWidth(a.sprite) / a.frame_width);
   const int64_t rows = (int64_t{SpriteHeight(a.sprite)} + a.frame_height - 1) / a.frame_height;
   const int64_t steps = std::max<int64_t>(0, std::min<int64_t>(a.frame_count, per_row * rows) - 1);

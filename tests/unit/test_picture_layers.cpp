@@ -407,6 +407,7 @@ TEST(Animations, ThePlayBackWaitCountsTheFramesOfThePictureAndTheirSpeed) {
     const char* name;
     int picture_width, frame_width, frame_count, speed, opening;
     double ms, frames;
+    int reverse_on_exit = 1;
   };
   const Case cases[] = {
       {"8 frames at 10 a second: 7 steps", 64, 8, 8, 10, 1, 700.0, 7.0},
@@ -418,6 +419,7 @@ TEST(Animations, ThePlayBackWaitCountsTheFramesOfThePictureAndTheirSpeed) {
       {"frames of no width show nothing", 64, 0, 8, 10, 1, 0.0, 0.0},
       {"a speed of 0 does not play back", 64, 8, 8, 0, 1, 0.0, 0.0},
       {"an ordinary animation is not played back", 64, 8, 8, 10, 0, 0.0, 0.0},
+      {"nor one the exit does not play back", 64, 8, 8, 10, 1, 0.0, 0.0, 0},
   };
   for (const Case& c : cases) {
     MakeOpening(0);
@@ -427,6 +429,7 @@ TEST(Animations, ThePlayBackWaitCountsTheFramesOfThePictureAndTheirSpeed) {
     animation1.frame_count = c.frame_count;
     animation1.frame_delay_ms = c.speed;
     animation1.opening = c.opening;
+    animation1.reverse_on_exit = c.reverse_on_exit;
     const ExitWait wait = Animation1PlayBackWait();
     EXPECT_DOUBLE_EQ(wait.ms, c.ms) << c.name;
     EXPECT_DOUBLE_EQ(wait.frames, c.frames) << c.name;
