@@ -157,16 +157,20 @@ XNode XMesh(const SimpleModel& model) {
     mesh.values.push_back(XInt(t[1], ","));
     mesh.values.push_back(XInt(t[2], i + 1 < model.triangles.size() ? ";," : ";;"));
   }
-  XNode material{"Material", "", {}, {}};
-  for (double v : {model.diffuse.r, model.diffuse.g, model.diffuse.b}) material.values.push_back(XFloat(v));
-  material.values.push_back(XFloat(1.0, ";;"));
-  material.values.push_back(XFloat(0.0));
-  for (double v : {model.specular.r, model.specular.g}) material.values.push_back(XFloat(v));
-  material.values.push_back(XFloat(model.specular.b, ";;"));
-  material.values.insert(material.values.end(), {XFloat(0.0), XFloat(0.0), XFloat(0.0, ";;")});
-  if (!model.texture.empty()) material.children.push_back(XNode{"TextureFilename", "", {XString(model.texture)}, {}});
-  XNode list{"MeshMaterialList", "", {XInt(1), XInt(static_cast<double>(model.triangles.size()))}, {material}};
-  for (size_t i = 0; i < model.triangles.size(); ++i) list.values.push_back(XInt(0, i + 1 < model.triangles.size() ? "," : ";"));
+  const auto material = [](const ModelColour& diffuse, const ModelColour& specular, const ModelColour& emissive) {
+    XNode m{"Material", "", {XFloat(diffuse.r), XFloat(diffuse.g), XFloat(diffuse.b), XFloat(1.0, ";;"), XFloat(0.0)}, {}};
+    m.values.insert(m.values.end(), {XFloat(specular.r), XFloat(specular.g), XFloat(specular.b, ";;")});
+    m.values.insert(m.values.end(), {XFloat(emissive.r), XFloat(emissive.g), XFloat(emissive.b, ";;")});
+    return m;
+  };
+  XNode first = material(model.diffuse, model.specular, model.emissive);
+  if (!model.texture.empty()) first.children.push_back(XNode{"TextureFilename", "", {XString(model.texture)}, {}});
+  XNode list{"MeshMaterialList", "",
+             {XInt(static_cast<double>(model.more_colours.size() + 1)), XInt(static_cast<double>(model.triangles.size()))},
+             {first}};
+  for (const ModelColour& colour : model.more_colours) list.children.push_back(material(colour, ModelColour{0, 0, 0}, colour));
+  for (size_t i = 0; i < model.triangles.size(); ++i)
+    list.values.push_back(XInt(i < model.face_materials.size() ? model.face_materials[i] : 0, i + 1 < model.triangles.size() ? "," : ";"));
   mesh.children.push_back(list);
   if (!model.tex_coords.empty()) {
     XNode coords{"MeshTextureCoords", "", {XInt(static_cast<double>(model.tex_coords.size()))}, {}};
