@@ -17,7 +17,7 @@ headless=0
 [ -z "${DISPLAY:-}" ] && headless=1
 manifest=${1:-}
 if [ -n "$manifest" ] && [ $headless = 0 ]; then
-  exec "$top/tools/watch.sh" "$manifest"
+  exec "$top/tools/watch.sh" "$manifest" "${@:2}"
 fi
 source "$top/tools/wine-env.sh"
 
