@@ -212,6 +212,8 @@ TEST(Check, PrintsTheTableAsJsonWithTheBuildsNotes) {
   ASSERT_FALSE(table.is_discarded()) << run.output;
   EXPECT_EQ(table["passes"], false);
   EXPECT_EQ(table["faults"], 1);
+  // The pre-roll and the fade from black: 1.5 s and 255 frames.
+  EXPECT_NEAR(table["lit_seconds"].get<double>(), 1.5 + 255.0 / 60, 1e-9);
   bool logo = false;
   for (const nlohmann::json& row : table["layers"])
     if (row["layer"] == "logo") {
@@ -276,6 +278,8 @@ TEST(Check, PassesTheShippedIntroAndEveryExampleFromAManifestOrAnExecutable) {
   EXPECT_EQ(from_block.output, from_manifest.output);
   EXPECT_NE(RowOf(from_block.output, "3D object").find("on     a 3DS model of 768 triangles"), std::string::npos)
       << from_block.output;
+  // Lit once scroller 2 has come in at 8 s after the 1.5 s pre-roll.
+  EXPECT_NE(from_block.output.find("\nthe show is fully lit from 9.50 s\n"), std::string::npos) << from_block.output;
 }
 
 }  // namespace

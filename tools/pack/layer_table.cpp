@@ -285,6 +285,35 @@ void AddExitRow(LayerTable& table) {
            "starts " + Quoted(exit_settings.run_after_exit) + " after an orderly end, when it exists");
 }
 
+// The 1.5 s pre-roll, the show's fade from black (255 steps of 1 a frame at
+// 60 frames a second, without intro_mode 1), and each timed layer that is
+// on: its start, its fade-in (255 steps of 2, or 5 for the pictures), or a
+// second for the sign's entrance.
+double LitSeconds(const LayerTable& table) {
+  constexpr double kPreRoll = 1.5, kFrame = 1.0 / 60.0;
+  double lit = kPreRoll + (main_settings.intro_mode == 1 ? 0.0 : 255.0 * kFrame);
+  const struct {
+    int timer;
+    const char* layer;
+  } timed[] = {{kTimerAnim1, "animation 1"}, {kTimerAnim2, "animation 2"}, {kTimerScroller1, "scroller 1"},
+               {kTimerScroller2, "scroller 2"}, {kTimerPager, "pager"},   {kTimerLogo, "logo"},
+               {kTimerBorder, "border"},       {kTimerSign, "sign"},      {kTimerTrainer, "trainer menu"},
+               {kTimerGfx1, "picture 1"},      {kTimerGfx1 + 1, "picture 2"}, {kTimerGfx1 + 2, "picture 3"},
+               {kTimerGfx1 + 3, "picture 4"},  {kTimerGfx5, "picture 5"}};
+  for (const auto& t : timed) {
+    const auto row = std::find_if(table.rows.begin(), table.rows.end(), [&](const LayerRow& r) { return r.layer == t.layer; });
+    if (row == table.rows.end() || row->state != LayerState::kOn) continue;
+    const ElementTimer& timer = element_timers[t.timer];
+    if (timer.start_delay_ms <= 0 && t.timer != kTimerSign) continue;
+    double in = 0;
+    if (t.timer == kTimerSign) in = 1.0;
+    else if (timer.fade_in == 1 && t.timer != kTimerPager)
+      in = 255.0 / (t.timer >= kTimerGfx1 ? kPictureFadeInStep : kFadeInStep) * kFrame;
+    lit = std::max(lit, kPreRoll + std::max(0, timer.start_delay_ms) / 1000.0 + in);
+  }
+  return lit;
+}
+
 const char* StateName(LayerState state) {
   switch (state) {
     case LayerState::kOn: return "on";
@@ -316,6 +345,7 @@ LayerTable DescribeLayers(const uint8_t* block, const StartUpRun& run, const std
   AddStackingRow(table);
   AddExitRow(table);
   AddPlayerChecks(table, block);
+  table.lit_seconds = LitSeconds(table);
   for (const EffectCheck& effect : effects) {
     table.warnings.insert(table.warnings.end(), effect.warnings.begin(), effect.warnings.end());
     if (!effect.compiles) table.listings.push_back(effect.listing);
@@ -342,6 +372,9 @@ std::string FormatLayerTable(const LayerTable& table) {
   for (const std::string& warning : table.warnings) out += "warning: " + warning + "\n";
   for (const std::string& note : table.notes) out += "note: " + note + "\n";
   for (const std::string& listing : table.listings) out += listing;
+  char lit[80];
+  std::snprintf(lit, sizeof lit, "the show is fully lit from %.2f s\n", table.lit_seconds);
+  out += lit;
   const int faults = table.faults();
   out += faults == 0 ? "every layer that is switched on will appear\n"
                      : std::to_string(faults) + (faults == 1 ? " layer" : " layers") +
@@ -353,6 +386,7 @@ std::string FormatLayerJson(const LayerTable& table) {
   nlohmann::ordered_json out;
   out["passes"] = table.faults() == 0;
   out["faults"] = table.faults();
+  out["lit_seconds"] = table.lit_seconds;
   out["layers"] = nlohmann::ordered_json::array();
   for (const LayerRow& row : table.rows)
     out["layers"].push_back({{"layer", row.layer}, {"slots", row.slots}, {"state", StateName(row.state)}, {"why", row.why}});

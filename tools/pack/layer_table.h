@@ -27,6 +27,9 @@ struct LayerTable {
   std::vector<std::string> warnings;  // what shows, but not as the author may think
   std::vector<std::string> listings;  // the compiler's listings of the effects that do not compile
   std::vector<std::string> notes;     // what the build stored otherwise than the files give it
+  // From when every layer that is on has come in and faded in, and the
+  // show's own fade from black is over: seconds from the program's start.
+  double lit_seconds = 0;
   int faults() const;
 };
 
@@ -39,6 +42,6 @@ LayerTable DescribeLayers(const uint8_t* block, const StartUpRun& run,
 // warnings, the notes and the listings.
 std::string FormatLayerTable(const LayerTable& table);
 
-// The table as JSON: "passes", "faults", "layers" (each "layer", "slots",
-// "state", "why"), "warnings", "notes" and "listings".
+// The table as JSON: "passes", "faults", "lit_seconds", "layers" (each
+// "layer", "slots", "state", "why"), "warnings", "notes" and "listings".
 std::string FormatLayerJson(const LayerTable& table);
