@@ -67,6 +67,7 @@ class Parser {
   void ParseTechnique();
   std::vector<StateAssignment> ParseStateBlock();
   Expr* ParseStateValue();
+  Expr* ParseValueNames();
 
   const std::vector<Token>& tokens_;
   std::size_t pos_ = 0;
