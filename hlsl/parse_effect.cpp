@@ -58,6 +58,26 @@ Expr* Parser::ParseStateValue() {
   return ParseExpression();
 }
 
+// A sampler's state block after '=': sampler_state { ... }, and as
+// Direct3D 9 effects also write it, sampler2D { ... } (any sampler type)
+// and SamplerState { ... }.
+bool Parser::AtSamplerState() const {
+  static const char* const kWords[] = {"sampler_state", "SamplerState", "sampler", "sampler1D",
+                                       "sampler2D",     "sampler3D",    "samplerCUBE"};
+  if (!Is("{", 1)) return false;
+  for (const char* w : kWords)
+    if (IsWord(w)) return true;
+  return false;
+}
+
+// The block, after its word or alone (sampler s { ... };).
+Expr* Parser::ParseSamplerState() {
+  Expr* e = program_.NewExpr(ExprKind::kSamplerState, Peek().location);
+  if (!Is("{")) Next();
+  e->states = ParseStateBlock();
+  return e;
+}
+
 std::vector<StateAssignment> Parser::ParseStateBlock() {
   std::vector<StateAssignment> states;
   Expect("{");

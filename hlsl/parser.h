@@ -66,6 +66,8 @@ class Parser {
   // Effects (parse_effect.cpp).
   void ParseTechnique();
   std::vector<StateAssignment> ParseStateBlock();
+  bool AtSamplerState() const;
+  Expr* ParseSamplerState();
   Expr* ParseStateValue();
   Expr* ParseValueNames();
 
