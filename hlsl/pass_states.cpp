@@ -229,13 +229,12 @@ class StateReader {
     if (IsNull(e)) return;
     if (e->kind == ExprKind::kName) {
       const VarDecl* v = Global(e->text);
-      if (v && v->init && (v->init->kind == ExprKind::kCompile || IsNull(v->init))) e = v->init;
+      if (v && v->init && v->init->kind == ExprKind::kCompile) e = v->init;
     }
     if (e->kind == ExprKind::kCompile) {
       if (e->a && e->a->function) shader = c_.compile(e, vertex);
       return;
     }
-    if (IsNull(e)) return;
     const VarDecl* array = e->kind == ExprKind::kIndex && e->a && e->a->kind == ExprKind::kName ? Global(e->a->text) : nullptr;
     if (!array || !array->init || array->init->kind != ExprKind::kInitList || array->type->type_class != TypeClass::kArray ||
         !(IsObject(array->type->element, BaseType::kVertexShader) || IsObject(array->type->element, BaseType::kPixelShader))) {
