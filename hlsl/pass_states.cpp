@@ -74,6 +74,11 @@ class StateReader {
         return true;
       }
       case ExprKind::kName: {
+        const std::string word = Lower(e->text);
+        if (word == "true" || word == "false") {
+          out.push_back(word == "true" ? 1.0f : 0.0f);
+          return true;
+        }
         const VarDecl* v = Global(e->text);
         std::vector<float> values;
         if (!v || !(v->flags & kStatic) || !v->init || !EvaluateConstant(c_.program, v->init, v->type, values)) return false;

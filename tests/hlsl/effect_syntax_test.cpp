@@ -50,6 +50,7 @@ TEST(EffectSyntax, EveryKindOfPassStateByItsEffectName) {
       {"PatchEdgeStyle = Continuous;", StateGroup::kRender, 163, 0, 1, {}, nullptr},
       {"VertexBlend = D3DVBF_2WEIGHTS;", StateGroup::kRender, 151, 0, 2, {}, nullptr},
       {"AdaptiveTess_Y = 0.5;", StateGroup::kRender, 181, 0, Bits(0.5f), {}, nullptr},
+      {"FogStart = True;", StateGroup::kRender, 36, 0, Bits(1.0f), {}, nullptr},
       {"AlphaRef = kRef;", StateGroup::kRender, 24, 0, 64, {}, nullptr},
       {"ColorOp[0] = Modulate;", StateGroup::kTextureStage, 1, 0, 4, {}, nullptr},
       {"ColorArg1[1] = Texture | Complement;", StateGroup::kTextureStage, 2, 1, 0x12, {}, nullptr},
