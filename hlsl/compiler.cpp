@@ -122,8 +122,16 @@ class EffectBuilder {
     StateContext context = States();
     for (std::size_t g = 0; g < program_.globals.size(); ++g) {
       const VarDecl* v = program_.globals[g];
-      if (v->init && v->init->kind == ExprKind::kSamplerState && parameter_of_global_[g] >= 0)
-        DescribeSamplerStates(context, v->init->states, effect_.parameters[parameter_of_global_[g]]);
+      if (!v->init || parameter_of_global_[g] < 0) continue;
+      EffectParameter& p = effect_.parameters[parameter_of_global_[g]];
+      if (v->init->kind == ExprKind::kSamplerState) DescribeSamplerStates(context, v->init->states, p.texture_parameter, p.sampler_states);
+      if (v->init->kind == ExprKind::kInitList && p.base == BaseType::kSampler) {
+        p.sampler_elements.resize(static_cast<std::size_t>(p.elements));
+        for (std::size_t e = 0; e < v->init->args.size() && e < p.sampler_elements.size(); ++e) {
+          EffectParameter::SamplerElement& element = p.sampler_elements[e];
+          DescribeSamplerStates(context, v->init->args[e]->states, element.texture_parameter, element.sampler_states);
+        }
+      }
     }
   }
 
@@ -202,9 +210,12 @@ class EffectBuilder {
           b.parameter = s.parameter >= 0 ? parameter_of_global_[s.parameter] : -1;
           b.name = s.name;
           b.dim = s.dim;
+          const int element = s.sampler >= 0 && s.sampler < static_cast<int>(ir->samplers.size()) ? ir->samplers[s.sampler].element : -1;
           if (b.parameter >= 0) {
-            b.texture_parameter = effect_.parameters[b.parameter].texture_parameter;
-            b.states = effect_.parameters[b.parameter].sampler_states;
+            const EffectParameter& p = effect_.parameters[b.parameter];
+            const bool in_array = element >= 0 && element < static_cast<int>(p.sampler_elements.size());
+            b.texture_parameter = in_array ? p.sampler_elements[element].texture_parameter : p.texture_parameter;
+            b.states = in_array ? p.sampler_elements[element].sampler_states : p.sampler_states;
           }
           shader.samplers.push_back(b);
         }

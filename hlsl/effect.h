@@ -87,6 +87,12 @@ struct EffectParameter {
   // Samplers: the texture of their sampler_state, and its states.
   int texture_parameter = -1;
   std::vector<StateValue> sampler_states;
+  // A sampler array's: each element's.
+  struct SamplerElement {
+    int texture_parameter = -1;
+    std::vector<StateValue> sampler_states;
+  };
+  std::vector<SamplerElement> sampler_elements;
 };
 
 // A parameter's place in a shader's constant registers: register

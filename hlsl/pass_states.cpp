@@ -270,12 +270,28 @@ class StateReader {
     shader = CompileElement(elements[static_cast<std::size_t>(index[0])], vertex);
   }
 
-  // Sampler[n] = s: the sampler's texture and states on sampler n.
+  // Sampler[n] = s (or an element of a sampler array): the sampler's
+  // texture and states on sampler n.
   void Sampler(const StateAssignment& s, EffectPass& pass) {
-    const EffectParameter* sampler = Parameter(ParameterOf(s.value));
-    if (!sampler || sampler->base != BaseType::kSampler) {
+    const Expr* e = s.value;
+    std::vector<float> element;
+    if (e && e->kind == ExprKind::kIndex && Numbers(e->b, element) && element.size() == 1) e = e->a;
+    const EffectParameter* sampler = Parameter(ParameterOf(e));
+    if (!sampler || sampler->base != BaseType::kSampler || (sampler->elements > 0) != !element.empty()) {
       Error(s.location, "Sampler needs a sampler parameter");
       return;
+    }
+    int texture_parameter = sampler->texture_parameter;
+    const std::vector<StateValue>* states = &sampler->sampler_states;
+    if (!element.empty()) {
+      if (!(element[0] >= 0 && element[0] < static_cast<float>(sampler->sampler_elements.size()))) {
+        Error(s.location, "index " + std::to_string(static_cast<long long>(element[0])) + " is outside the sampler array '" +
+                              sampler->name + "' of " + std::to_string(sampler->elements));
+        return;
+      }
+      const EffectParameter::SamplerElement& chosen = sampler->sampler_elements[static_cast<std::size_t>(element[0])];
+      texture_parameter = chosen.texture_parameter;
+      states = &chosen.sampler_states;
     }
     const int at = std::max(0, s.index);
     if (at >= 16) {
@@ -285,9 +301,9 @@ class StateReader {
     StateValue texture;
     texture.name = "Texture";
     texture.index = at;
-    texture.parameter = sampler->texture_parameter;
+    texture.parameter = texture_parameter;
     pass.textures.push_back(texture);
-    for (StateValue v : sampler->sampler_states) {
+    for (StateValue v : *states) {
       v.index = at;
       pass.device_states.push_back(v);
     }
@@ -299,12 +315,13 @@ class StateReader {
 
 }  // namespace
 
-void DescribeSamplerStates(StateContext& context, const std::vector<StateAssignment>& states, EffectParameter& sampler) {
+void DescribeSamplerStates(StateContext& context, const std::vector<StateAssignment>& block, int& texture_parameter,
+                           std::vector<StateValue>& states) {
   StateReader reader(context);
-  for (const StateAssignment& s : states) {
+  for (const StateAssignment& s : block) {
     if (Lower(s.name) == "texture") {
       int texture = -1;
-      if (reader.TextureOf(s, texture)) sampler.texture_parameter = texture;
+      if (reader.TextureOf(s, texture)) texture_parameter = texture;
       continue;
     }
     const StateInfo* info = FindSamplerState(s.name);
@@ -313,7 +330,7 @@ void DescribeSamplerStates(StateContext& context, const std::vector<StateAssignm
       continue;
     }
     StateValue value;
-    if (reader.Describe(*info, s, value)) sampler.sampler_states.push_back(value);
+    if (reader.Describe(*info, s, value)) states.push_back(value);
   }
 }
 

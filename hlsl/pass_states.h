@@ -23,8 +23,9 @@ struct StateContext {
   std::function<int(const Expr* compile, bool vertex)> compile;
 };
 
-// A sampler_state block into the sampler parameter's texture and states.
-void DescribeSamplerStates(StateContext& context, const std::vector<StateAssignment>& states, EffectParameter& sampler);
+// A sampler_state block into a sampler's texture parameter and states.
+void DescribeSamplerStates(StateContext& context, const std::vector<StateAssignment>& block, int& texture_parameter,
+                           std::vector<StateValue>& states);
 // A pass's state assignments into its shaders and states.
 void DescribePassStates(StateContext& context, const std::vector<StateAssignment>& states, EffectPass& pass);
 

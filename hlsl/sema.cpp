@@ -134,6 +134,9 @@ bool IsShaderArray(const Type* t) {
          (IsObject(t->element, BaseType::kVertexShader) || IsObject(t->element, BaseType::kPixelShader));
 }
 
+// sampler s[2] = { sampler_state { ... }, sampler_state { ... } };
+bool IsSamplerArray(const Type* t) { return t->type_class == TypeClass::kArray && IsSampler(t->element); }
+
 }  // namespace
 
 void Sema::Run() {
@@ -150,6 +153,15 @@ void Sema::Run() {
       } else if (v->init->kind == ExprKind::kCompile) {
         if (!IsObject(v->type, BaseType::kVertexShader) && !IsObject(v->type, BaseType::kPixelShader))
           Error(v->init->location, "'compile' makes a VertexShader or PixelShader value");
+      } else if (IsSamplerArray(v->type) && v->init->kind == ExprKind::kInitList) {
+        for (Expr* element : v->init->args) {
+          if (element->kind != ExprKind::kSamplerState) {
+            Error(element->location, "a sampler array holds sampler_state blocks");
+            continue;
+          }
+          for (StateAssignment& st : element->states)
+            if (st.value && st.value->kind == ExprKind::kName) st.value->var = Lookup(st.value->text);
+        }
       } else if (IsShaderArray(v->type) && v->init->kind == ExprKind::kInitList) {
         for (const Expr* element : v->init->args)
           if (element->kind != ExprKind::kCompile && element->kind != ExprKind::kNull)

@@ -199,6 +199,52 @@ TEST(EffectSyntax, SamplersDeclaredWithAStateBlock) {
   EXPECT_TRUE(warned);
 }
 
+// A sampler array: each element a sampler of its own, with its block's
+// texture and states, in consecutive registers.
+TEST(EffectSyntax, SamplerArraysTakeAStateBlockPerElement) {
+  const std::string source =
+      "texture t0; texture t1; int which;\n"
+      "sampler2D s[2] : register(s2) = { sampler_state { Texture = <t0>; MinFilter = Point; },\n"
+      "                                  sampler2D { Texture = <t1>; AddressU = Mirror; } };\n"
+      "float4 PS(float2 uv : TEXCOORD0) : COLOR { return tex2D(s[1], uv) - tex2D(s[0], uv); }\n"
+      "technique T { pass P { PixelShader = compile ps_2_0 PS(); Sampler[5] = (s[1]); } }\n";
+  const EffectCompileResult r = CompileEffect(source);
+  ASSERT_TRUE(r.log.ok) << r.log.listing;
+  const EffectParameter& s = r.effect.parameters[FindParameter(r.effect, "s")];
+  ASSERT_EQ(s.sampler_elements.size(), 2u);
+  EXPECT_EQ(s.sampler_elements[1].texture_parameter, FindParameter(r.effect, "t1"));
+  const EffectPass& pass = r.effect.techniques[0].passes[0];
+  const CompiledShader& ps = r.effect.shaders[pass.pixel_shader];
+  ASSERT_EQ(ps.samplers.size(), 2u);
+  for (const SamplerBinding& b : ps.samplers) {
+    const bool second = b.name == "s[1]";
+    EXPECT_EQ(b.sampler_register, second ? 3 : 2) << b.name;
+    EXPECT_EQ(b.texture_parameter, FindParameter(r.effect, second ? "t1" : "t0")) << b.name;
+    ASSERT_EQ(b.states.size(), 1u) << b.name;
+    EXPECT_EQ(b.states[0].state, second ? 1 : 6) << b.name;  // AddressU = MIRROR (2), MinFilter = POINT (1)
+    EXPECT_EQ(b.states[0].value, second ? 2u : 1u) << b.name;
+  }
+  // Sampler[5] = (s[1]): the element's texture and states on sampler 5.
+  ASSERT_EQ(pass.textures.size(), 1u);
+  EXPECT_EQ(pass.textures[0].index, 5);
+  EXPECT_EQ(pass.textures[0].parameter, FindParameter(r.effect, "t1"));
+  ASSERT_EQ(pass.device_states.size(), 1u);
+  EXPECT_EQ(pass.device_states[0].index, 5);
+  // The index is known when compiling and lies within the array.
+  const RefusalCase refusals[] = {
+      {"tex2D(s[2], uv)", "4:59: index 2 is out of range"},
+      {"tex2D(s[1 + 1], uv)", "4:61: index 2 is outside the sampler array 's' of 2"},
+      {"tex2D(s[which], uv)", "4:59: a sampler array's index must be known when compiling"},
+  };
+  for (const RefusalCase& c : refusals) {
+    std::string text = source;
+    text.replace(text.find("tex2D(s[1], uv)"), 15, c.text);
+    const EffectCompileResult bad = CompileEffect(text);
+    EXPECT_FALSE(bad.log.ok) << c.text;
+    EXPECT_EQ(bad.log.error_lines.substr(0, std::strlen(c.expected)), c.expected) << bad.log.error_lines;
+  }
+}
+
 TEST(EffectSyntax, AShaderArrayIsChosenByItsParameter) {
   const EffectCompileResult r = CompileEffect(
       "int pick = 1;\n"
@@ -300,6 +346,10 @@ TEST(EffectSyntax, CorpusEffectsInTheEffectSyntax) {
   const EffectDescription samplers = compile("sampler_blocks.fx");
   for (const char* name : {"Block", "Typed", "State"})
     EXPECT_EQ(samplers.parameters[FindParameter(samplers, name)].texture_parameter, FindParameter(samplers, "picture")) << name;
+  const EffectParameter& layers = samplers.parameters[FindParameter(samplers, "Layers")];
+  ASSERT_EQ(layers.sampler_elements.size(), 2u);
+  EXPECT_EQ(layers.sampler_elements[1].texture_parameter, FindParameter(samplers, "detail"));
+  EXPECT_EQ(samplers.shaders[samplers.techniques[0].passes[0].pixel_shader].samplers.size(), 5u);
 }
 
 }  // namespace

@@ -119,6 +119,9 @@ void PrintEffect(const std::string& file, const EffectDescription& effect, std::
     if (!p.default_values.empty()) out << "  default " << Numbers(p.default_values);
     if (!p.default_text.empty()) out << "  default \"" << p.default_text << "\"";
     if (p.texture_parameter >= 0) out << "  texture " << effect.parameters[p.texture_parameter].name;
+    for (std::size_t e = 0; e < p.sampler_elements.size(); ++e)
+      if (p.sampler_elements[e].texture_parameter >= 0)
+        out << "  texture[" << e << "] " << effect.parameters[p.sampler_elements[e].texture_parameter].name;
     out << "\n";
   }
   for (const EffectTechnique& t : effect.techniques) {
