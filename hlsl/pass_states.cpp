@@ -124,7 +124,10 @@ class StateReader {
       if (e->kind == ExprKind::kName) problem = "unknown value '" + e->text + "' for state '" + info.name + "'";
       return false;
     }
-    const double v = numbers[0];
+    // Whole numbers as they are written: a float cannot hold 0xFFFFFFFF.
+    const Expr* literal = e->kind == ExprKind::kUnary && e->op == Op::kNeg ? e->a : e;
+    const bool whole = literal && literal->kind == ExprKind::kIntLiteral;
+    const double v = whole ? static_cast<double>(literal == e ? e->int_value : -e->a->int_value) : numbers[0];
     if (info.kind == StateKind::kFloat) {
       const float f = numbers[0];
       std::memcpy(&out.value, &f, 4);
