@@ -153,6 +153,10 @@ void Sema::Run() {
       } else if (v->init->kind == ExprKind::kCompile) {
         if (!IsObject(v->type, BaseType::kVertexShader) && !IsObject(v->type, BaseType::kPixelShader))
           Error(v->init->location, "'compile' makes a VertexShader or PixelShader value");
+      } else if ((IsSamplerArray(v->type) || IsShaderArray(v->type)) && v->init->kind == ExprKind::kInitList &&
+                 static_cast<int>(v->init->args.size()) > v->type->length) {
+        Error(v->init->location, "'" + v->name + "' has " + std::to_string(v->type->length) + " elements, not " +
+                                     std::to_string(v->init->args.size()));
       } else if (IsSamplerArray(v->type) && v->init->kind == ExprKind::kInitList) {
         for (Expr* element : v->init->args) {
           if (element->kind != ExprKind::kSamplerState) {

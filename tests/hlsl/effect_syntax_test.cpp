@@ -166,6 +166,8 @@ TEST(EffectSyntax, StatesThatCannotBe) {
       {"technique T { pass P { VertexShader = v; } }",
        "4:24: VertexShader needs 'compile profile function(...)', a shader variable, an element of a shader array or NULL"},
       {"VertexShader more[2] = { compile vs_2_0 VS(1), 3 };", "4:48: a shader array holds 'compile' expressions and NULL"},
+      {"VertexShader more[1] = { compile vs_2_0 VS(1), NULL };", "4:24: 'more' has 1 elements, not 2"},
+      {"sampler2D s[2] = { sampler_state { Texture = <tex>; }, 3 };", "4:56: a sampler array holds sampler_state blocks"},
   };
   for (const RefusalCase& c : cases) {
     const EffectCompileResult r = CompileEffect(std::string(prelude) + c.text + "\n");
