@@ -7,11 +7,8 @@ namespace {
 
 using hlsl::StateGroup;
 
-bool IsConstants(StateGroup g) { return g >= StateGroup::kVertexConstantF && g <= StateGroup::kPixelConstantB; }
-bool IsBools(StateGroup g) { return g == StateGroup::kVertexConstantB || g == StateGroup::kPixelConstantB; }
-
 // 32-bit words a group's register holds.
-UINT WordsPerRegister(StateGroup g) { return IsBools(g) ? 1 : 4; }
+UINT WordsPerRegister(StateGroup g) { return hlsl::IsBoolConstantGroup(g) ? 1 : 4; }
 
 // The light Direct3D makes when a light never set is enabled: white,
 // directional, pointing along z.
@@ -71,7 +68,7 @@ std::vector<DWORD> ConstantWords(StateGroup group, const std::vector<float>& num
   for (std::size_t i = 0; i < numbers.size(); ++i) {
     const float v = numbers[i];
     if (group == StateGroup::kVertexConstantF || group == StateGroup::kPixelConstantF) std::memcpy(&words[i], &v, 4);
-    else if (IsBools(group)) words[i] = v != 0.0f ? TRUE : FALSE;
+    else if (hlsl::IsBoolConstantGroup(group)) words[i] = v != 0.0f ? TRUE : FALSE;
     else words[i] = static_cast<DWORD>(static_cast<int>(std::max(-2147483648.0f, std::min(v, 2147483520.0f))));
   }
   return words;
@@ -97,7 +94,7 @@ void NoteDeviceStates(const hlsl::EffectDescription& effect, const hlsl::Paramet
         break;
       case StateGroup::kRender: break;
       default:
-        if (IsConstants(s.group)) {
+        if (hlsl::IsShaderConstantGroup(s.group)) {
           const UINT per = WordsPerRegister(s.group);
           const auto registers = static_cast<UINT>((hlsl::StateNumbers(effect, s, values).size() + per - 1) / per);
           auto same = std::find_if(touched.constants.begin(), touched.constants.end(),

@@ -120,11 +120,6 @@ int PassShader(const EffectPass& pass, bool vertex, const ParameterValues& value
 
 namespace {
 
-bool IsShaderConstant(StateGroup g) {
-  return g == StateGroup::kVertexConstantF || g == StateGroup::kVertexConstantI || g == StateGroup::kVertexConstantB ||
-         g == StateGroup::kPixelConstantF || g == StateGroup::kPixelConstantI || g == StateGroup::kPixelConstantB;
-}
-
 // A parameter's value in constant registers of four numbers: each vector,
 // scalar or row in one register (each column for a column-major matrix).
 std::vector<float> InRegisters(const EffectParameter& p, const std::vector<float>& v) {
@@ -152,8 +147,8 @@ std::vector<float> StateNumbers(const EffectDescription& effect, const StateValu
   std::vector<float> out = state.numbers;
   const int p = state.parameter;
   if (p >= 0 && p < static_cast<int>(values.values.size()) && p < static_cast<int>(effect.parameters.size())) {
-    const bool bools = state.group == StateGroup::kVertexConstantB || state.group == StateGroup::kPixelConstantB;
-    out = IsShaderConstant(state.group) && !bools ? InRegisters(effect.parameters[p], values.values[p]) : values.values[p];
+    out = IsShaderConstantGroup(state.group) && !IsBoolConstantGroup(state.group) ? InRegisters(effect.parameters[p], values.values[p])
+                                                                                  : values.values[p];
   }
   if (state.count > 0) out.resize(static_cast<std::size_t>(state.count), 0.0f);
   return out;

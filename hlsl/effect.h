@@ -52,6 +52,10 @@ enum class StateGroup {
   kNPatchMode,      // SetNPatchMode(float of the word)
 };
 
+inline bool IsShaderConstantGroup(StateGroup g) { return g >= StateGroup::kVertexConstantF && g <= StateGroup::kPixelConstantB; }
+// One truth value a register; the other constant groups hold four numbers a register.
+inline bool IsBoolConstantGroup(StateGroup g) { return g == StateGroup::kVertexConstantB || g == StateGroup::kPixelConstantB; }
+
 // A state assignment: the Direct3D state number and its 32-bit value (a
 // float state holds the float's bits), or for the states of several
 // numbers (`count` > 0: colours, vectors, matrices, shader constants)

@@ -157,9 +157,8 @@ class StateReader {
                 std::to_string(out.numbers.size());
       return false;
     }
-    const bool bools = info.group == StateGroup::kVertexConstantB || info.group == StateGroup::kPixelConstantB;
-    const bool registers = info.group >= StateGroup::kVertexConstantF && info.group <= StateGroup::kPixelConstantB && !bools;
-    if (registers) out.numbers.resize((out.numbers.size() + 3) / 4 * 4, 0.0f);
+    if (IsShaderConstantGroup(info.group) && !IsBoolConstantGroup(info.group))
+      out.numbers.resize((out.numbers.size() + 3) / 4 * 4, 0.0f);
     return true;
   }
 
@@ -178,9 +177,10 @@ class StateReader {
       case StateGroup::kPixelConstantI: case StateGroup::kPixelConstantB: limit = 16; break;
       default: break;
     }
-    const bool bools = info.group == StateGroup::kVertexConstantB || info.group == StateGroup::kPixelConstantB;
-    if (info.group >= StateGroup::kVertexConstantF && info.group <= StateGroup::kPixelConstantB && v.parameter < 0)
-      registers = bools ? static_cast<int>(v.numbers.size()) : static_cast<int>(v.numbers.size()) / 4;
+    if (IsShaderConstantGroup(info.group) && v.parameter < 0) {
+      const int numbers = std::max(static_cast<int>(v.numbers.size()), v.count);
+      registers = IsBoolConstantGroup(info.group) ? numbers : numbers / 4;
+    }
     if (v.index + registers > limit) {
       Error(s.location, limit == 1 ? "state '" + s.name + "' takes no index"
                                    : "state '" + s.name + "' goes to " + std::to_string(limit) + " at most, not " +

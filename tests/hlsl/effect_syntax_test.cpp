@@ -156,6 +156,8 @@ TEST(EffectSyntax, StatesThatCannotBe) {
       {"technique T { pass P { AlphaRef = 1e30; } }", "4:24: the value of state 'ALPHAREF' does not fit 32 bits"},
       {"technique T { pass P { VertexShaderConstantF[255] = {1, 2, 3, 4, 5}; } }",
        "4:24: state 'VertexShaderConstantF' goes to 256 at most, not 257"},
+      {"technique T { pass P { VertexShaderConstant4[253] = {1, 2, 3, 4}; } }",
+       "4:24: state 'VertexShaderConstant4' goes to 256 at most, not 257"},
       {"technique T { pass P { Sampler[0] = <tex>; } }", "4:24: Sampler needs a sampler parameter"},
       {"technique T { pass P { Texture[0] = <v>; } }", "4:24: Texture needs a texture parameter"},
       {"technique T { pass P { VertexShader = (shaders[5]); } }", "4:48: index 5 is outside the array 'shaders' of 2"},
