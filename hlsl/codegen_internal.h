@@ -44,7 +44,7 @@ class CodeGenerator {
   MachineSrc Replicate(const MachineSrc& src, int component);
   void Saturate(MachineDst dst, const MachineSrc& value);
   MachineSrc ReduceAngle(const MachineSrc& x, std::uint8_t mask);
-  void SinCos(MachineDst dst, const MachineSrc& angle, bool sine);
+  int SinCos(const MachineSrc& angle);
   void Error(const std::string& message) { ReportError(diagnostics_, error_location_, message); }
 
   // Allocation and limits (codegen_alloc.cpp).
@@ -74,7 +74,16 @@ class CodeGenerator {
   std::vector<bool> constant_used_;
   int loop_counter_reg_ = -1;
   std::map<std::string, int> abs_cache_;
+  std::map<std::string, int> trig_cache_;  // an angle's component -> the virtual with its cosine and sine
 };
+
+// ps_2_0's swizzles: one that fits the read positions is written whole
+// into `swizzle`; false when none does.
+bool AllowedSwizzle(std::uint8_t* swizzle, std::uint8_t positions);
+bool IsIdentity(const MachineSrc& s, std::uint8_t positions);
+// Unread positions of a swizzle: the identity where the read ones are, else
+// the last read component, so that a swizzle prints as short as it is.
+void FillUnreadPositions(MachineSrc& s, std::uint8_t positions);
 
 bool IsPixel(const Profile& p);
 bool IsMajor3(const Profile& p);
