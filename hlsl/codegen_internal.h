@@ -77,9 +77,6 @@ class CodeGenerator {
   std::map<std::string, int> trig_cache_;  // an angle's component -> the virtual with its cosine and sine
 };
 
-// ps_2_0's swizzles: one that fits the read positions is written whole
-// into `swizzle`; false when none does.
-bool AllowedSwizzle(std::uint8_t* swizzle, std::uint8_t positions);
 bool IsIdentity(const MachineSrc& s, std::uint8_t positions);
 // Unread positions of a swizzle: the identity where the read ones are, else
 // the last read component, so that a swizzle prints as short as it is.

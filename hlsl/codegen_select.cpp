@@ -50,21 +50,6 @@ MachineInst Declaration(std::uint32_t dcl, int type, int index, std::uint8_t mas
 
 }  // namespace
 
-bool AllowedSwizzle(std::uint8_t* swizzle, std::uint8_t positions) {
-  static const std::uint8_t kAllowed[][4] = {{0, 1, 2, 3}, {0, 0, 0, 0}, {1, 1, 1, 1}, {2, 2, 2, 2}, {3, 3, 3, 3},
-                                             {1, 2, 0, 3}, {2, 0, 1, 3}, {3, 2, 1, 0}};
-  for (const auto& a : kAllowed) {
-    bool fits = true;
-    for (int p = 0; p < 4; ++p)
-      if ((positions & (1 << p)) && a[p] != swizzle[p]) fits = false;
-    if (fits) {
-      std::memcpy(swizzle, a, 4);
-      return true;
-    }
-  }
-  return false;
-}
-
 bool IsIdentity(const MachineSrc& s, std::uint8_t positions) {
   for (int p = 0; p < 4; ++p)
     if ((positions & (1 << p)) && s.swizzle[p] != p) return false;
@@ -108,7 +93,9 @@ bool CodeGenerator::AssignConstants() {
   std::vector<int> order;
   for (std::size_t i = 0; i < ir_.uniforms.size(); ++i)
     if (ir_.uniforms[i].used) order.push_back(static_cast<int>(i));
-  std::sort(order.begin(), order.end(), [&](int a, int b) { return ir_.uniforms[a].parameter < ir_.uniforms[b].parameter; });
+  // (The preshader's values after the parameters.)
+  auto rank = [&](int slot) { const IrUniform& u = ir_.uniforms[slot]; return u.derived >= 0 ? (1 << 24) + u.derived : u.parameter; };
+  std::sort(order.begin(), order.end(), [&](int a, int b) { return rank(a) < rank(b); });
   int needed = 0;
   for (int slot : order) needed += static_cast<int>(ir_.uniforms[slot].registers.size());
   for (int slot : order) {

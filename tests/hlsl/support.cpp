@@ -1,5 +1,9 @@
 #include "support.h"
 
+#include <dirent.h>
+
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -12,6 +16,50 @@ std::string ReadTestFile(const std::string& relative_path) {
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+std::vector<std::string> CorpusFiles() {
+  std::vector<std::string> files;
+  if (DIR* d = opendir((std::string(HLSL_TEST_DIR) + "/corpus").c_str())) {
+    while (dirent* e = readdir(d)) {
+      const std::string name = e->d_name;
+      if (name.size() > 3 && name.substr(name.size() - 3) == ".fx") files.push_back(name);
+    }
+    closedir(d);
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+ParameterValues VariedValues(const EffectDescription& effect, int round) {
+  ParameterValues values = DefaultValues(effect);
+  for (std::size_t p = 0; p < effect.parameters.size(); ++p) {
+    std::vector<float>& v = values.values[p];
+    for (std::size_t i = 0; i < v.size(); ++i) {
+      const float step = std::fmod(0.618034f * static_cast<float>(p + 1 + round) + 0.381966f * static_cast<float>(i), 1.0f);
+      switch (effect.parameters[p].base) {
+        case BaseType::kBool: v[i] = (p + i + round) % 2 ? 1.0f : 0.0f; break;
+        case BaseType::kInt: case BaseType::kUint: v[i] = static_cast<float>(1 + (p + i + round) % 3); break;
+        default: v[i] = -0.9f + 1.8f * step; break;
+      }
+    }
+  }
+  return values;
+}
+
+std::vector<Float4> VariedInputs(const IrProgram& program, int round) {
+  std::vector<Float4> inputs;
+  for (std::size_t i = 0; i < program.inputs.size(); ++i) {
+    const float k = static_cast<float>(i + 1) * 0.37f + static_cast<float>(round) * 0.21f;
+    inputs.push_back({std::sin(k) * 0.8f, std::cos(k * 1.3f) * 0.7f, 0.5f + 0.4f * std::sin(k * 2.1f), 1.0f});
+  }
+  return inputs;
+}
+
+bool Close(float a, float b) {
+  if (std::isnan(a) || std::isnan(b)) return std::isnan(a) && std::isnan(b);
+  if (std::isinf(a) || std::isinf(b)) return a == b;
+  return std::fabs(a - b) <= 2e-3f * std::max(1.0f, std::fabs(a));
 }
 
 PixelRun RunPixel(const std::string& source, const std::string& entry, const std::string& profile,

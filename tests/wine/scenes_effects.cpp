@@ -213,9 +213,13 @@ std::string PlainNumbers(const std::string& listing) {
     char* end = nullptr;
     const double v = std::strtod(word.c_str(), &end);
     if (!word.empty() && end && *end == 0 && word.find_first_of("eE") != std::string::npos) {
-      char text[64];
-      std::snprintf(text, sizeof text, "%.12f", v);
-      out += text;
+      // Enough decimals for every digit the float has.
+      char text[96];
+      std::snprintf(text, sizeof text, "%.40f", v);
+      std::string fixed = text;
+      fixed.erase(fixed.find_last_not_of('0') + 1);
+      if (fixed.back() == '.') fixed += '0';
+      out += fixed;
     } else {
       out += word;
     }

@@ -167,8 +167,8 @@ TEST_P(Differential, ThePlatformsAssemblerMakesOurByteCodeOfOurListing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, Differential,
-                         testing::Values("blur.fx", "layer.fx", "object3d.fx", "phong.fx", "raster.fx", "shadow.fx",
-                                         "sm3.fx"),
+                         testing::Values("blur.fx", "dense_blur.fx", "dense_lighting.fx", "dense_preshader.fx", "dense_trig.fx",
+                                         "layer.fx", "object3d.fx", "phong.fx", "raster.fx", "shadow.fx", "sm3.fx"),
                          [](const testing::TestParamInfo<const char*>& info) {
                            std::string name = info.param;
                            return name.substr(0, name.find('.'));
