@@ -15,6 +15,33 @@ struct Probe
 Probe Pass(Probe v) { return v; }
 )";
 
+// A pass whose shaders read values of parameters alone: the turn as the
+// product of two matrices, and the colour from a tint, a brightness and an
+// angle (what the effect's preshaders compute when the pass is applied).
+const char kPreshadedEffect[] = R"(
+float4x4 turn;
+float4x4 place;
+float4 tint = float4(1, 1, 1, 1);
+float brightness = 1;
+float angle = 0;
+texture texture0;
+sampler2D picture = sampler_state { Texture = <texture0>; MinFilter = Point; MagFilter = Point; };
+struct Placed { float4 p : POSITION; float2 uv : TEXCOORD0; };
+Placed Place(float3 p : POSITION, float2 uv : TEXCOORD0)
+{
+    Placed v;
+    v.p = mul(float4(p, 1), mul(turn, place));
+    v.uv = uv;
+    return v;
+}
+float4 Lit(float2 uv : TEXCOORD0) : COLOR
+{
+    float4 colour = tint * brightness * (0.5 + 0.5 * cos(angle));
+    return tex2D(picture, uv) * colour + float4(0, 0, 0.5 + 0.5 * sin(angle), 0);
+}
+technique T { pass P0 { VertexShader = compile vs_2_0 Place(); PixelShader = compile ps_2_0 Lit(); } }
+)";
+
 namespace {
 
 const hlsl::SamplerBinding* BindingOf(const hlsl::CompiledShader& shader, int sampler) {
@@ -148,4 +175,21 @@ std::vector<uint32_t> InterpretProbe(const hlsl::EffectDescription& effect, int 
       }
     }
   return picture;
+}
+
+PreshadedParameters PreshadedFrame(int frame) {
+  PreshadedParameters p{};
+  const bool turned = frame >= 3;
+  // turned: diag(2, 2, 1, 1) x diag(-0.5, -0.5, 1, 1) = diag(-1, -1, 1, 1)
+  const float turn[4] = {turned ? 2.0f : 1.0f, turned ? 2.0f : 1.0f, 1, 1};
+  const float place[4] = {turned ? -0.5f : 1.0f, turned ? -0.5f : 1.0f, 1, 1};
+  for (int i = 0; i < 4; ++i) {
+    p.turn[i * 5] = turn[i];
+    p.place[i * 5] = place[i];
+  }
+  const float tint[4] = {1.0f, turned ? 0.5f : 1.0f, 0.75f, 1.0f};
+  for (int i = 0; i < 4; ++i) p.tint[i] = tint[i];
+  p.brightness = turned ? 1.0f : 0.5f;
+  p.angle = turned ? 1.0f : 0.0f;
+  return p;
 }

@@ -2,7 +2,8 @@
 // of an effect is drawn on the device over a whole 320 x 240 target and run
 // by the interpreter at the same pixels, with the same inputs, constants
 // and textures, and the two pictures are compared. Both sides take what
-// they draw from here. Platform-free.
+// they draw from here; so do both sides of the preshaded pass, whose
+// parameters change from frame to frame. Platform-free.
 #pragma once
 
 #include <cstdint>
@@ -41,3 +42,20 @@ extern const char kProbeVertexShader[];
 // by row, as the device writes it (clamped, 8 bits); empty with `error`
 // set when a run failed.
 std::vector<uint32_t> InterpretProbe(const hlsl::EffectDescription& effect, int index, std::string& error);
+
+// A pass whose shaders read values of parameters alone (its preshaders'):
+// "turn" x "place" turns the quad, "tint", "brightness" and "angle" colour
+// the texture "texture0".
+extern const char kPreshadedEffect[];
+
+// The parameters of the preshaded pass in frame `frame`: the turn is the
+// product turn x place (row-major 4 x 4 matrices), the identity in frame 2
+// and half a turn in frame 3.
+struct PreshadedParameters {
+  float turn[16];
+  float place[16];
+  float tint[4];
+  float brightness;
+  float angle;
+};
+PreshadedParameters PreshadedFrame(int frame);

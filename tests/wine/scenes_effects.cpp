@@ -158,6 +158,31 @@ void EffectQuad() {
   });
 }
 
+// The halves texture through kPreshadedEffect, its parameters changed
+// from frame to frame (PreshadedFrame).
+void EffectPreshaded() {
+  const Handle target = CreateTargetTexture();
+  const Handle effect = CreateEffect(kPreshadedEffect);
+  const Handle picture = HalvesTexture();
+  const hlsl::EffectCompileResult compiled = hlsl::CompileEffect(kPreshadedEffect);
+  int preshaded = 0;
+  for (const hlsl::CompiledShader& shader : compiled.effect.shaders) preshaded += shader.preshader != nullptr;
+  ReportLine("made %d %d", target != 0, effect != 0);
+  ReportLine("preshaded %d", preshaded);
+  Run([&](int frame) {
+    const PreshadedParameters p = PreshadedFrame(frame);
+    SetEffectMatrix(effect, "turn", p.turn);
+    SetEffectMatrix(effect, "place", p.place);
+    SetEffectVector4(effect, "tint", p.tint);
+    SetEffectFloat(effect, "brightness", p.brightness);
+    SetEffectFloat(effect, "angle", p.angle);
+    SetEffectTexture(effect, "texture0", picture);
+    RenderWorld();
+    ReportLine("render_%d %d", frame, RenderEffectToTexture(target, effect));
+    CopyTextureToBackBuffer(target);
+  });
+}
+
 // Two cubes side by side: the left through kMeshEffect (white, red only),
 // the right lit white without an effect, drawn after it.
 void EffectMesh() {
@@ -423,6 +448,7 @@ const std::map<std::string, std::function<void()>>& ScenesEffects() {
       {"effect_results", EffectResults},
       {"effect_quad", EffectQuad},
       {"effect_mesh", EffectMesh},
+      {"effect_preshaded", EffectPreshaded},
       {"shader_probe", ShaderProbe},
       {"assemble_listings", AssembleListings},
       {"shadow_floor", [] { ShadowFloor(false); }},

@@ -4,6 +4,7 @@
 // code against the interpreter). The scenes are in scenes_effects.cpp.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -69,6 +70,48 @@ TEST(Effects, AMeshDrawnThroughAnEffectLeavesTheStatesOfTheNextMeshAlone) {
   EXPECT_EQ(image.At(240, 120), 0xFFFFFFu) << "the next cube is written whole";
   EXPECT_EQ(image.At(160, 120), 0x000000u);
   EXPECT_EQ(image.At(10, 10), 0x000000u);
+}
+
+// The halves texture (left red, right green) drawn through a pass whose
+// shaders read preshader values: the turn of frame 3 (a product of two
+// matrix parameters) swaps the halves, and the colour follows the tint,
+// brightness and angle of each frame as the interpreter computes it.
+TEST(Effects, APreshadedPassFollowsItsParametersFromFrameToFrame) {
+  REQUIRE_WINE();
+  TempDir dir;
+  const CaptureRun run = RunScene(dir, "effect_preshaded", {"capture 2 3"});
+  EXPECT_EQ(run.Report("made"), "1 1");
+  EXPECT_EQ(run.Report("preshaded"), "2") << "both shaders have a preshader";
+  EXPECT_EQ(run.Report("failed_calls"), "0");
+  const hlsl::EffectCompileResult compiled = hlsl::CompileEffect(kPreshadedEffect);
+  ASSERT_TRUE(compiled.log.ok) << compiled.log.listing;
+  const hlsl::CompiledShader& ps = compiled.effect.shaders[compiled.effect.techniques[0].passes[0].pixel_shader];
+  struct Halves : hlsl::TextureSource {
+    hlsl::Float4 Sample(int, hlsl::TexForm, const hlsl::Float4& c, float, const hlsl::Float4&, const hlsl::Float4&) override {
+      return c[0] < 0.5f ? hlsl::Float4{1, 0, 0, 1} : hlsl::Float4{0, 1, 0, 1};
+    }
+  } halves;
+  auto byte = [](float v) { return v <= 0 ? 0 : v >= 1 ? 255 : static_cast<int>(std::lround(v * 255)); };
+  for (int frame : {2, 3}) {
+    const PreshadedParameters p = PreshadedFrame(frame);
+    hlsl::ParameterValues values = hlsl::DefaultValues(compiled.effect);
+    hlsl::SetMatrixParameter(compiled.effect, values, "turn", p.turn);
+    hlsl::SetMatrixParameter(compiled.effect, values, "place", p.place);
+    hlsl::SetParameter(compiled.effect, values, "tint", p.tint, 4);
+    hlsl::SetParameter(compiled.effect, values, "brightness", &p.brightness, 1);
+    hlsl::SetParameter(compiled.effect, values, "angle", &p.angle, 1);
+    const Image image = run.Frame(frame);
+    ASSERT_FALSE(image.empty()) << frame;
+    // Turned, the left of the screen shows the right of the texture.
+    for (auto [x, u] : {std::pair{80, frame == 2 ? 0.25f : 0.75f}, {240, frame == 2 ? 0.75f : 0.25f}}) {
+      const hlsl::ShaderRunResult r = hlsl::RunShader(*ps.program, hlsl::InterpreterUniforms(ps, values), {{u, 0.5f, 0, 0}}, 1, &halves);
+      const hlsl::Float4& c = r.outputs[0];
+      const uint32_t got = image.At(x, 120);
+      EXPECT_LE(std::abs(Red(got) - byte(c[0])), 1) << "frame " << frame << " x " << x << std::hex << " " << got;
+      EXPECT_LE(std::abs(Green(got) - byte(c[1])), 1) << "frame " << frame << " x " << x << std::hex << " " << got;
+      EXPECT_LE(std::abs(Blue(got) - byte(c[2])), 1) << "frame " << frame << " x " << x << std::hex << " " << got;
+    }
+  }
 }
 
 // A cube above a floor, a point light high above: with shadows the floor
