@@ -13,9 +13,6 @@ namespace hlsl {
 
 using namespace d3d9;
 
-namespace {
-
-// Each component of the result from the same component of the sources.
 bool Componentwise(const Profile& profile, std::uint32_t opcode) {
   switch (opcode) {
     case kMov: case kAdd: case kSub: case kMad: case kMul: case kMin: case kMax: case kSlt: case kSge: case kAbs:
@@ -26,7 +23,6 @@ bool Componentwise(const Profile& profile, std::uint32_t opcode) {
   }
 }
 
-// One value in every written component.
 bool Replicating(std::uint32_t opcode) {
   return opcode == kDp3 || opcode == kDp4 || opcode == kRcp || opcode == kRsq || opcode == kExp || opcode == kLog ||
          opcode == kPow;
@@ -34,8 +30,6 @@ bool Replicating(std::uint32_t opcode) {
 
 bool TextureOpcode(std::uint32_t opcode) { return opcode == kTex || opcode == kTexLdl || opcode == kTexLdd || opcode == kTexKill; }
 
-// The positions of its sources the instruction reads (sincos and texture
-// reads: all, their other sources being constants and samplers).
 std::uint8_t ReadPositions(const Profile& profile, const MachineInst& inst) {
   if (inst.opcode == kDp3) return 0x7;
   if (inst.opcode == kBreakc) return 0x1;
@@ -49,6 +43,8 @@ std::uint8_t Components(const std::uint8_t* swizzle, std::uint8_t positions) {
     if (positions & (1 << p)) c |= static_cast<std::uint8_t>(1 << swizzle[p]);
   return c;
 }
+
+namespace {
 
 int Count(std::uint8_t mask) { return (mask & 1) + (mask >> 1 & 1) + (mask >> 2 & 1) + (mask >> 3 & 1); }
 

@@ -763,6 +763,7 @@ bool CodeGenerator::Run() {
   if (diagnostics_.error_count > errors) return false;
   for (const IrInst& inst : ir_.code) Select(inst);
   if (diagnostics_.error_count > errors) return false;
+  PropagateMoves();
   if (!CheckDependentReads() || !AllocateTemps()) return false;
   // Literal constants are defined first.
   std::vector<MachineInst> all;

@@ -360,7 +360,8 @@ bool ShareCommonValues(IrProgram& program) {
 
 // t = op(...); u.mask = mov t  ->  u.mask = op(...), when the move is t's
 // only reader: the result lands where it is wanted.
-// With other readers of t (and no _sat on the move), they read u instead.
+// With other readers of t (and no _sat on the move, u no variable carried
+// round a loop), they read u instead.
 bool WriteInPlace(IrProgram& program) {
   const Definitions d = FindDefinitions(program);
   bool changed = false;
@@ -368,14 +369,25 @@ bool WriteInPlace(IrProgram& program) {
   // of it each component of t became).
   std::vector<std::pair<int, std::array<std::uint8_t, 4>>> renamed(program.temps.size(), {-1, {0, 0, 0, 0}});
   std::vector<bool> touched(program.temps.size(), false);
-  for (IrInst& mov : program.code) {
-    if (mov.op != IrOp::kMov || mov.dst < 0 || program.temps[mov.dst].pinned) continue;
+  for (std::size_t at = 0; at < program.code.size(); ++at) {
+    IrInst& mov = program.code[at];
+    if (mov.op != IrOp::kMov || mov.dst < 0) continue;
     const Operand& t = mov.src[0];
     if (t.kind != OperandKind::kTemp || t.negate || t.absolute || t.index == mov.dst) continue;
     const bool others = d.uses[t.index] != 1;
-    if (touched[t.index] || touched[mov.dst] || (others && mov.saturate)) continue;
+    const bool pinned = program.temps[mov.dst].pinned;
+    if (touched[t.index] || touched[mov.dst] || (others && (mov.saturate || pinned))) continue;
     const int def = SoleDefinition(program, d, t, mov.mask);
     if (def < 0) continue;
+    // A variable carried round a loop takes the value where it was made
+    // when nothing between reads or writes it (or leaves the loop).
+    bool between = false;
+    for (std::size_t k = static_cast<std::size_t>(def) + 1; pinned && k < at && !between; ++k) {
+      const IrInst& inst = program.code[k];
+      between = inst.op == IrOp::kLoop || inst.op == IrOp::kEndLoop || inst.op == IrOp::kBreakIf || inst.dst == mov.dst;
+      for (const Operand& o : inst.src) between = between || (o.kind == OperandKind::kTemp && o.index == mov.dst);
+    }
+    if (between) continue;
     IrInst& producer = program.code[def];
     if (producer.dst != t.index) continue;
     // Every component it wrote is the one the move reads.

@@ -38,8 +38,8 @@ TEST(Density, SampleShadersFitTheirProfiles) {
       // Twelve taps: 12 texture reads, a multiply-add each (the reference: the same 37).
       {"dense_blur.fx", "Blur", false, 37, 2},
       {"dense_blur.fx", "Bloom", false, 37, 2},
-      // tan of a float4: 84 slots before, over ps_2_0's 64 (one sincos a component: about 50).
-      {"dense_trig.fx", "Tangent", false, 51, 6},
+      // tan of a float4: 84 slots before, over ps_2_0's 64 (one sincos a component: about 47).
+      {"dense_trig.fx", "Tangent", false, 47, 5},
       {"dense_trig.fx", "Turn", false, 23, 3},
       // World x view x projection in the preshader: 72 slots before.
       {"dense_preshader.fx", "Shade", true, 11, 3},
@@ -64,7 +64,7 @@ TEST(Density, TheTangentOfAFloat4FitsPs20) {
   ASSERT_TRUE(r.log.ok) << r.log.listing;
   const CompiledShader& shader = r.effect.shaders[0];
   EXPECT_EQ(shader.preshader, nullptr);
-  EXPECT_LE(shader.instruction_slots, 50) << shader.assembly;
+  EXPECT_LE(shader.instruction_slots, 46) << shader.assembly;
   int sincos = 0;
   for (std::size_t at = shader.assembly.find("sincos"); at != std::string::npos; at = shader.assembly.find("sincos", at + 1)) ++sincos;
   EXPECT_EQ(sincos, 4) << shader.assembly;

@@ -5,14 +5,11 @@ defi i0, 255, 0, 0, 0
 mov r0.x, c1.x
 mov r0.y, c1.x
 rep i0
-mov r0.z, r0.y
-add r0.z, r0, -c0.x
+add r0.z, r0.y, -c0.x
 cmp r0.z, r0, c1.x, c1.y
 add r0.z, c1.y, -r0
 break_ne r0.z, c1.x
-add r0.z, r0.x, v0.x
-mov r0.x, r0.z
-add r0.z, r0.y, c1.y
-mov r0.y, r0.z
+add r0.x, r0.x, v0.x
+add r0.y, r0, c1
 endrep
 mov oC0, r0.x
