@@ -148,4 +148,21 @@ UniformValues InterpreterUniforms(const CompiledShader& shader, const ParameterV
   return UniformsOf(shader.program.get(), shader.constants, values, PreshaderResults(shader, values));
 }
 
+const std::vector<Float4>& CachedConstantRegisters(const CompiledShader& shader, const ParameterValues& values, ConstantCache& cache) {
+  std::vector<float> inputs;
+  for (const std::vector<ConstantBinding>* list : {&shader.constants, &shader.preshader_inputs})
+    for (const ConstantBinding& b : *list)
+      if (b.parameter >= 0 && b.parameter < static_cast<int>(values.values.size()))
+        inputs.insert(inputs.end(), values.values[b.parameter].begin(), values.values[b.parameter].end());
+  // Compared bit for bit: -0 is not 0 to 1/x, and NaN is itself.
+  const bool same = cache.made && inputs.size() == cache.inputs.size() &&
+                    (inputs.empty() || std::memcmp(inputs.data(), cache.inputs.data(), inputs.size() * sizeof(float)) == 0);
+  if (!same) {
+    cache.registers = ConstantRegisters(shader, values);
+    cache.inputs = std::move(inputs);
+    cache.made = true;
+  }
+  return cache.registers;
+}
+
 }  // namespace hlsl

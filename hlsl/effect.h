@@ -162,4 +162,14 @@ std::vector<Float4> ConstantRegisters(const CompiledShader& shader, const Parame
 // The same values in the interpreter's form.
 UniformValues InterpreterUniforms(const CompiledShader& shader, const ParameterValues& values);
 
+// A shader's constant registers as last made, and the parameter values
+// they were made of: ConstantRegisters runs again (its preshader with it)
+// only when those values changed.
+struct ConstantCache {
+  bool made = false;
+  std::vector<float> inputs;
+  std::vector<Float4> registers;
+};
+const std::vector<Float4>& CachedConstantRegisters(const CompiledShader& shader, const ParameterValues& values, ConstantCache& cache);
+
 }  // namespace hlsl

@@ -157,6 +157,28 @@ TEST(Preshader, TheDerivedConstantsFollowTheParameters) {
   for (const ConstantBinding& b : ps.constants) EXPECT_NE(b.parameter, FindParameter(r.effect, "g_vLightDir"));
 }
 
+// The runtime's cache makes the constants again when a value they come
+// from changes, the preshader's inputs among them.
+TEST(Preshader, CachedConstantsFollowTheirParameters) {
+  const EffectCompileResult r = CompileEffect(ReadTestFile("corpus/dense_preshader.fx"), "dense_preshader.fx");
+  ASSERT_TRUE(r.log.ok) << r.log.listing;
+  const CompiledShader& ps = *PassShader(r.effect, "Shade", false);
+  ParameterValues values = DefaultValues(r.effect);
+  ConstantCache cache;
+  EXPECT_EQ(CachedConstantRegisters(ps, values, cache), ConstantRegisters(ps, values));
+  const std::vector<Float4> first = cache.registers;
+  const float brightness = 2, light[3] = {0, 0, 1}, world[16] = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1};
+  SetMatrixParameter(r.effect, values, "g_mWorld", world);  // the vertex shader's only
+  EXPECT_EQ(CachedConstantRegisters(ps, values, cache), first);
+  SetParameter(r.effect, values, "g_fBrightness", &brightness, 1);
+  EXPECT_EQ(CachedConstantRegisters(ps, values, cache), ConstantRegisters(ps, values));
+  EXPECT_NE(cache.registers, first);
+  const std::vector<Float4> second = cache.registers;
+  SetParameter(r.effect, values, "g_vLightDir", light, 3);  // read by the preshader only
+  EXPECT_EQ(CachedConstantRegisters(ps, values, cache), ConstantRegisters(ps, values));
+  EXPECT_NE(cache.registers, second);
+}
+
 // Where the preshader's values would not fit the profile's constant
 // registers beside the parameters, the shader keeps its own code.
 TEST(Preshader, ConstantsBeyondTheProfileKeepTheShadersCode) {
