@@ -46,6 +46,8 @@ std::uint8_t Components(const std::uint8_t* swizzle, std::uint8_t positions) {
 
 namespace {
 
+constexpr int kSearchedRegisters = 256;
+
 int Count(std::uint8_t mask) { return (mask & 1) + (mask >> 1 & 1) + (mask >> 2 & 1) + (mask >> 3 & 1); }
 
 // What the allocator knows of one virtual register.
@@ -138,11 +140,14 @@ bool CodeGenerator::AllocateTemps() {
       }
       return f;
     };
+    // (Far beyond any profile's registers the search stops: the shader
+    // fails anyway, and the work stays linear.)
+    const int searched = std::min(static_cast<int>(physical_regs.size()), kSearchedRegisters);
     int chosen = -1;
     bool moved = false;
-    for (int r = 0; r < static_cast<int>(physical_regs.size()) && chosen < 0; ++r)
+    for (int r = 0; r < searched && chosen < 0; ++r)
       if ((free_components(r) & used) == used) chosen = r;
-    for (int r = 0; r < static_cast<int>(physical_regs.size()) && chosen < 0 && movable; ++r)
+    for (int r = 0; r < searched && chosen < 0 && movable; ++r)
       if (Count(free_components(r)) >= Count(used)) chosen = r, moved = true;
     if (chosen < 0) {
       chosen = static_cast<int>(physical_regs.size());

@@ -48,6 +48,23 @@ MachineInst Declaration(std::uint32_t dcl, int type, int index, std::uint8_t mas
   return d;
 }
 
+// The written components by the source component they read: (that
+// component's first position, every position reading it), for scalar
+// instructions that write all the components reading one value at once.
+std::vector<std::pair<int, std::uint8_t>> ComponentGroups(std::uint8_t mask, const std::uint8_t* swizzle) {
+  std::vector<std::pair<int, std::uint8_t>> groups;
+  std::uint8_t done = 0;
+  for (int c = 0; c < 4; ++c) {
+    if (!(mask & (1 << c)) || (done & (1 << c))) continue;
+    std::uint8_t group = 0;
+    for (int k = c; k < 4; ++k)
+      if ((mask & (1 << k)) && swizzle[k] == swizzle[c]) group |= static_cast<std::uint8_t>(1 << k);
+    done |= group;
+    groups.push_back({c, group});
+  }
+  return groups;
+}
+
 }  // namespace
 
 bool IsIdentity(const MachineSrc& s, std::uint8_t positions) {
@@ -546,7 +563,7 @@ void CodeGenerator::Select(const IrInst& inst) {
       const MachineDst target = t >= 0 ? TempDst(t, mask) : dst;
       const MachineSrc original = src(0, mask);
       const Operand& o = inst.src[0];
-      const bool cacheable = !(o.kind == OperandKind::kTemp && ir_.temps[o.index].pinned);
+      const bool cacheable = o.kind != OperandKind::kLiteral && !(o.kind == OperandKind::kTemp && ir_.temps[o.index].pinned);
       auto key = [&](int c) {
         return std::to_string(static_cast<int>(o.kind)) + ":" + std::to_string(o.index) + ":" + std::to_string(o.offset) + ":" +
                std::to_string(o.swizzle[c]) + (o.negate ? "n" : "") + (o.absolute ? "a" : "");
@@ -555,13 +572,7 @@ void CodeGenerator::Select(const IrInst& inst) {
       for (int c = 0; c < 4; ++c)
         if ((mask & (1 << c)) && (!cacheable || !trig_cache_.count(key(c)))) missing |= static_cast<std::uint8_t>(1 << c);
       const MachineSrc x = missing ? ReduceAngle(original, missing) : original;
-      std::uint8_t done = 0;
-      for (int c = 0; c < 4; ++c) {
-        if (!(mask & (1 << c)) || (done & (1 << c))) continue;
-        std::uint8_t group = 0;
-        for (int k = c; k < 4; ++k)
-          if ((mask & (1 << k)) && original.swizzle[k] == original.swizzle[c]) group |= static_cast<std::uint8_t>(1 << k);
-        done |= group;
+      for (const auto& [c, group] : ComponentGroups(mask, original.swizzle)) {
         int u;
         if (missing & (1 << c)) {
           u = SinCos(Replicate(x, c));
@@ -588,13 +599,7 @@ void CodeGenerator::Select(const IrInst& inst) {
       const MachineSrc x = src(0, mask);
       // One scalar instruction per source component, writing every
       // component that reads it.
-      std::uint8_t done = 0;
-      for (int c = 0; c < 4; ++c) {
-        if (!(mask & (1 << c)) || (done & (1 << c))) continue;
-        std::uint8_t group = 0;
-        for (int k = c; k < 4; ++k)
-          if ((mask & (1 << k)) && x.swizzle[k] == x.swizzle[c]) group |= static_cast<std::uint8_t>(1 << k);
-        done |= group;
+      for (const auto& [c, group] : ComponentGroups(mask, x.swizzle)) {
         MachineDst d = target;
         d.mask = group;
         if (inst.op == IrOp::kFrc) {

@@ -399,6 +399,7 @@ bool WriteInPlace(IrProgram& program) {
         if ((mov.mask & (1 << p)) && (mov.mask & (1 << q)) && t.swizzle[p] == t.swizzle[q]) distinct = false;
     const bool replicated = producer.op == IrOp::kDp3 || producer.op == IrOp::kDp4 || producer.op == IrOp::kNoise;
     if (!replicated && (!IsComponentwise(producer.op) || !distinct)) continue;
+    if (others && !distinct) continue;  // the readers' components must map one to one
     if (!replicated) {
       for (Operand& s : producer.src) {
         if (s.kind == OperandKind::kNone) continue;
@@ -413,7 +414,6 @@ bool WriteInPlace(IrProgram& program) {
       }
     }
     if (others) {
-      if (!distinct) continue;
       auto& r = renamed[t.index];
       r.first = mov.dst;
       for (int p = 0; p < 4; ++p)

@@ -42,30 +42,30 @@ bool SplitPreshader(IrProgram& shader, IrProgram& preshader) {
   }
   // An instruction that stays reads a temp either wholly from the
   // preshader or wholly from the shader: the preshader's part of a mixed
-  // read stays too.
-  for (bool changed = true; changed;) {
-    changed = false;
-    for (std::size_t i = 0; i < n; ++i) {
-      if (moved[i]) continue;
-      const IrInst& inst = shader.code[i];
-      for (int s = 0; s < 3; ++s) {
-        const Operand& o = inst.src[s];
-        if (o.kind != OperandKind::kTemp) continue;
-        const std::uint8_t read = ComponentsRead(o, PositionsRead(shader, inst, s));
-        bool any = false, all = true;
-        for (int c = 0; c < 4; ++c) {
-          if (!(read & (1 << c))) continue;
-          const bool from = def[o.index][c] >= 0 && moved[def[o.index][c]];
-          any = any || from;
-          all = all && from;
-        }
-        if (!any || all) continue;
-        for (int c = 0; c < 4; ++c)
-          if ((read & (1 << c)) && def[o.index][c] >= 0 && moved[def[o.index][c]]) {
-            moved[def[o.index][c]] = false;
-            changed = true;
-          }
+  // read stays too (and is looked at in its turn).
+  std::vector<int> staying;
+  for (std::size_t i = 0; i < n; ++i)
+    if (!moved[i]) staying.push_back(static_cast<int>(i));
+  while (!staying.empty()) {
+    const IrInst& inst = shader.code[staying.back()];
+    staying.pop_back();
+    for (int s = 0; s < 3; ++s) {
+      const Operand& o = inst.src[s];
+      if (o.kind != OperandKind::kTemp) continue;
+      const std::uint8_t read = ComponentsRead(o, PositionsRead(shader, inst, s));
+      bool any = false, all = true;
+      for (int c = 0; c < 4; ++c) {
+        if (!(read & (1 << c))) continue;
+        const bool from = def[o.index][c] >= 0 && moved[def[o.index][c]];
+        any = any || from;
+        all = all && from;
       }
+      if (!any || all) continue;
+      for (int c = 0; c < 4; ++c)
+        if ((read & (1 << c)) && def[o.index][c] >= 0 && moved[def[o.index][c]]) {
+          moved[def[o.index][c]] = false;
+          staying.push_back(def[o.index][c]);
+        }
     }
   }
   // What a staying instruction reads wholly from the preshader.

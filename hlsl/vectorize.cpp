@@ -20,6 +20,11 @@ bool Mergeable(IrOp op) {
   }
 }
 
+// Partners for an instruction are looked for among the next kTries of its
+// kind within kReach instructions (the work stays linear in the code).
+constexpr int kReach = 96;
+constexpr int kTries = 12;
+
 bool Flow(IrOp op) { return op == IrOp::kLoop || op == IrOp::kBreakIf || op == IrOp::kEndLoop; }
 
 int Count(std::uint8_t mask) { return (mask & 1) + (mask >> 1 & 1) + (mask >> 2 & 1) + (mask >> 3 & 1); }
@@ -119,8 +124,10 @@ class Vectorizer {
       for (std::size_t a = 0; a < list.size(); ++a) {
         if (busy_[list[a]]) continue;
         std::vector<int> group{list[a]};
-        for (std::size_t b = a + 1; b < list.size() && group.size() < 4; ++b) {
+        for (std::size_t b = a + 1, tries = 0; b < list.size() && group.size() < 4 && tries < kTries; ++b) {
+          if (list[b] - list[a] > kReach) break;
           if (busy_[list[b]]) continue;
+          ++tries;
           group.push_back(list[b]);
           if (Place(group) < 0) group.pop_back();
         }
@@ -134,9 +141,10 @@ class Vectorizer {
 
  private:
   // Where the group's instruction can go (inserted before that
-  // instruction, the members taken out), or -1: after every source its members read is made and
-  // before anything reads their results, with no flow between it and the
-  // members; its reads must fit the profile's swizzles.
+  // instruction, the members taken out), or -1: after every source its
+  // members read is made and before anything reads their results, with no
+  // flow between it and the members; its reads must fit the profile's
+  // swizzles.
   int Place(const std::vector<int>& group) {
     int lo = 0, hi = static_cast<int>(p_.code.size());
     std::uint8_t written = 0;
