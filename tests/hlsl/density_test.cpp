@@ -35,6 +35,8 @@ TEST(Density, SampleShadersFitTheirProfiles) {
       // Four point lights per vertex: 135 slots and all 12 temps before (about 100 and 7 for the reference).
       {"dense_lighting.fx", "RenderSceneWith4Lights", true, 118, 8},
       {"dense_lighting.fx", "RenderSceneWith2Lights", true, 72, 7},
+      // Four spot lights and fog: refused before (15 temps of vs_2_0's 12).
+      {"dense_lighting.fx", "RenderSceneWith4Spots", true, 170, 9},
       // Twelve taps: 12 texture reads, a multiply-add each (the reference: the same 37).
       {"dense_blur.fx", "Blur", false, 37, 2},
       {"dense_blur.fx", "Bloom", false, 37, 2},
