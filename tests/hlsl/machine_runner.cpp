@@ -118,9 +118,19 @@ MachineRun RunMachineCode(const IrProgram& program, const Profile& profile, cons
     int left;
   };
   std::vector<Loop> loops;
+  std::size_t pc = 0;
+  // On to the endrep of the innermost loop, which ends.
+  auto leave_loop = [&] {
+    int depth = 0;
+    for (++pc; pc < code.size(); ++pc) {
+      if (code[pc].opcode == kRep) ++depth;
+      if (code[pc].opcode == kEndRep && depth-- == 0) break;
+    }
+    loops.pop_back();
+  };
   CoordinateTextures textures;
   long steps = 0;
-  for (std::size_t pc = 0; pc < code.size(); ++pc) {
+  for (; pc < code.size(); ++pc) {
     if (++steps > 10000000) {
       run.error = "ran too long";
       break;
@@ -183,15 +193,7 @@ MachineRun RunMachineCode(const IrProgram& program, const Profile& profile, cons
       }
       case kRep:
         loops.push_back({pc, static_cast<int>(x.Get(kConstInt, inst.src[0].index)[0])});
-        if (loops.back().left <= 0) {
-          // Skip to the matching endrep.
-          int depth = 0;
-          for (++pc; pc < code.size(); ++pc) {
-            if (code[pc].opcode == kRep) ++depth;
-            if (code[pc].opcode == kEndRep && depth-- == 0) break;
-          }
-          loops.pop_back();
-        }
+        if (loops.back().left <= 0) leave_loop();
         continue;
       case kEndRep:
         if (loops.empty()) continue;
@@ -212,13 +214,7 @@ MachineRun RunMachineCode(const IrProgram& program, const Profile& profile, cons
             default: leave = false; break;
           }
         }
-        if (!leave || loops.empty()) continue;
-        int depth = 0;
-        for (++pc; pc < code.size(); ++pc) {
-          if (code[pc].opcode == kRep) ++depth;
-          if (code[pc].opcode == kEndRep && depth-- == 0) break;
-        }
-        loops.pop_back();
+        if (leave && !loops.empty()) leave_loop();
         continue;
       }
       default:
