@@ -223,10 +223,8 @@ class EffectBuilder {
     int index = -1;
     if (LowerShader(request, *ir, front_.diagnostics) && front_.diagnostics.error_count == errors) {
       OptimizeProgram(*ir);
-      if (options_.dense && profile->stage != Stage::kTexture) {
-        VectorizeScalars(*ir, profile->arbitrary_swizzle);
+      if (options_.dense && profile->stage != Stage::kTexture && VectorizeScalars(*ir, profile->arbitrary_swizzle))
         OptimizeProgram(*ir);
-      }
       CompiledShader shader;
       shader.entry = f->name;
       shader.profile = profile->name;
@@ -281,8 +279,7 @@ class EffectBuilder {
     auto preshader = std::make_shared<IrProgram>();
     if (!SplitPreshader(*split, *preshader)) return false;
     OptimizeProgram(*split);
-    VectorizeScalars(*split, profile.arbitrary_swizzle);
-    OptimizeProgram(*split);
+    if (VectorizeScalars(*split, profile.arbitrary_swizzle)) OptimizeProgram(*split);
     Diagnostics trial;
     if (!GenerateCode(*split, profile, code, trial, at)) {
       code = ShaderCode{};

@@ -352,11 +352,14 @@ class Vectorizer {
 
 }  // namespace
 
-void VectorizeScalars(IrProgram& program, bool free_swizzles) {
+bool VectorizeScalars(IrProgram& program, bool free_swizzles) {
+  bool merged = false;
   for (int round = 0; round < 4; ++round) {
     Vectorizer v(program, free_swizzles);
     if (!v.Round()) break;
+    merged = true;
   }
+  return merged;
 }
 
 }  // namespace hlsl

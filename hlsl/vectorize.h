@@ -9,7 +9,8 @@
 namespace hlsl {
 
 // `free_swizzles`: the profile reads any swizzle (ps_2_0 reads five); the
-// instructions made then read registers in the orders it has.
-void VectorizeScalars(IrProgram& program, bool free_swizzles);
+// instructions made then read registers in the orders it has. False when
+// nothing merged.
+bool VectorizeScalars(IrProgram& program, bool free_swizzles);
 
 }  // namespace hlsl
