@@ -66,9 +66,15 @@ struct Virtual {
 // there; a scalar (or, where swizzles are free, any virtual) may also move
 // to other components, its writers' and readers' masks and swizzles
 // following it. Registers read by an instruction may be written by it,
-// except by sincos, whose shader model 2 form works in its destination.
+// except by sincos, whose shader model 2 form works in its destination
+// (and vs_1_1's macros).
 bool CodeGenerator::AllocateTemps() {
   const int errors = diagnostics_.error_count;
+  // vs_1_1's exp, log and frc are expanded by the runtime, which may work
+  // in their destination's other components.
+  auto Macro = [&](std::uint32_t opcode) {
+    return profile_.stage == Stage::kVertex && profile_.major < 2 && (opcode == kExp || opcode == kLog || opcode == kFrc);
+  };
   const int n = next_virtual_;
   std::vector<Virtual> info(n);
   auto is_virtual = [&](int type, int index) { return type == kVirtualTemp && index >= 0 && index < n; };
@@ -93,8 +99,10 @@ bool CodeGenerator::AllocateTemps() {
       if (inst.opcode == kTexKill) {
         v.used = 0xF;
         v.fixed = true;
-      } else if (inst.opcode == kSinCos) {
-        v.used |= 0x7;  // x and y, and z is left undefined
+      } else if (inst.opcode == kSinCos || Macro(inst.opcode)) {
+        // sincos: x and y, and z is left undefined; vs_1_1's macros keep the
+        // whole register to themselves.
+        v.used |= inst.opcode == kSinCos ? 0x7 : 0xF;
         v.fixed = true;
         if (!inst.src.empty() && is_virtual(inst.src[0].type, inst.src[0].index)) v.apart_from = inst.src[0].index;
       } else {
@@ -115,7 +123,9 @@ bool CodeGenerator::AllocateTemps() {
     }
   }
   // Where a register read by the instruction may also be its destination.
-  auto shares_at = [&](int pos) { return pos >= 0 && pos < static_cast<int>(body_.size()) && body_[pos].opcode != kSinCos; };
+  auto shares_at = [&](int pos) {
+    return pos >= 0 && pos < static_cast<int>(body_.size()) && body_[pos].opcode != kSinCos && !Macro(body_[pos].opcode);
+  };
 
   std::vector<int> order;
   for (int v = 0; v < n; ++v)
