@@ -71,8 +71,12 @@ Float4 All(float v) { return {v, v, v, v}; }
 
 }  // namespace
 
-MachineRun RunMachineCode(const IrProgram& program, const Profile& profile, const std::vector<MachineInst>& code,
-                          const std::vector<Float4>& constants, const std::vector<Float4>& inputs) {
+MachineRun RunMachineCode(const IrProgram& program, const Profile& profile, const ShaderCode& shader,
+                          const std::vector<Float4>& constants, const std::vector<Float4>& inputs, TextureSource* textures) {
+  const std::vector<MachineInst>& code = shader.instructions;
+  std::vector<int> sampler_of(16, -1);
+  for (const SamplerRegister& s : shader.samplers)
+    if (s.sampler_register >= 0 && s.sampler_register < 16) sampler_of[s.sampler_register] = s.sampler;
   MachineRun run;
   run.outputs.assign(program.outputs.size(), Float4{0, 0, 0, 0});
   Executor x{profile, {}};
@@ -128,7 +132,8 @@ MachineRun RunMachineCode(const IrProgram& program, const Profile& profile, cons
     }
     loops.pop_back();
   };
-  CoordinateTextures textures;
+  CoordinateTextures coordinates;
+  if (!textures) textures = &coordinates;
   long steps = 0;
   for (; pc < code.size(); ++pc) {
     if (++steps > 10000000) {
@@ -174,9 +179,17 @@ MachineRun RunMachineCode(const IrProgram& program, const Profile& profile, cons
       }
       case kTex: case kTexLdl: case kTexLdd: {
         Float4 coord = a;
-        if (inst.opcode == kTex && inst.control == kTexLdProject && coord[3] != 0)
+        TexForm form = TexForm::kPlain;
+        if (inst.opcode == kTexLdl) form = TexForm::kLod;
+        else if (inst.opcode == kTexLdd) form = TexForm::kGrad;
+        else if (inst.control == kTexLdProject) form = TexForm::kProj;
+        else if (inst.control == kTexLdBias) form = TexForm::kBias;
+        if (form == TexForm::kProj && coord[3] != 0)
           for (int k = 0; k < 3; ++k) coord[k] /= coord[3];
-        r = textures.Sample(inst.src[1].index, TexForm::kPlain, coord, 0, Float4{}, Float4{});
+        const float lod = form == TexForm::kBias || form == TexForm::kLod ? coord[3] : 0.0f;
+        const Float4 dx = form == TexForm::kGrad ? src(2) : Float4{}, dy = form == TexForm::kGrad ? src(3) : Float4{};
+        const int reg = inst.src[1].index;
+        r = textures->Sample(reg < static_cast<int>(sampler_of.size()) ? sampler_of[reg] : reg, form, coord, lod, dx, dy);
         break;
       }
       case kTexKill: {

@@ -2,7 +2,7 @@
 // generator hands the encoder), for tests: it runs a shader the way the
 // device would, register by register, so that what register allocation,
 // packing and code selection made can be held against the interpreter's
-// run of the intermediate form. Textures read (u, v, u * v, 1).
+// run of the intermediate form.
 #pragma once
 
 #include <string>
@@ -19,11 +19,14 @@ struct MachineRun {
 
 // `constants` from register 0 (ConstantRegisters); `inputs` per input of
 // the program. Temporaries start as NaN, so that a read of a component
-// nothing wrote shows.
-MachineRun RunMachineCode(const hlsl::IrProgram& program, const hlsl::Profile& profile, const std::vector<hlsl::MachineInst>& code,
-                          const std::vector<hlsl::Float4>& constants, const std::vector<hlsl::Float4>& inputs);
+// nothing wrote shows. Texture reads go to `textures` (null:
+// CoordinateTextures) by the program's sampler numbers, as the
+// interpreter's do.
+MachineRun RunMachineCode(const hlsl::IrProgram& program, const hlsl::Profile& profile, const hlsl::ShaderCode& code,
+                          const std::vector<hlsl::Float4>& constants, const std::vector<hlsl::Float4>& inputs,
+                          hlsl::TextureSource* textures = nullptr);
 
-// The texture reads of the executor, for the interpreter's side.
+// Textures that read (u, v, u * v, 1).
 class CoordinateTextures : public hlsl::TextureSource {
  public:
   hlsl::Float4 Sample(int sampler, hlsl::TexForm form, const hlsl::Float4& coord, float lod_bias, const hlsl::Float4& ddx,

@@ -7,7 +7,12 @@
 #include <fstream>
 #include <sstream>
 
+#include <gtest/gtest.h>
+
+#include "hlsl/codegen.h"
 #include "hlsl/lower.h"
+#include "hlsl/profiles.h"
+#include "machine_runner.h"
 
 using namespace hlsl;
 
@@ -82,6 +87,27 @@ PixelRun RunPixel(const std::string& source, const std::string& entry, const std
     in.push_back(found != inputs.end() ? found->second : Float4{0, 0, 0, 0});
   }
   const ShaderRunResult result = RunShader(ir, InterpreterUniforms(shader, values), in, 1, textures);
+  // Our machine code computes the same.
+  if (!shader.tokens.empty()) {
+    ShaderCode code;
+    Diagnostics d;
+    const Profile& p = *FindProfile(shader.profile);
+    if (GenerateCode(ir, p, code, d, {})) {
+      TextureSource unbound;  // what the interpreter reads without textures
+      const MachineRun machine = RunMachineCode(ir, p, code, ConstantRegisters(shader, values), in, textures ? textures : &unbound);
+      bool same = machine.error.empty() && machine.killed == result.killed[0];
+      for (std::size_t o = 0; o < ir.outputs.size(); ++o)
+        for (int c = 0; c < ir.outputs[o].width; ++c) same = same && Close(machine.outputs[o][c], result.outputs[o][c]);
+      if (!same) {
+        std::string outputs;
+        for (std::size_t o = 0; o < ir.outputs.size(); ++o)
+          for (int c = 0; c < ir.outputs[o].width; ++c)
+            outputs += " " + std::to_string(machine.outputs[o][c]) + "/" + std::to_string(result.outputs[o][c]);
+        ADD_FAILURE() << "machine code and interpreter differ (" << profile << ", machine/interpreter:" << outputs << " "
+                      << machine.error << ")\n" << source << "\n" << code.assembly;
+      }
+    }
+  }
   for (std::size_t i = 0; i < ir.outputs.size(); ++i)
     if ((ir.outputs[i].name == "COLOR" && ir.outputs[i].index == 0) || (ir.outputs[i].name == "POSITION" && ir.outputs.size() == 1))
       run.color = result.outputs[i];
