@@ -72,7 +72,7 @@ bool CodeGenerator::AllocateTemps() {
   const int errors = diagnostics_.error_count;
   // vs_1_1's exp, log and frc are expanded by the runtime, which may work
   // in their destination's other components.
-  auto Macro = [&](std::uint32_t opcode) {
+  auto runtime_macro = [&](std::uint32_t opcode) {
     return profile_.stage == Stage::kVertex && profile_.major < 2 && (opcode == kExp || opcode == kLog || opcode == kFrc);
   };
   const int n = next_virtual_;
@@ -99,7 +99,7 @@ bool CodeGenerator::AllocateTemps() {
       if (inst.opcode == kTexKill) {
         v.used = 0xF;
         v.fixed = true;
-      } else if (inst.opcode == kSinCos || Macro(inst.opcode)) {
+      } else if (inst.opcode == kSinCos || runtime_macro(inst.opcode)) {
         // sincos: x and y, and z is left undefined; vs_1_1's macros keep the
         // whole register to themselves.
         v.used |= inst.opcode == kSinCos ? 0x7 : 0xF;
@@ -124,7 +124,7 @@ bool CodeGenerator::AllocateTemps() {
   }
   // Where a register read by the instruction may also be its destination.
   auto shares_at = [&](int pos) {
-    return pos >= 0 && pos < static_cast<int>(body_.size()) && body_[pos].opcode != kSinCos && !Macro(body_[pos].opcode);
+    return pos >= 0 && pos < static_cast<int>(body_.size()) && body_[pos].opcode != kSinCos && !runtime_macro(body_[pos].opcode);
   };
 
   std::vector<int> order;
