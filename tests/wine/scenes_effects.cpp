@@ -441,6 +441,81 @@ void ShaderProbe() {
   });
 }
 
+// Every vertex shader of the effect file named by MARQUEE_PROBE_EFFECT
+// draws the probe's grid of points, one probed output a frame (frame k
+// shows the k-th), shown by a pixel shader of its own.
+void VertexProbeScene() {
+  IDirect3DDevice9* d = engine.device;
+  const char* file = std::getenv("MARQUEE_PROBE_EFFECT");
+  const hlsl::EffectCompileResult compiled = hlsl::CompileEffect(file ? ReadWholeFile(file) : "");
+  const std::vector<VertexProbe> probes = VertexProbes(compiled.effect);
+  ReportLine("vertex_probes %d", compiled.log.ok ? static_cast<int>(probes.size()) : -1);
+  const hlsl::ParameterValues values = VertexProbeValues(compiled.effect);
+  static const std::map<std::string, BYTE> kUsages = {
+      {"POSITION", D3DDECLUSAGE_POSITION}, {"NORMAL", D3DDECLUSAGE_NORMAL}, {"TEXCOORD", D3DDECLUSAGE_TEXCOORD},
+      {"COLOR", D3DDECLUSAGE_COLOR}, {"TANGENT", D3DDECLUSAGE_TANGENT}, {"BINORMAL", D3DDECLUSAGE_BINORMAL},
+      {"BLENDWEIGHT", D3DDECLUSAGE_BLENDWEIGHT}, {"BLENDINDICES", D3DDECLUSAGE_BLENDINDICES}, {"PSIZE", D3DDECLUSAGE_PSIZE}};
+  struct Drawn {
+    IDirect3DVertexShader9* vs = nullptr;
+    IDirect3DPixelShader9* ps = nullptr;
+    IDirect3DVertexDeclaration9* declaration = nullptr;
+    std::vector<float> vertices;
+    UINT stride = 0;
+    std::vector<hlsl::Float4> constants;
+  };
+  std::vector<Drawn> drawn(probes.size());
+  const int points = kVertexProbeColumns * kVertexProbeRows;
+  for (size_t k = 0; k < probes.size(); ++k) {
+    const hlsl::CompiledShader& shader = compiled.effect.shaders[probes[k].shader];
+    const hlsl::IrProgram& ir = *shader.program;
+    Drawn& p = drawn[k];
+    if (FAILED(d->CreateVertexShader(reinterpret_cast<const DWORD*>(shader.tokens.data()), &p.vs)))
+      ReportLine("vertex_probe_refused_%zu %s", k + 1, shader.entry.c_str());
+    const hlsl::ShaderCompileResult show = hlsl::CompileShader(VertexProbePixelShader(ir.outputs[probes[k].output]), "Show", "ps_2_0");
+    if (!show.log.ok || FAILED(d->CreatePixelShader(reinterpret_cast<const DWORD*>(show.effect.shaders[0].tokens.data()), &p.ps)))
+      ReportLine("vertex_probe_show_failed_%zu", k + 1);
+    std::vector<D3DVERTEXELEMENT9> elements;
+    for (size_t i = 0; i < ir.inputs.size(); ++i) {
+      auto usage = kUsages.find(ir.inputs[i].name);
+      elements.push_back({0, static_cast<WORD>(16 * i), D3DDECLTYPE_FLOAT4, 0,
+                          usage != kUsages.end() ? usage->second : static_cast<BYTE>(D3DDECLUSAGE_TEXCOORD),
+                          static_cast<BYTE>(ir.inputs[i].index)});
+    }
+    elements.push_back(D3DDECL_END());
+    d->CreateVertexDeclaration(elements.data(), &p.declaration);
+    p.stride = static_cast<UINT>(16 * std::max<size_t>(1, ir.inputs.size()));
+    for (int point = 0; point < points; ++point)
+      for (const hlsl::IrSemantic& in : ir.inputs) {
+        const hlsl::Float4 v = VertexProbeInput(in.name, in.index, point);
+        p.vertices.insert(p.vertices.end(), v.begin(), v.end());
+      }
+    p.constants = hlsl::ConstantRegisters(shader, values);
+    ReportLine("vertex_probe_%zu %s %s", k + 1, shader.entry.c_str(), shader.profile.c_str());
+  }
+  d->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+  d->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+  d->SetRenderState(D3DRS_LIGHTING, FALSE);
+  d->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+  d->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
+  d->SetRenderState(D3DRS_FOGENABLE, FALSE);
+  const float one = 1.0f;
+  d->SetRenderState(D3DRS_POINTSIZE, *reinterpret_cast<const DWORD*>(&one));
+  Run([&](int frame) {
+    d->Clear(0, nullptr, D3DCLEAR_TARGET, kProbeClear, 1.0f, 0);
+    if (probes.empty()) return;
+    const Drawn& p = drawn[std::min(probes.size(), static_cast<size_t>(frame)) - 1];
+    if (!p.vs || !p.ps || p.vertices.empty()) return;
+    d->SetVertexDeclaration(p.declaration);
+    d->SetVertexShader(p.vs);
+    d->SetPixelShader(p.ps);
+    if (!p.constants.empty()) d->SetVertexShaderConstantF(0, p.constants[0].data(), static_cast<UINT>(p.constants.size()));
+    if (SUCCEEDED(d->BeginScene())) {
+      d->DrawPrimitiveUP(D3DPT_POINTLIST, static_cast<UINT>(points), p.vertices.data(), p.stride);
+      d->EndScene();
+    }
+  });
+}
+
 }  // namespace
 
 const std::map<std::string, std::function<void()>>& ScenesEffects() {
@@ -450,6 +525,7 @@ const std::map<std::string, std::function<void()>>& ScenesEffects() {
       {"effect_mesh", EffectMesh},
       {"effect_preshaded", EffectPreshaded},
       {"shader_probe", ShaderProbe},
+      {"vertex_probe", VertexProbeScene},
       {"assemble_listings", AssembleListings},
       {"shadow_floor", [] { ShadowFloor(false); }},
       {"shadow_floor_shadowed", [] { ShadowFloor(true); }},

@@ -209,6 +209,60 @@ TEST_P(Differential, ThePlatformsAssemblerMakesOurByteCodeOfOurListing) {
   std::printf("%s: %d of %d listings assemble to our byte code\n", GetParam(), same, count);
 }
 
+class VertexDifferential : public testing::TestWithParam<const char*> {};
+
+// Every vertex shader of the file on the device and in the interpreter:
+// each point of the probe's grid lands on the pixel the interpreter puts it
+// on, with each probed output within 2/255 there.
+TEST_P(VertexDifferential, TheDeviceAndTheInterpreterPlaceAndColourThePoints) {
+  REQUIRE_WINE();
+  const std::string file = std::string(MARQUEE_SOURCE_DIR) + "/tests/hlsl/corpus/" + GetParam();
+  const hlsl::EffectCompileResult compiled = hlsl::CompileEffect(ReadFile(file));
+  ASSERT_TRUE(compiled.log.ok) << compiled.log.listing;
+  const std::vector<VertexProbe> probes = VertexProbes(compiled.effect);
+  ASSERT_FALSE(probes.empty());
+  TempDir dir;
+  setenv("MARQUEE_PROBE_EFFECT", WinePath(file).c_str(), 1);
+  std::string frames = "capture";
+  for (size_t k = 1; k <= probes.size(); ++k) frames += " " + std::to_string(k);
+  const CaptureRun run = RunScene(dir, "vertex_probe", {frames});
+  ASSERT_EQ(run.Report("vertex_probes"), std::to_string(probes.size()));
+  for (size_t k = 0; k < probes.size(); ++k) {
+    const hlsl::CompiledShader& shader = compiled.effect.shaders[probes[k].shader];
+    const std::string what = shader.entry + " " + shader.program->outputs[probes[k].output].name +
+                             std::to_string(shader.program->outputs[probes[k].output].index);
+    EXPECT_EQ(run.Report("vertex_probe_refused_" + std::to_string(k + 1)), "") << what;
+    int components = 0;
+    std::string error;
+    const std::vector<ProbePoint> points = InterpretVertexProbe(compiled.effect, probes[k], components, error);
+    ASSERT_TRUE(error.empty()) << what << ": " << error;
+    EXPECT_GE(points.size(), 600u) << what << ": too few points to compare";
+    const Image image = run.Frame(static_cast<int>(k + 1));
+    ASSERT_EQ(image.width, kProbeWidth) << what;
+    int worst = 0, missing = 0;
+    for (const ProbePoint& p : points) {
+      const uint32_t got = image.At(p.x, p.y);
+      if (got == (kProbeClear & 0xFFFFFF)) {
+        ++missing;
+        continue;
+      }
+      const int channels[3] = {std::abs(Red(got) - Red(p.colour)), std::abs(Green(got) - Green(p.colour)),
+                               std::abs(Blue(got) - Blue(p.colour))};
+      for (int c = 0; c < components; ++c) worst = std::max(worst, channels[c]);
+    }
+    std::printf("%s %s: %zu points, worst %d/255, %d missing\n", GetParam(), what.c_str(), points.size(), worst, missing);
+    EXPECT_LE(worst, 2) << what;
+    EXPECT_EQ(missing, 0) << what << ": points the device did not draw where the interpreter put them";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Corpus, VertexDifferential,
+                         testing::Values("dense_lighting.fx", "dense_preshader.fx", "object3d.fx", "phong.fx", "shadow.fx"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                           std::string name = info.param;
+                           return name.substr(0, name.find('.'));
+                         });
+
 INSTANTIATE_TEST_SUITE_P(Corpus, Differential,
                          testing::Values("blur.fx", "dense_blur.fx", "dense_lighting.fx", "dense_preshader.fx", "dense_trig.fx",
                                          "layer.fx", "object3d.fx", "phong.fx", "raster.fx", "shadow.fx", "sm3.fx"),
