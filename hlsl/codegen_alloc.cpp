@@ -16,7 +16,7 @@ using namespace d3d9;
 bool Componentwise(const Profile& profile, std::uint32_t opcode) {
   switch (opcode) {
     case kMov: case kAdd: case kSub: case kMad: case kMul: case kMin: case kMax: case kSlt: case kSge: case kAbs:
-    case kCmp: case kDsx: case kDsy: case kLrp:
+    case kCmp: case kDsx: case kDsy:
       return true;
     case kFrc: return !(profile.stage == Stage::kVertex && profile.major < 2);  // vs_1_1 writes .y only
     default: return false;
@@ -55,7 +55,7 @@ struct Virtual {
   int start = INT_MAX, end = -1;
   std::uint8_t used = 0;   // components written or read (and clobbered)
   bool fixed = false;      // its components cannot move (texture reads, sincos)
-  int apart_from = -1;     // a virtual whose register it must not share (sincos reads its angle)
+  std::vector<int> apart_from;  // virtuals whose registers it must not share (a macro's sources)
   bool read_first = false; // read before it is written: a value from the loop's round before
 };
 
@@ -66,13 +66,15 @@ struct Virtual {
 // there; a scalar (or, where swizzles are free, any virtual) may also move
 // to other components, its writers' and readers' masks and swizzles
 // following it. Registers read by an instruction may be written by it,
-// except by sincos, whose shader model 2 form works in its destination
-// (and vs_1_1's macros).
+// except by the macros (sincos of shader model 2 works in its
+// destination).
 bool CodeGenerator::AllocateTemps() {
   const int errors = diagnostics_.error_count;
-  // vs_1_1's exp, log and frc are expanded by the runtime, which may work
-  // in their destination's other components.
+  // Instructions the runtime expands into several, which may work in their
+  // destination: sincos of shader model 2 (and, kept apart for safety, of
+  // 3), pow, nrm, crs, lrp, and vs_1_1's exp, log and frc.
   auto runtime_macro = [&](std::uint32_t opcode) {
+    if (opcode == kSinCos || opcode == kPow || opcode == kNrm || opcode == kCrs || opcode == kLrp) return true;
     return profile_.stage == Stage::kVertex && profile_.major < 2 && (opcode == kExp || opcode == kLog || opcode == kFrc);
   };
   const int n = next_virtual_;
@@ -99,12 +101,13 @@ bool CodeGenerator::AllocateTemps() {
       if (inst.opcode == kTexKill) {
         v.used = 0xF;
         v.fixed = true;
-      } else if (inst.opcode == kSinCos || runtime_macro(inst.opcode)) {
-        // sincos: x and y, and z is left undefined; vs_1_1's macros keep the
+      } else if (runtime_macro(inst.opcode)) {
+        // sincos: x and y, and z is left undefined; other macros keep the
         // whole register to themselves.
         v.used |= inst.opcode == kSinCos ? 0x7 : 0xF;
         v.fixed = true;
-        if (!inst.src.empty() && is_virtual(inst.src[0].type, inst.src[0].index)) v.apart_from = inst.src[0].index;
+        for (const MachineSrc& s : inst.src)
+          if (is_virtual(s.type, s.index)) v.apart_from.push_back(s.index);
       } else {
         v.used |= inst.dst.mask;
         if (!Componentwise(profile_, inst.opcode) && !Replicating(inst.opcode)) v.fixed = true;
@@ -123,9 +126,7 @@ bool CodeGenerator::AllocateTemps() {
     }
   }
   // Where a register read by the instruction may also be its destination.
-  auto shares_at = [&](int pos) {
-    return pos >= 0 && pos < static_cast<int>(body_.size()) && body_[pos].opcode != kSinCos && !runtime_macro(body_[pos].opcode);
-  };
+  auto shares_at = [&](int pos) { return pos >= 0 && pos < static_cast<int>(body_.size()) && !runtime_macro(body_[pos].opcode); };
 
   std::vector<int> order;
   for (int v = 0; v < n; ++v)
@@ -142,7 +143,8 @@ bool CodeGenerator::AllocateTemps() {
     const std::uint8_t used = vi.used ? vi.used : 0x1;
     const bool movable = !vi.fixed && (Count(used) == 1 || profile_.arbitrary_swizzle);
     auto free_components = [&](int r) {
-      if (vi.apart_from >= 0 && physical[vi.apart_from] == r) return std::uint8_t{0};
+      for (int other : vi.apart_from)
+        if (physical[other] == r) return std::uint8_t{0};
       std::uint8_t f = 0;
       for (int c = 0; c < 4; ++c) {
         const int busy = physical_regs[r].busy_until[c];
