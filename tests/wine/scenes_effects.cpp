@@ -209,6 +209,23 @@ std::string ReadWholeFile(const char* path) {
   return s.str();
 }
 
+// The effect file named by MARQUEE_PROBE_EFFECT, compiled.
+hlsl::EffectCompileResult ProbeEffect() {
+  const char* file = std::getenv("MARQUEE_PROBE_EFFECT");
+  return hlsl::CompileEffect(file ? ReadWholeFile(file) : "");
+}
+
+// The probes draw their shaders' results as they are: no culling, depth,
+// lighting, blending, alpha test or fog.
+void SetProbeStates(IDirect3DDevice9* d) {
+  d->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+  d->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+  d->SetRenderState(D3DRS_LIGHTING, FALSE);
+  d->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+  d->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
+  d->SetRenderState(D3DRS_FOGENABLE, FALSE);
+}
+
 // Every shader of the effect file named by MARQUEE_PROBE_EFFECT assembled
 // from our listing by the platform's assembler, and its instructions
 // compared with our byte code: "same", "differs at instruction N", or
@@ -263,8 +280,7 @@ std::string PlainNumbers(const std::string& listing) {
 }
 
 void AssembleListings() {
-  const char* file = std::getenv("MARQUEE_PROBE_EFFECT");
-  const hlsl::EffectCompileResult compiled = hlsl::CompileEffect(file ? ReadWholeFile(file) : "");
+  const hlsl::EffectCompileResult compiled = ProbeEffect();
   ReportLine("listings %d", compiled.log.ok ? static_cast<int>(compiled.effect.shaders.size()) : -1);
   for (size_t k = 0; k < compiled.effect.shaders.size(); ++k) {
     const hlsl::CompiledShader& shader = compiled.effect.shaders[k];
@@ -356,8 +372,7 @@ IDirect3DVertexShader9* ProbeVertexShader(const char* profile) {
 // a frame (frame k draws the k-th), over the whole target.
 void ShaderProbe() {
   IDirect3DDevice9* d = engine.device;
-  const char* file = std::getenv("MARQUEE_PROBE_EFFECT");
-  const hlsl::EffectCompileResult compiled = hlsl::CompileEffect(file ? ReadWholeFile(file) : "");
+  const hlsl::EffectCompileResult compiled = ProbeEffect();
   const std::vector<int> probes = ProbeShaders(compiled.effect);
   ReportLine("probe_shaders %d", compiled.log.ok ? static_cast<int>(probes.size()) : -1);
   const hlsl::ParameterValues values = ProbeValues(compiled.effect);
@@ -408,12 +423,7 @@ void ShaderProbe() {
     d->SetSamplerState(s, D3DSAMP_ADDRESSU, D3DTADDRESS_WRAP);
     d->SetSamplerState(s, D3DSAMP_ADDRESSV, D3DTADDRESS_WRAP);
   }
-  d->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-  d->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
-  d->SetRenderState(D3DRS_LIGHTING, FALSE);
-  d->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
-  d->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
-  d->SetRenderState(D3DRS_FOGENABLE, FALSE);
+  SetProbeStates(d);
 
   std::vector<IDirect3DPixelShader9*> shaders;
   for (size_t k = 0; k < probes.size(); ++k) {
@@ -446,8 +456,7 @@ void ShaderProbe() {
 // shows the k-th), shown by a pixel shader of its own.
 void VertexProbeScene() {
   IDirect3DDevice9* d = engine.device;
-  const char* file = std::getenv("MARQUEE_PROBE_EFFECT");
-  const hlsl::EffectCompileResult compiled = hlsl::CompileEffect(file ? ReadWholeFile(file) : "");
+  const hlsl::EffectCompileResult compiled = ProbeEffect();
   const std::vector<VertexProbe> probes = VertexProbes(compiled.effect);
   ReportLine("vertex_probes %d", compiled.log.ok ? static_cast<int>(probes.size()) : -1);
   const hlsl::ParameterValues values = VertexProbeValues(compiled.effect);
@@ -492,12 +501,7 @@ void VertexProbeScene() {
     p.constants = hlsl::ConstantRegisters(shader, values);
     ReportLine("vertex_probe_%zu %s %s", k + 1, shader.entry.c_str(), shader.profile.c_str());
   }
-  d->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-  d->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
-  d->SetRenderState(D3DRS_LIGHTING, FALSE);
-  d->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
-  d->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
-  d->SetRenderState(D3DRS_FOGENABLE, FALSE);
+  SetProbeStates(d);
   const float one = 1.0f;
   d->SetRenderState(D3DRS_POINTSIZE, *reinterpret_cast<const DWORD*>(&one));
   Run([&](int frame) {
