@@ -59,6 +59,8 @@ std::string Registers(const EffectDescription& effect, int parameter) {
             (b.register_count > 1 ? "-c" + std::to_string(b.first_register + b.register_count - 1) : ""));
     for (const SamplerBinding& b : shader.samplers)
       if (b.parameter == parameter) add(stage + "s" + std::to_string(b.sampler_register));
+    for (const ConstantBinding& b : shader.preshader_inputs)
+      if (b.parameter == parameter) add(stage + "preshader");
   }
   std::string s;
   for (const std::string& place : places) s += (s.empty() ? "" : " ") + place;
@@ -103,7 +105,17 @@ void PrintShader(const EffectDescription& effect, int shader, const std::string&
   }
   const CompiledShader& c = effect.shaders[shader];
   out << "    " << prefix << "compile " << c.profile << " " << c.entry << "  (" << c.instruction_slots << " slots, " << c.temps
-      << " temps)\n";
+      << " temps";
+  if (c.preshader) out << "; preshader of " << c.preshader->code.size() - c.preshader->outputs.size() << " instructions";
+  out << ")\n";
+  if (c.preshader) {
+    out << "      // preshader (its output k fills the register shown)\n";
+    std::istringstream ir(PrintIr(*c.preshader));
+    std::string line;
+    while (std::getline(ir, line)) out << "      //   " << line << "\n";
+    for (const ConstantBinding& b : c.constants)
+      if (b.derived >= 0) out << "      //   output " << b.derived << ": c" << b.first_register << "\n";
+  }
   std::istringstream lines(c.assembly);
   std::string line;
   while (std::getline(lines, line)) out << "      " << line << "\n";
