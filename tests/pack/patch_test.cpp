@@ -14,23 +14,12 @@ namespace {
 constexpr size_t kBefore = 4099;  // not a multiple of 4, so no alignment is assumed
 constexpr size_t kAfter = 777;
 
-// "MZ", some bytes, a block, some bytes.
-std::vector<uint8_t> FakeExe(const std::vector<uint8_t>& block) {
-  std::vector<uint8_t> exe = CountingBytes(kBefore, 3);
-  exe[0] = 'M';
-  exe[1] = 'Z';
-  exe.insert(exe.end(), block.begin(), block.end());
-  const std::vector<uint8_t> tail = CountingBytes(kAfter, 9);
-  exe.insert(exe.end(), tail.begin(), tail.end());
-  return exe;
-}
-
 class PatchTest : public testing::Test {
  protected:
   void SetUp() override {
     std::vector<uint8_t> old_block = EmptyBlock();
     WriteInt32LE(old_block.data() + 12, 320);  // an old screen width
-    original_ = FakeExe(old_block);
+    original_ = FakeExe(old_block, kBefore, kAfter);
     WriteBytes(exe_, original_);
     fs::permissions(exe_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
     WriteBytes(dir_ / "logo.png", CountingBytes(1234));

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 
 namespace fs = std::filesystem;
@@ -51,6 +52,29 @@ std::vector<uint8_t> CountingBytes(size_t size, uint8_t first) {
   std::vector<uint8_t> bytes(size);
   for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>((first + i) % 251);
   return bytes;
+}
+
+std::vector<uint8_t> FakeExe(const std::vector<uint8_t>& block, size_t before, size_t after) {
+  std::vector<uint8_t> exe = CountingBytes(before, 3);
+  const auto put = [&](size_t at, uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) exe[at + i] = static_cast<uint8_t>(value >> (8 * i));
+  };
+  constexpr size_t kPe = 0x40, kOptionalHeader = 224, kSection = kPe + 4 + 20 + kOptionalHeader;
+  exe[0] = 'M';
+  exe[1] = 'Z';
+  put(0x3c, kPe, 4);
+  put(kPe, 0x00004550, 4);  // "PE\0\0"
+  put(kPe + 4, 0x14c, 2);   // i386
+  put(kPe + 6, 1, 2);       // one section
+  put(kPe + 20, kOptionalHeader, 2);
+  put(kPe + 24, 0x10b, 2);  // PE32
+  std::memcpy(exe.data() + kSection, ".rdata\0\0", 8);
+  put(kSection + 16, static_cast<uint32_t>(block.size() + after), 4);  // SizeOfRawData
+  put(kSection + 20, static_cast<uint32_t>(before), 4);                // PointerToRawData
+  exe.insert(exe.end(), block.begin(), block.end());
+  const std::vector<uint8_t> tail = CountingBytes(after, 9);
+  exe.insert(exe.end(), tail.begin(), tail.end());
+  return exe;
 }
 
 RunOutput RunPack(const std::string& arguments) {

@@ -27,6 +27,11 @@ std::vector<uint8_t> ReadBytes(const std::filesystem::path& path);
 // Bytes 0, 1, 2, ... (mod 251), so that any shift shows.
 std::vector<uint8_t> CountingBytes(size_t size, uint8_t first = 1);
 
+// A small Windows executable: DOS and PE headers, counting bytes up to
+// `before`, then `block` and `after` counting bytes, the last two inside
+// its one section (as the player holds its block).
+std::vector<uint8_t> FakeExe(const std::vector<uint8_t>& block, size_t before = 4099, size_t after = 777);
+
 struct RunOutput {
   int status;
   std::string output;  // stdout and stderr together
