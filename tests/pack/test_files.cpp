@@ -1,6 +1,7 @@
 #include "tests/pack/test_files.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -8,6 +9,8 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+
+#include "tools/pack/field_values.h"
 
 namespace fs = std::filesystem;
 
@@ -77,9 +80,29 @@ std::vector<uint8_t> FakeExe(const std::vector<uint8_t>& block, size_t before, s
   return exe;
 }
 
-RunOutput RunPack(const std::string& arguments) {
-  const std::string command = std::string("'") + MARQUEE_PACK_EXE + "' " + arguments + " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
+std::vector<std::string> FolderSnapshot(const fs::path& dir) {
+  std::vector<std::string> lines;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(dir)) {
+    struct stat info;
+    lstat(entry.path().c_str(), &info);
+    char line[256];
+    std::snprintf(line, sizeof line, " mode %o owner %u:%u links %lu size %lld", static_cast<unsigned>(info.st_mode),
+                  info.st_uid, info.st_gid, static_cast<unsigned long>(info.st_nlink),
+                  static_cast<long long>(info.st_size));
+    std::string text = entry.path().lexically_relative(dir).string() + line;
+    if (S_ISLNK(info.st_mode)) text += " -> " + fs::read_symlink(entry.path()).string();
+    if (S_ISREG(info.st_mode) && info.st_size < (16 << 20)) {
+      const std::vector<uint8_t> bytes = ReadBytes(entry.path());
+      text += " hash " + std::to_string(Fnv1a64(bytes.data(), bytes.size()));
+    }
+    lines.push_back(text);
+  }
+  std::sort(lines.begin(), lines.end());
+  return lines;
+}
+
+RunOutput RunShell(const std::string& command) {
+  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
   RunOutput out{-1, ""};
   if (!pipe) return out;
   char buffer[4096];
@@ -88,4 +111,8 @@ RunOutput RunPack(const std::string& arguments) {
   const int status = pclose(pipe);
   out.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return out;
+}
+
+RunOutput RunPack(const std::string& arguments) {
+  return RunShell(std::string("'") + MARQUEE_PACK_EXE + "' " + arguments);
 }

@@ -187,11 +187,6 @@ std::vector<std::string> Results(const fs::path& run, const PreviewOptions& opti
 std::string Run(const fs::path& file, const PreviewOptions& options) {
   Result<std::vector<uint8_t>> block = IntroBlock(file);
   if (!block.ok()) throw PackError(block.error);
-  const fs::path build = OwnBuildFolder();
-  const fs::path tool = options.capture_tool.empty() ? build / "win32" / "marquee-capture.exe" : options.capture_tool;
-  if (!fs::exists(tool)) throw PackError(tool.string() + ": no capture tool (build the Windows tree, or give --capture-tool)");
-  if (options.frames < 1) throw PackError("--frames must be 1 or more");
-
   // The inputs are never written over, and nothing in the output folder
   // but the results of the same names: checked before the run.
   std::vector<InputFile> inputs = {{file, "the intro"}};
@@ -207,6 +202,11 @@ std::string Run(const fs::path& file, const PreviewOptions& options) {
     RefuseOutputOverInput(options.sheet_copy, inputs, "the contact sheet");
     WriteTarget(options.sheet_copy);
   }
+  const fs::path build = OwnBuildFolder();
+  const fs::path tool = options.capture_tool.empty() ? build / "win32" / "marquee-capture.exe" : options.capture_tool;
+  if (!fs::exists(tool)) throw PackError(tool.string() + ": no capture tool (build the Windows tree, or give --capture-tool)");
+  if (options.frames < 1) throw PackError("--frames must be 1 or more");
+
   RunFolder run;
   const fs::path dir = run.path;
   const fs::path template_file = dir / "template.bin", log = dir / "capture.log";
