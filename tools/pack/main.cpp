@@ -26,7 +26,9 @@ void AddBuildFlags(CLI::App* command, BuildOptions& options) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+// A memory limit too small for an input ends any command with a message
+// (the try block is the whole of main).
+int main(int argc, char** argv) try {
   CLI::App app{"Fills, shows and takes apart the template block of a Marquee player."};
   app.require_subcommand(1);
 
@@ -76,57 +78,51 @@ int main(int argc, char** argv) {
 
   CLI11_PARSE(app, argc, argv);
 
-  // A memory limit too small for an input ends the command with a message.
-  const auto run = [&]() -> int {
-    std::vector<std::string> warnings;
-    if (*build) {
-      const std::string error = BuildCommand(manifest, output, options, &warnings);
-      return Report(error, warnings);
-    }
-    if (*patch) {
-      const std::string error = PatchCommand(exe, manifest, options, &warnings);
-      return Report(error, warnings);
-    }
-    if (*inspect) {
-      const Result<std::pair<bool, std::string>> described = InspectCommand(file);
-      if (!described.ok()) return Report(described.error);
-      std::cout << described.value->second;
-      return described.value->first ? 0 : 1;
-    }
-    if (*check) {
-      const Result<CheckReport> report = CheckCommand(file);
-      if (!report.ok()) return Report(report.error);
-      std::cout << report.value->text;
-      return report.value->passes ? 0 : 1;
-    }
-    if (*preview) {
-      const Result<std::string> written = PreviewCommand(file, preview_options);
-      if (!written.ok()) return Report(written.error);
-      std::cout << *written.value;
-      return 0;
-    }
-    if (*files) {
-      const Result<std::vector<std::filesystem::path>> names = ManifestFileNames(manifest);
-      if (!names.ok()) return Report(names.error);
-      for (const std::filesystem::path& name : *names.value) std::cout << name.string() << "\n";
-      return 0;
-    }
-    if (*dump) {
-      const Result<std::string> json = DumpCommand(file);
-      if (!json.ok()) return Report(json.error);
-      std::cout << *json.value;
-      return 0;
-    }
-    const Result<std::vector<std::string>> problems = ExtractCommand(file, dir, force);
-    if (!problems.ok()) return Report(problems.error);
-    // The files are written; status 2 says the manifest is not exact.
-    for (const std::string& problem : *problems.value)
-      std::cerr << "marquee-pack: warning: " << problem << "\n";
-    return problems.value->empty() ? 0 : 2;
-  };
-  try {
-    return run();
-  } catch (const std::bad_alloc&) {
-    return Report("out of memory (the process's memory limit is too small for this input)");
+  std::vector<std::string> warnings;
+  if (*build) {
+    const std::string error = BuildCommand(manifest, output, options, &warnings);
+    return Report(error, warnings);
   }
+  if (*patch) {
+    const std::string error = PatchCommand(exe, manifest, options, &warnings);
+    return Report(error, warnings);
+  }
+  if (*inspect) {
+    const Result<std::pair<bool, std::string>> described = InspectCommand(file);
+    if (!described.ok()) return Report(described.error);
+    std::cout << described.value->second;
+    return described.value->first ? 0 : 1;
+  }
+  if (*check) {
+    const Result<CheckReport> report = CheckCommand(file);
+    if (!report.ok()) return Report(report.error);
+    std::cout << report.value->text;
+    return report.value->passes ? 0 : 1;
+  }
+  if (*preview) {
+    const Result<std::string> written = PreviewCommand(file, preview_options);
+    if (!written.ok()) return Report(written.error);
+    std::cout << *written.value;
+    return 0;
+  }
+  if (*files) {
+    const Result<std::vector<std::filesystem::path>> names = ManifestFileNames(manifest);
+    if (!names.ok()) return Report(names.error);
+    for (const std::filesystem::path& name : *names.value) std::cout << name.string() << "\n";
+    return 0;
+  }
+  if (*dump) {
+    const Result<std::string> json = DumpCommand(file);
+    if (!json.ok()) return Report(json.error);
+    std::cout << *json.value;
+    return 0;
+  }
+  const Result<std::vector<std::string>> problems = ExtractCommand(file, dir, force);
+  if (!problems.ok()) return Report(problems.error);
+  // The files are written; status 2 says the manifest is not exact.
+  for (const std::string& problem : *problems.value)
+    std::cerr << "marquee-pack: warning: " << problem << "\n";
+  return problems.value->empty() ? 0 : 2;
+} catch (const std::bad_alloc&) {
+  return Report("out of memory (the process's memory limit is too small for this input)");
 }

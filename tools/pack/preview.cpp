@@ -156,7 +156,7 @@ struct RunFolder {
   RunFolder() {
     std::string name = (fs::temp_directory_path() / "marquee-preview-XXXXXX").string();
     if (!mkdtemp(name.data())) throw PackError(name + ": cannot make the run's folder: " + std::strerror(errno));
-    path = name;
+    path = fs::absolute(name);
   }
   ~RunFolder() {
     std::error_code ec;
@@ -168,6 +168,7 @@ struct RunFolder {
       const std::string name = entry->path().filename();
       if (name != "capture.log" && name != "report.txt") fs::remove(entry->path(), ec);
     }
+    fs::remove(path, ec);  // only when nothing was kept
   }
 };
 
