@@ -66,6 +66,12 @@ void Sparse(const fs::path& path, off_t size) {
 void Manifest(const AuthorFolder& a, const std::string& picture) {
   WriteText(a.dir / "h.toml", "[ZOMK_L0]\npicture_file = \"" + picture + "\"\n");
 }
+// The executable cut right after its block: its section runs past the end.
+void CutExe(const AuthorFolder& a) {
+  std::vector<uint8_t> exe = FakeExe(a.block);
+  exe.resize(exe.size() - 777);
+  WriteBytes(a.dir / "cut.exe", exe);
+}
 constexpr off_t k8GiB = off_t{8} << 30;
 const auto kNothing = [](const AuthorFolder&) {};
 
@@ -172,18 +178,10 @@ const Hostile kHostile[] = {
 
     // Executables that are not whole.
     {"an executable cut right after its block",
-     [](const AuthorFolder& a) {
-       std::vector<uint8_t> exe = FakeExe(a.block);
-       exe.resize(exe.size() - 777);
-       WriteBytes(a.dir / "cut.exe", exe);
-     },
+     CutExe,
      "$pack patch $d/cut.exe $d/m.toml", "$d/cut.exe: is cut off: its section .rdata ends at 0x5e9ba4, the file at 0x5e989b"},
     {"... extracted",
-     [](const AuthorFolder& a) {
-       std::vector<uint8_t> exe = FakeExe(a.block);
-       exe.resize(exe.size() - 777);
-       WriteBytes(a.dir / "cut.exe", exe);
-     },
+     CutExe,
      "$pack extract $d/cut.exe $d/new", "$d/cut.exe: is cut off"},
     {"a picture with a block glued on",
      [](const AuthorFolder& a) {
