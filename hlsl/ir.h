@@ -115,6 +115,7 @@ struct IrUniform {
 
 struct IrSampler {
   int parameter = -1;
+  int element = -1;  // of a sampler array, -1 for a sampler alone
   std::string name;
   ObjectDim dim = ObjectDim::k2D;
   int fixed_register = -1;
