@@ -36,11 +36,12 @@ fi
 # a second more for the player's start-up.
 lit=$("$top/build/native/marquee-pack" check --json "$exe" | sed -n 's/^  "lit_seconds": \([0-9.]*\),$/\1/p')
 seconds=${MARQUEE_PREVIEW_SECONDS:-$(awk -v lit="${lit:-5}" 'BEGIN { printf "%.1f", lit + 1 }')}
-preview="$top/build/preview.png"
+preview=${MARQUEE_PREVIEW_PNG:-$top/build/preview.png}
 wine "$exe" 2>"$top/build/play.log" &
 player=$!
 # The preview counts from the moment the player's window is on the screen
-# (Wine's first start in a prefix can take a while).
+# (Wine's first start in a prefix can take a while). Its class is the
+# executable's name, matched as it stands ("intro[1].exe" is no pattern).
 waited=0 window=
 # The player's largest window (it also has small helper windows of its own).
 player_window() {

@@ -42,6 +42,8 @@ struct Intro {
     for (const PictureVariant& v : PictureVariants(dir.path().string()))
       if (v.file == "png-16-rgba.png") WriteBytes(dir / "deep.png", v.bytes);
     WriteText(dir / "lf.txt", "ONE\nTWO\nTHREE\n");
+    WriteText(dir / "huge.png", PngHeader(8192, 7681));
+    WriteText(dir / "largest.png", PngHeader(8192, 7680));
     WriteText(dir / "m.toml", "[ZOMK_ST]\ndisplay_mode = " + std::to_string(display_mode) +
                                   "\nscreen_width = 640\nscreen_height = 480\ntitle = \"T\"\n" + slots);
   }
@@ -78,6 +80,12 @@ TEST(Check, FindsEachFaultAndNamesTheLayerAndWhy) {
   const Case cases[] = {
       {"a picture that does not decode", "[ZOMK_L0]\npicture_file = \"broken.png\"\nalpha = 255\n", "logo",
        "fault  the picture (25 bytes) does not decode"},
+      {"a picture of more pixels than the player's loader takes",
+       "[ZOMK_L0]\npicture_file = \"huge.png\"\nalpha = 255\n", "logo",
+       "fault  the picture (33 bytes) is 8192 x 7681, 62922752 pixels: more than the 62914560 (8192 x 7680) the "
+       "player's loader takes"},
+      {"... as a font", std::string(kFont1).replace(std::string(kFont1).find("font1.png"), 9, "huge.png") + Scroller("HI"),
+       "font 1", "fault  the picture (33 bytes) is 8192 x 7681", 1, 2},
       {"a picture drawn fully transparent", "[ZOMK_G2]\npicture_file = \"logo.png\"\nalpha = 0\n", "picture 2",
        "fault  alpha 0: drawn fully transparent"},
       {"a font cut into fewer glyphs than its text needs",
@@ -257,6 +265,14 @@ TEST(Check, OnlyAndWithoutSwitchTheOtherLayersOff) {
   EXPECT_NE(BuildCommand(shipped, dir / "bad.bin", BuildOptions{.only = {"scroler1"}}).find(
                 "no layer \"scroler1\" (did you mean scroller1?)"),
             std::string::npos);
+}
+
+// The rule's edge: one row of pixels less than the fault above is on.
+TEST(Check, ThePictureOfTheMostPixelsTheLoaderTakesIsOn) {
+  Intro intro("[ZOMK_L0]\npicture_file = \"largest.png\"\nalpha = 255\nscale_x_percent = 100\nscale_y_percent = 100\n");
+  const CheckReport report = intro.Check();
+  EXPECT_TRUE(report.passes) << report.text;
+  EXPECT_NE(RowOf(report.text, "logo").find("on     8192 x 7680 at (0, 0)"), std::string::npos) << report.text;
 }
 
 TEST(Check, PassesTheShippedIntroAndEveryExampleFromAManifestOrAnExecutable) {

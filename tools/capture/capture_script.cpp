@@ -1,6 +1,9 @@
 #include "tools/capture/capture_script.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -12,8 +15,9 @@ namespace {
 bool ParseNumber(const std::string& word, int& value) {
   if (word.empty()) return false;
   char* end = nullptr;
-  const long parsed = std::strtol(word.c_str(), &end, 10);
-  if (*end != '\0') return false;
+  errno = 0;
+  const long long parsed = std::strtoll(word.c_str(), &end, 10);
+  if (*end != '\0' || errno == ERANGE || parsed < INT_MIN || parsed > INT_MAX) return false;
   value = static_cast<int>(parsed);
   return true;
 }
@@ -24,8 +28,8 @@ std::string Upper(std::string word) {
 }
 
 bool ParseFrame(const std::string& word, int& frame, std::string& error) {
-  if (!ParseNumber(word, frame) || frame < 1) {
-    error = "frame must be a number from 1 on, not '" + word + "'";
+  if (!ParseNumber(word, frame) || frame < 1 || frame > kLastScriptFrame) {
+    error = "frame must be a number from 1 to " + std::to_string(kLastScriptFrame) + ", not '" + word + "'";
     return false;
   }
   return true;
@@ -33,7 +37,7 @@ bool ParseFrame(const std::string& word, int& frame, std::string& error) {
 
 // The rest of the line as frames and ranges (F-L), with spaces or commas
 // between them.
-bool ParseFrameList(const std::string& command, std::istringstream& line, std::set<int>& frames,
+bool ParseFrameList(const std::string& command, std::istringstream& line, FrameSet& frames,
                     std::string& error) {
   std::string rest;
   std::getline(line, rest);
@@ -55,7 +59,7 @@ bool ParseFrameList(const std::string& command, std::istringstream& line, std::s
       error = "frame range '" + word + "' runs backwards";
       return false;
     }
-    for (int f = first; f <= last; ++f) frames.insert(f);
+    frames.Add(first, last);
     any = true;
   }
   if (!any) error = command + " needs at least one frame";
@@ -72,6 +76,26 @@ bool ParseUpDown(const std::string& word, bool& down, std::string& error) {
 }
 
 }  // namespace
+
+void FrameSet::Add(int first, int last) {
+  ranges.emplace_back(first, last);
+  std::sort(ranges.begin(), ranges.end());
+  std::vector<std::pair<int, int>> merged;
+  for (const std::pair<int, int>& range : ranges) {
+    // Ranges that overlap or touch become one (last + 1 cannot overflow:
+    // frames stay far below INT_MAX).
+    if (!merged.empty() && range.first <= merged.back().second + 1)
+      merged.back().second = std::max(merged.back().second, range.second);
+    else
+      merged.push_back(range);
+  }
+  ranges = std::move(merged);
+}
+
+bool FrameSet::Contains(int frame) const {
+  const auto after = std::upper_bound(ranges.begin(), ranges.end(), std::make_pair(frame, INT_MAX));
+  return after != ranges.begin() && frame <= std::prev(after)->second;
+}
 
 int KeyCodeByName(const std::string& name) {
   static const std::map<std::string, int> names = {
@@ -248,7 +272,7 @@ bool DeviceLostIn(const CaptureScript& script, int frame) {
 }
 
 bool MemorySampledAt(const CaptureScript& script, int frame) {
-  return script.memory_frames.count(frame) > 0 || (script.memory_every > 0 && frame % script.memory_every == 0);
+  return script.memory_frames.Contains(frame) || (script.memory_every > 0 && frame % script.memory_every == 0);
 }
 
 bool ParseScriptText(const std::string& text, CaptureScript& script, std::string& error) {
@@ -270,10 +294,10 @@ int FirstShownFrame(const CaptureScript& script) {
 
 std::string ScriptProblem(const CaptureScript& script) {
   const int first = FirstShownFrame(script);
-  if (!script.capture_frames.empty() && *script.capture_frames.begin() < first) {
+  if (!script.capture_frames.empty() && script.capture_frames.First() < first) {
     char seconds[32];
     std::snprintf(seconds, sizeof seconds, "%g", script.from_seconds);
-    return "frame " + std::to_string(*script.capture_frames.begin()) + " is captured, but the run shows frames from " +
+    return "frame " + std::to_string(script.capture_frames.First()) + " is captured, but the run shows frames from " +
            std::to_string(first) + " on (from " + seconds + ")";
   }
   if (script.live && (script.stop_frame > 0 || !script.capture_frames.empty()))
@@ -283,6 +307,5 @@ std::string ScriptProblem(const CaptureScript& script) {
 
 int LastFrame(const CaptureScript& script) {
   if (script.stop_frame > 0) return script.stop_frame;
-  if (!script.capture_frames.empty()) return *script.capture_frames.rbegin();
-  return 0;
+  return script.capture_frames.Last();
 }

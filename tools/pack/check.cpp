@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <new>
 
 #include <nlohmann/json.hpp>
 
@@ -22,18 +23,27 @@ namespace {
 constexpr int kTimeoutMs = 30000;
 
 // In the child: the table on `out`, and the exit status 0 when it passes.
-[[noreturn]] void DescribeInChild(const std::vector<uint8_t>& block, const Manifest& manifest, bool json, int out) {
-  const StartUpRun run = RunPlayerStartUp(block.data());
-  LayerTable table = DescribeLayers(block.data(), run, manifest.files);
-  table.warnings.insert(table.warnings.begin(), manifest.warnings.begin(), manifest.warnings.end());
-  table.notes = manifest.notes;
-  const std::string text = json ? FormatLayerJson(table) : FormatLayerTable(table);
+void WriteAll(int out, const std::string& text) {
   for (size_t done = 0; done < text.size();) {
     const ssize_t n = write(out, text.data() + done, text.size() - done);
     if (n <= 0) _exit(3);
     done += static_cast<size_t>(n);
   }
-  _exit(table.faults() == 0 ? 0 : 1);
+}
+
+[[noreturn]] void DescribeInChild(const std::vector<uint8_t>& block, const Manifest& manifest, bool json, int out) {
+  try {
+    const StartUpRun run = RunPlayerStartUp(block.data());
+    LayerTable table = DescribeLayers(block.data(), run, manifest.files);
+    table.warnings.insert(table.warnings.begin(), manifest.warnings.begin(), manifest.warnings.end());
+    table.notes = manifest.notes;
+    WriteAll(out, json ? FormatLayerJson(table) : FormatLayerTable(table));
+    _exit(table.faults() == 0 ? 0 : 1);
+  } catch (const std::bad_alloc&) {
+    const std::string what = "the check ran out of memory on this template (the process's memory limit is too small)";
+    WriteAll(out, json ? nlohmann::ordered_json{{"passes", false}, {"error", what}}.dump(2) + "\n" : what + "\n");
+    _exit(1);
+  }
 }
 
 }  // namespace

@@ -17,8 +17,8 @@ struct BuildOptions {
   // Write effect sources that do not compile all the same.
   bool accept_effect_errors = false;
   // Layers shown alone, and layers left out (layer_switches.h).
-  std::vector<std::string> only;
-  std::vector<std::string> without;
+  std::vector<std::string> only = {};
+  std::vector<std::string> without = {};
 };
 
 // What a command says besides its result: what it stored otherwise than
@@ -29,7 +29,8 @@ struct CommandMessages {
   std::vector<std::string> warnings;
 };
 
-// Writes the block that `manifest` describes to `output`. Every effect
+// Writes the block that `manifest` describes to `output`, which must not be
+// the manifest or a file it names. Every effect
 // source is compiled as the player compiles it: one that does not compile
 // is refused with the compiler's listing; what compiles but will not work
 // as meant goes to the warnings.
@@ -38,8 +39,9 @@ std::string BuildCommand(const std::filesystem::path& manifest, const std::files
                          BuildOptions options = {}, CommandMessages* messages = nullptr);
 
 // Rewrites the whole template block inside `exe` (or a raw block file) from
-// `manifest`, keeping every other byte and the file's mode; checked as by
-// BuildCommand.
+// `manifest`, keeping every other byte and the file's owner, group and
+// mode; checked as by BuildCommand. Refuses a read-only file, one with
+// other hard links, and a container that is not a whole executable.
 std::string PatchCommand(const std::filesystem::path& exe, const std::filesystem::path& manifest,
                          BuildOptions options = {}, CommandMessages* messages = nullptr);
 
@@ -58,5 +60,5 @@ Result<std::string> DumpCommand(const std::filesystem::path& file);
 
 // Writes the block in `file` out to `dir` (see ExtractBlock); the value
 // lists what the extracted manifest could not reproduce.
-Result<std::vector<std::string>> ExtractCommand(const std::filesystem::path& file,
-                                                const std::filesystem::path& dir);
+Result<std::vector<std::string>> ExtractCommand(const std::filesystem::path& file, const std::filesystem::path& dir,
+                                                bool force = false);

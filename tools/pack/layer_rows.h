@@ -27,7 +27,8 @@ struct PayloadBytes {
   uint32_t size;
 };
 PayloadBytes UsedPayload(const uint8_t* block, SlotId id);
-// Why a picture of `size` bytes gave nothing: it does not decode.
+// Why a picture of `size` bytes gave nothing: it does not decode, or has
+// more pixels than the player's loader takes.
 std::string NoPicture(const PayloadBytes& picture);
 
 void AddTextRows(LayerTable& table);

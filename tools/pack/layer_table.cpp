@@ -18,6 +18,7 @@
 #include "effects/picture/picture_sprites.h"
 #include "effects/picture/sign.h"
 #include "models/model_readers.h"
+#include "engine/blank/blank_pictures.h"
 #include "engine/textures_sprites.h"
 #include "tools/pack/effect_check.h"
 #include "tools/pack/layer_rows.h"
@@ -50,7 +51,13 @@ PayloadBytes UsedPayload(const uint8_t* block, SlotId id) {
 }
 
 std::string NoPicture(const PayloadBytes& picture) {
-  return "the picture (" + std::to_string(picture.size) + " bytes) does not decode";
+  const std::string bytes = " (" + std::to_string(picture.size) + " bytes)";
+  int width = 0, height = 0;
+  if (MeasurePicture(picture.data, picture.size, &width, &height))
+    return "the picture" + bytes + " is " + Size(width, height) + ", " +
+           std::to_string(static_cast<int64_t>(width) * height) + " pixels: more than the " +
+           std::to_string(kLargestPicturePixels) + " (8192 x 7680) the player's loader takes";
+  return "the picture" + bytes + " does not decode";
 }
 
 namespace {

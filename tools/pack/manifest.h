@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/pack/file_io.h"
 #include "tools/pack/result.h"
 #include "tools/pack/schema.h"
 
@@ -55,5 +56,8 @@ constexpr int kMostManifestErrors = 20;
 Result<Manifest> ReadManifest(const std::filesystem::path& path, const ManifestOptions& options = {});
 
 // The files a manifest names (every NAME_file, relative to its folder),
-// whether they exist or not; only the TOML is read.
+// whether they exist or not, each with its SLOT.NAME_file; only the TOML is
+// read.
+Result<std::vector<InputFile>> ManifestFiles(const std::filesystem::path& path);
+// The same files' paths alone.
 Result<std::vector<std::filesystem::path>> ManifestFileNames(const std::filesystem::path& path);

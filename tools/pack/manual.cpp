@@ -91,7 +91,7 @@ std::string ManualSlotsMarkdown() {
 
 Result<std::string> WriteManual(const std::filesystem::path& manual) {
   try {
-    const std::vector<uint8_t> bytes = ReadFileBytes(manual);
+    const std::vector<uint8_t> bytes = ReadFileBytes(manual, kManifestRoom, "a manual");
     std::string text(bytes.begin(), bytes.end());
     const size_t begin = text.find(kManualBegin), end = text.find(kManualEnd);
     if (begin == std::string::npos || end == std::string::npos || end < begin)

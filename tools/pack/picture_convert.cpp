@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/blank/blank_pictures.h"
 #include "tools/pack/picture_forms.h"
 
 namespace {
@@ -50,9 +51,15 @@ Result<PreparedPicture> PreparePicture(std::vector<uint8_t> bytes) {
   if (form.loader == LoaderVerdict::kReads) return Out::Ok({std::move(bytes), "", ""});
 
   int width = 0, height = 0, channels = 0;
-  stbi_uc* rgba = bytes.size() <= INT_MAX ? stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width,
-                                                                   &height, &channels, 4)
-                                          : nullptr;
+  const bool measured = bytes.size() <= INT_MAX &&
+                        stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height, &channels);
+  // A small file may stand for a huge picture: measured before it is decoded.
+  if (measured && static_cast<int64_t>(width) * height > kLargestPicturePixels)
+    return Out::Fail(form.Name() + " of " + std::to_string(width) + " x " + std::to_string(height) +
+                     ", more pixels than the player's loader takes (" + std::to_string(kLargestPicturePixels) + ")");
+  stbi_uc* rgba = measured ? stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height,
+                                                   &channels, 4)
+                           : nullptr;
   if (!rgba) {
     if (form.format.empty())
       return Out::Fail("not a picture: the player reads PNG, JPEG, BMP, TGA and DDS files");
