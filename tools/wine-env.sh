@@ -18,5 +18,5 @@ if [ -z "${DISPLAY:-}" ]; then
   export HOME="$WINEPREFIX/silent-home"
   mkdir -p "$HOME"
   [ -f "$HOME/.asoundrc" ] || echo 'pcm.!default { type null }' >"$HOME/.asoundrc"
-  trap 'kill $marquee_xvfb_pid 2>/dev/null; wineserver -k 2>/dev/null || true' EXIT
+  trap 'kill $marquee_xvfb_pid 2>/dev/null || true; wineserver -k 2>/dev/null || true' EXIT
 fi

@@ -28,8 +28,9 @@ TEST(Preview, WritesTheSheetTheEndingAndTheMusicOfTheShippedIntro) {
   // fails that the show needs (DirectSoundCreate8 did).
   const std::string command = "WINEPREFIX='" + WinePrefix() + "' HOME='" + dir.path + "' '" +
                               std::getenv("MARQUEE_PACK") + "' preview '" + MARQUEE_SOURCE_DIR +
-                              "/content/manifest.toml' -o '" + out + "' --seconds 6 --frames 4 --capture-tool '" +
-                              Win32Dir() + "/marquee-capture.exe' --display " + TestScreen();
+                              "/content/manifest.toml' -o '" + out +
+                              "' --seconds 6 --frames 4 --capture-tool '" + Win32Dir() +
+                              "/marquee-capture.exe' --display " + TestScreen();
   int status = -1;
   const std::string output = Shell(command, &status);
   ASSERT_EQ(status, 0) << output;
@@ -37,17 +38,20 @@ TEST(Preview, WritesTheSheetTheEndingAndTheMusicOfTheShippedIntro) {
   EXPECT_NE(output.find("frames from the ESC at 7.52 s"), std::string::npos) << output;
   EXPECT_NE(output.find(", until the program ended at "), std::string::npos) << output;
 
-  // Four thumbnails of 200 x 150 in a row, each with its time under it.
+  // By default thumbnails half the width of the show's window (1,920), so
+  // that a 32-pixel font stays 16 pixels high: 960 x 720 of the 1024 x 768
+  // test screen, two in a row, each with its time under it.
+  EXPECT_NE(output.find("4 frames from 3.00 s to 7.50 s, 960 pixels wide"), std::string::npos) << output;
   const Image sheet = LoadPng(out + "/sheet.png");
-  ASSERT_EQ(sheet.width, 8 + 4 * 208);
-  ASSERT_EQ(sheet.height, 8 + 150 + 20 + 8);
+  ASSERT_EQ(sheet.width, 8 + 2 * 968);
+  ASSERT_EQ(sheet.height, 8 + 2 * (720 + 20 + 8));
   int lit = 0, label = 0;
   for (int x = 8; x < sheet.width - 8; ++x) {
-    for (int y = 8; y < 158; y += 2) lit += sheet.At(x, y) != 0x202020 && sheet.At(x, y) != 0;
-    for (int y = 160; y < 178; ++y) label += sheet.At(x, y) == 0xFFFFFF;
+    for (int y = 8; y < 8 + 720; y += 2) lit += sheet.At(x, y) != 0x202020 && sheet.At(x, y) != 0;
+    for (int y = 8 + 720 + 2; y < 8 + 720 + 20; ++y) label += sheet.At(x, y) == 0xFFFFFF;
   }
-  EXPECT_GT(lit, 4 * 200 * 75 / 2) << "the thumbnails are dark";
-  EXPECT_GT(label, 4 * 40) << "no time labels";
+  EXPECT_GT(lit, 2 * 960 * 360 / 2) << "the thumbnails are dark";
+  EXPECT_GT(label, 2 * 40) << "no time labels";
   const Image ending = LoadPng(out + "/ending.png");
   EXPECT_GT(ending.height, 2 * (75 + 20 + 8)) << "fewer than two rows of ending frames";
 

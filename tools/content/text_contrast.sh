@@ -17,7 +17,7 @@ pack="$top/build/native/marquee-pack"
 unset DISPLAY
 source "$top/tools/wine-env.sh"
 work=$(mktemp -d /tmp/marquee-contrast-XXXXXX)
-trap 'rm -rf "$work"; kill $marquee_xvfb_pid 2>/dev/null; wineserver -k 2>/dev/null || true' EXIT
+trap 'rm -rf "$work"; kill $marquee_xvfb_pid 2>/dev/null || true; wineserver -k 2>/dev/null || true' EXIT
 
 frames=$(awk -v from="$from" -v to="$to" -v every="$every" \
   'BEGIN { for (t = from; t <= to + 1e-9; t += every) printf "%s%d", (n++ ? "," : ""), int(t * 60 + 0.5) + 1 }')
