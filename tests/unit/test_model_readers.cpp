@@ -145,6 +145,21 @@ TEST(Read3ds, BrokenFilesAreRefusedWithoutReadingPastTheData) {
   EXPECT_NE(Read3ds(truncated.data(), truncated.size()).note.find("reading stops there"), std::string::npos);
 }
 
+// An object chunk whose length, added to its place, reaches 2^32: a 32-bit
+// program that adds them wraps to byte 0 and walks the file for ever (the
+// 93-byte file, kept as a fuzzing regression too).
+TEST(Read3ds, AnObjectLengthThatReaches2To32EndsTheWalk) {
+  std::vector<uint8_t> bytes = File3ds({Object("ab", {Vertices(kTriangle), Faces({{0, 1, 2}})})});
+  const uint32_t at = static_cast<uint32_t>(bytes.size());
+  PutU16(bytes, 0x4000);
+  PutU32(bytes, 0u - at);
+  ASSERT_EQ(bytes.size(), 93u);
+  const ModelRead model = Read(bytes);
+  ASSERT_TRUE(model.ok) << model.failure;
+  EXPECT_EQ(model.objects, 2);
+  EXPECT_EQ(model.mesh.TriangleCount(), 1u);
+}
+
 // ---- B3D
 
 std::vector<uint8_t> FileB3d(std::vector<ChunkB3d> chunks, int version = 1) {
