@@ -313,7 +313,22 @@ TEST(ModelWriters, WhatTheyWriteTheReadersReadBack) {
 TEST(ShippedModel, TheCommittedFileIsWhatTheGeneratorWritesAndReadsAsOneObject) {
   std::ifstream file(MARQUEE_SOURCE_DIR "/content/models/cog.3ds", std::ios::binary);
   const std::vector<uint8_t> committed((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(committed, Write3ds(ShippedModel())) << "run build/native/marquee-make-model content/models/cog.3ds";
+  const std::vector<uint8_t> written = Write3ds(ShippedModel());
+  if (sizeof(void*) == 8) {
+    EXPECT_EQ(committed, written) << "run build/native/marquee-make-model content/models/cog.3ds";
+  } else {
+    // A 32-bit generator's float products round in the x87's wider
+    // registers: the same model, its positions within a rounding.
+    const ModelRead ours = Read(committed), theirs = Read(written);
+    ASSERT_EQ(ours.mesh.vertices.size(), theirs.mesh.vertices.size());
+    EXPECT_EQ(ours.mesh.indices, theirs.mesh.indices);
+    for (size_t i = 0; i < ours.mesh.vertices.size(); ++i) {
+      const EngineVertex &a = ours.mesh.vertices[i], &b = theirs.mesh.vertices[i];
+      EXPECT_NEAR(a.x, b.x, 1e-5f) << i;
+      EXPECT_NEAR(a.y, b.y, 1e-5f) << i;
+      EXPECT_NEAR(a.z, b.z, 1e-5f) << i;
+    }
+  }
   const ModelRead model = Read(committed);
   ASSERT_TRUE(model.ok) << model.failure;
   EXPECT_EQ(model.objects, 1);

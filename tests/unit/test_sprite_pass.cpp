@@ -150,8 +150,10 @@ TEST(SpritePass, AnimationWrapsAndRunsBackwards) {
   s.anim_dir = -1;
   AdvanceAnimation(s, 1.0f / 60);
   EXPECT_EQ(s.frame, 2);
-  // A slower animation waits for its ticks.
-  SpriteRecord& slow = Animated(sprites, 8, 10, 8);
+  // A slower animation waits for its ticks (6 2/3 a frame: no pass ends on
+  // the bound, where the 32-bit player's wider x87 sum of 1/60 s ticks
+  // lies a rounding above a 64-bit one's).
+  SpriteRecord& slow = Animated(sprites, 8, 9, 8);
   for (int pass = 0; pass < 6; ++pass) AdvanceAnimation(slow, 1.0f / 60);
   EXPECT_EQ(slow.frame, 0);
   AdvanceAnimation(slow, 1.0f / 60);
