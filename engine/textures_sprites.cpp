@@ -540,7 +540,7 @@ uint32_t RGBA(int c1, int c2, int c3, int c4) {
 void DrawQueuedSprites() {
   SpriteBatch batch;
   const SpritePassOutput output{&batch, BeginSprite, BlendSprite, DrawSpriteRequest, EndSprite};
-  RunSpritePass(engine.sprites.records, engine.sprite_queue, engine.timing.frame_seconds, output);
+  RunSpritePass(engine.sprites, engine.sprite_queue, engine.timing.frame_seconds, output);
 }
 
 void ReadLevelDesc(TextureRecord& record) {
