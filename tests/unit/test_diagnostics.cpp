@@ -1,6 +1,8 @@
 // The diagnostics lines built from a known state, and the captions.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "app/diagnostics.h"
 
 namespace {
@@ -47,6 +49,14 @@ TEST(Diagnostics, LinesShowTheStateWithTheirLabelsAndFormats) {
   EXPECT_EQ(lines[14].text, "ThreadID: 77   Maus=0");
   const int ys[] = {1, 1, 20, 40, 60, 90, 120, 140, 160, 200, 220, 260, 500, 275, 290};
   for (int i = 0; i < 15; ++i) EXPECT_EQ(lines[i].y, ys[i]) << i;
+}
+
+TEST(Diagnostics, TheFrameRateStandsInFromTheRightOfAnyWidth) {
+  DiagnosticsValues v;
+  v.screen_width = 800;
+  EXPECT_EQ(DiagnosticsLines(v)[1].x, 730);
+  v.screen_width = INT_MIN + 10;  // a template's width: 70 in from it would wrap round to the right
+  EXPECT_EQ(DiagnosticsLines(v)[1].x, INT_MIN);
 }
 
 TEST(Diagnostics, AHugeFloatPrintsInFull) {
