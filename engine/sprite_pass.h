@@ -42,6 +42,10 @@ int RunningFrame(const SpriteRecord& sprite, int request_frame);
 // the request's frame, within 0..last_frame.
 int ChosenFrame(const SpriteRecord& sprite, int request_frame);
 
+// How many frames of `frame_w` a row of a texture `texture_width` wide
+// holds (0 without a frame width: one a row).
+inline int FramesPerRow(int texture_width, int frame_w) { return frame_w > 0 ? texture_width / frame_w : 0; }
+
 // The source rectangle of frame `frame` on the sprite's strip.
 PixelRect FrameRectangle(const SpriteRecord& sprite, int frame);
 

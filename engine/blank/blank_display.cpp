@@ -101,7 +101,7 @@ void RunBlankSpritePass() {
     record.anim_dir = sprite->direction;
     record.frame_w = sprite->frame_w;
     record.frame_h = sprite->frame_h;
-    record.frames_per_row = sprite->frame_w > 0 ? SpriteWidth(handle) / sprite->frame_w : 0;
+    record.frames_per_row = FramesPerRow(SpriteWidth(handle), sprite->frame_w);
     drawn->second = HandleOf(record);
     recording.sprite_of.push_back(handle);
   }
