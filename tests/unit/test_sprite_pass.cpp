@@ -1,5 +1,6 @@
 // The sprite pass: list order, queue order within a sprite, frame choice
-// and the one animation step per pass, with the device calls recorded.
+// and the one animation step per pass, template values past 2^31 and
+// requests for no sprite of the list, with the device calls recorded.
 #include <gtest/gtest.h>
 
 #include <climits>
