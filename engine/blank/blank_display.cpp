@@ -1,7 +1,7 @@
 // The display, frames and render pipeline of the engine without a device:
-// a display that always opens, frames whose clock the host moves, and a
+// a display that always opens, frames whose clock the host moves, a
 // RenderWorld that takes the queued draws through the engine's own sprite
-// pass.
+// pass, and render targets whose steps are recorded.
 #include <unordered_map>
 
 #include "engine/core.h"
@@ -21,6 +21,13 @@ int Open(int width, int height) {
   return kOpenOk;
 }
 
+// A render-target operation on `texture`, recorded for the tests.
+int TargetStep(const char* step, Handle texture) {
+  if (!BlankTextureOf(texture)) return 0;
+  blank_engine.target_steps.push_back({step, texture});
+  return 1;
+}
+
 }  // namespace
 
 int OpenScreen(int width, int height, int, int) { return Open(width, height); }
@@ -32,6 +39,7 @@ void* GetDevice(int) { return nullptr; }
 // does.
 int Flip() {
   ++blank_engine.frames;
+  blank_engine.target_steps.clear();
   HostFrameDone();
   if (blank_engine.on_flip) blank_engine.on_flip();
   return 0;
@@ -137,11 +145,11 @@ int SetClearColor(int colour_bgr) {
 }
 
 int SetFrustumCulling(int) { return 0; }
-int GrabBackBuffer(Handle texture) { return BlankTextureOf(texture) ? 1 : 0; }
-int CopyTextureToBackBuffer(Handle texture) { return BlankTextureOf(texture) ? 1 : 0; }
-int RenderToTexture(Handle texture) { return BlankTextureOf(texture) ? 1 : 0; }
+int GrabBackBuffer(Handle texture) { return TargetStep("grab", texture); }
+int CopyTextureToBackBuffer(Handle texture) { return TargetStep("copy back", texture); }
+int RenderToTexture(Handle texture) { return TargetStep("render", texture); }
 int RenderEffectToTexture(Handle texture, Handle effect) {
-  if (!BlankTextureOf(texture)) return 0;
+  if (!TargetStep("effect", texture)) return 0;
   if (BlankEffect* e = BlankEffectOf(effect)) ++e->renders;
   return 1;
 }
