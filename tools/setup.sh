@@ -16,6 +16,8 @@ packages=(
   xvfb xauth imagemagick xdotool x11-utils xcompmgr
   libgtest-dev libgmock-dev libbenchmark-dev valgrind clang libclang-rt-14-dev
   libtomlplusplus-dev nlohmann-json3-dev libcli11-dev libstb-dev libmodplug-dev zlib1g-dev
+  # the native tests and the fuzzers as 32-bit programs, as the player runs the platform-free code
+  g++-multilib libgtest-dev:i386 libmodplug-dev:i386 zlib1g-dev:i386
   assimp-utils  # test-only: the reference reader the model readers are compared with
   libz-mingw-w64-dev  # the compressed X model fixtures the Windows test programs load
   ffmpeg  # marquee-pack preview --video
