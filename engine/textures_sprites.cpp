@@ -547,7 +547,7 @@ void PassQueuedSpritesUndrawn() {
   const SpritePassOutput output{nullptr, [](void*, SpriteRecord&) {}, [](void*, SpriteRecord&, int, int) {},
                                 [](void*, SpriteRecord&, const SpriteDrawRequest&, const PixelRect*) {},
                                 [](void*, SpriteRecord&) {}};
-  RunSpritePass(engine.sprites.records, engine.sprite_queue, engine.timing.frame_seconds, output);
+  RunSpritePass(engine.sprites, engine.sprite_queue, engine.timing.frame_seconds, output);
 }
 
 void ReadLevelDesc(TextureRecord& record) {
