@@ -246,8 +246,9 @@ const std::map<std::string, std::function<void()>> kScenes3d = {
        AddReportLine(std::string("turn_before_flip ") + (TurnEntity(bar, 0, 1, 0) == 0 ? "0" : "1"));
        Run([&](int) { TurnEntity(bar, 0, 1, 0); });
      }},
-    // The shipped intro's 3D object as the start-up makes it, but lit from
-    // the front by a directional light, turning once a frame.
+    // The shipped intro's 3D object as the start-up makes it, but in the
+    // middle of the view at its own distance, lit from the front by a
+    // directional light, turning once a frame.
     {"shipped_object",
      [] {
        TemplateBlock::Use(EmbeddedTemplateBlock());
@@ -255,6 +256,7 @@ const std::map<std::string, std::function<void()>> kScenes3d = {
        scene_light = CreateLight(1);
        RotateEntity(scene_light, 0, 0, 0, 0);
        LoadObject3D();
+       PositionEntity(object3d.object_mesh, 0, 0, object3d.pos_z);
        ShowObject3D();
        Run([](int) { TurnObject3D(); });
      }},

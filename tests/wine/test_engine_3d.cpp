@@ -170,19 +170,19 @@ TEST(Object3D, TheShippedCogTurnsInFrontOfTheCamera) {
   const CaptureRun run = RunScene(dir, "shipped_object", {"capture 1 45"});
   const Image edge_on = run.Frame(1), turned = run.Frame(45);
   ASSERT_FALSE(edge_on.empty());
-  // 7.37 units wide and 0.15 thick at z = 10, seen edge on at first.
+  // 6 units wide and 0.12 thick at z = 20, seen edge on at first.
   int top = 240, bottom = -1;
   for (int y = 0; y < 240; ++y)
     if (LitWidth(edge_on, y) > 0) {
       top = std::min(top, y);
       bottom = std::max(bottom, y);
     }
-  // Its near half, closer than z = 10, looks a little wider.
-  const double width_at_10 = 7.37 / (2 * 10 * std::tan(22.5 * M_PI / 180) * 4 / 3) * 320;
-  EXPECT_GT(LitWidth(edge_on, 120), width_at_10 - 4);
-  EXPECT_LT(LitWidth(edge_on, 120), width_at_10 * 1.15);
-  EXPECT_LE(bottom - top, 6);
-  EXPECT_GT(LitWidth(turned, 60), 40) << "tilted by then, the cog shows its face";
+  // Its near half, closer than z = 20, looks a little wider.
+  const double width_at_20 = 6.0 / (2 * 20 * std::tan(22.5 * M_PI / 180) * 4 / 3) * 320;
+  EXPECT_GT(LitWidth(edge_on, 120), width_at_20 - 4);
+  EXPECT_LT(LitWidth(edge_on, 120), width_at_20 * 1.15);
+  EXPECT_LE(bottom - top, 4);
+  EXPECT_GT(LitWidth(turned, 95), 16) << "tilted by then, the cog shows its face";
   EXPECT_EQ(turned.At(160, 120), kBlack) << "through its hole";
 }
 
