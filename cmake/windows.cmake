@@ -62,6 +62,7 @@ add_library(marquee_program STATIC
   engine/model_loading.cpp
   engine/mesh_passes.cpp
   engine/shadow_effect.cpp
+  engine/sound_buffer.cpp
   engine/entity_matrices.cpp
   engine/render_states.cpp
   engine/render_pipeline.cpp

@@ -102,6 +102,18 @@ void Chunk(Bytes& png, const char* type, const Bytes& data) {
   Put(png, static_cast<uint32_t>(crc32(0, png.data() + start, static_cast<uInt>(png.size() - start))), 4, true);
 }
 
+// `png` with the rows `raw` (each after its filter byte) compressed, and
+// its end.
+Bytes Ended(Bytes png, const Bytes& raw) {
+  Bytes packed(compressBound(static_cast<uLong>(raw.size())));
+  uLongf size = packed.size();
+  compress2(packed.data(), &size, raw.data(), static_cast<uLong>(raw.size()), 9);
+  packed.resize(size);
+  Chunk(png, "IDAT", packed);
+  Chunk(png, "IEND", {});
+  return png;
+}
+
 // One row of samples at `depth` bits: colour type 0 (grey), 2 (RGB), 3
 // (palette), 4 (grey, alpha), 6 (RGBA).
 Bytes PngRow(int y, int colour, int depth, int x_from = 0, int x_step = 1) {
@@ -161,13 +173,7 @@ Bytes Png(int colour, int depth, bool interlaced = false, bool key = false) {
       if (pass[0] < W)
         for (int y = pass[1]; y < H; y += pass[3]) row(PngRow(y, colour, depth, pass[0], pass[2]));
   }
-  Bytes packed(compressBound(static_cast<uLong>(raw.size())));
-  uLongf size = packed.size();
-  compress2(packed.data(), &size, raw.data(), static_cast<uLong>(raw.size()), 9);
-  packed.resize(size);
-  Chunk(png, "IDAT", packed);
-  Chunk(png, "IEND", {});
-  return png;
+  return Ended(png, raw);
 }
 
 Bytes KeyedRgba(Bytes rgba, bool grey) {
@@ -427,13 +433,7 @@ std::vector<uint8_t> NoisePng(int width, int height) {
       raw.push_back(static_cast<uint8_t>(state >> 24));
     }
   }
-  Bytes packed(compressBound(static_cast<uLong>(raw.size())));
-  uLongf size = packed.size();
-  compress2(packed.data(), &size, raw.data(), static_cast<uLong>(raw.size()), 9);
-  packed.resize(size);
-  Chunk(png, "IDAT", packed);
-  Chunk(png, "IEND", {});
-  return png;
+  return Ended(png, raw);
 }
 
 std::vector<uint8_t> DecodeRgba(const std::vector<uint8_t>& bytes, int* width, int* height) {

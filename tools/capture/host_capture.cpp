@@ -16,6 +16,7 @@
 #include "engine/engine_state.h"
 #include "engine/frame_cost.h"
 #include "engine/host.h"
+#include "engine/input_devices.h"
 #include "engine/layered_window.h"
 #include "tools/capture/capture_sound.h"
 #include "tools/capture/desktop_view.h"
@@ -342,7 +343,7 @@ void HostSleep(uint32_t ms) {
 }
 
 HostInputOpenResult HostOpenInput() {
-  return capture.script.live ? OpenLiveInput() : HostInputOpenResult{1, 1, 5};
+  return capture.script.live ? OpenInputDevices(engine.main_window) : HostInputOpenResult{1, 1, 5};
 }
 
 bool HostReadKeyboard(uint8_t key_state[256]) {

@@ -9,6 +9,7 @@
 
 #include "engine/engine_state.h"
 #include "engine/input_devices.h"
+#include "engine/sound_buffer.h"
 
 namespace {
 
@@ -37,19 +38,7 @@ double Now() {
 
 void StartSound() {
   if (!engine.dsound) return;
-  WAVEFORMATEX format{};
-  format.wFormatTag = WAVE_FORMAT_PCM;
-  format.nChannels = 2;
-  format.nSamplesPerSec = kSoundStreamRate;
-  format.wBitsPerSample = 16;
-  format.nBlockAlign = kSoundStreamFrameBytes;
-  format.nAvgBytesPerSec = kSoundStreamRate * kSoundStreamFrameBytes;
-  DSBUFFERDESC description{};
-  description.dwSize = sizeof description;
-  description.dwFlags = DSBCAPS_GLOBALFOCUS | DSBCAPS_GETCURRENTPOSITION2;
-  description.dwBufferBytes = kBufferBytes;
-  description.lpwfxFormat = &format;
-  if (FAILED(engine.dsound->CreateSoundBuffer(&description, &live.sound, nullptr))) {
+  if (FAILED(CreateStreamBuffer(kBufferBytes, &live.sound))) {
     live.sound = nullptr;
     return;
   }
@@ -81,14 +70,6 @@ void WriteMoment(int frame, int fps, const std::string& file) {
 }
 
 }  // namespace
-
-HostInputOpenResult OpenLiveInput() {
-  HostInputOpenResult result;
-  result.keyboard = OpenKeyboard(engine.main_window);
-  result.mouse = OpenMouse(engine.main_window);
-  result.controller = OpenGameController(engine.main_window);
-  return result;
-}
 
 void PaceLiveFrame(int frame, int fps, const std::string& moment_file) {
   const double next = frame / static_cast<double>(fps);  // the time of frame + 1

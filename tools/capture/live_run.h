@@ -11,12 +11,6 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/host.h"
-
-// Opens the keyboard, mouse and controller as the player does (the display
-// open calls it once the window exists).
-HostInputOpenResult OpenLiveInput();
-
 // Called in HostFrameDone for every frame from the one before the first
 // shown frame on: the first call sets the clocks side by side and starts
 // the sound; each call then waits until the real time of the next frame,
