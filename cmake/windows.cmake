@@ -2,32 +2,16 @@
 #
 # MARQUEE_PACK      the native authoring tool, which builds the shipped
 #                   template block from content/ at build time
-# MARQUEE_OPENMPT   folder of the mingw build of libopenmpt and its
-#                   ModPlug-compatible layer (lib/, include/)
 
 set(MARQUEE_PACK "" CACHE FILEPATH "native marquee-pack that builds the template block")
-set(MARQUEE_OPENMPT "" CACHE PATH "mingw build of libopenmpt and libopenmpt_modplug (lib/, include/libmodplug/modplug.h)")
 if(NOT MARQUEE_PACK)
   message(FATAL_ERROR "set MARQUEE_PACK to the native marquee-pack (build the native tree first)")
 endif()
-if(NOT EXISTS "${MARQUEE_OPENMPT}/lib/libopenmpt_modplug.a" OR NOT EXISTS "${MARQUEE_OPENMPT}/lib/libopenmpt.a")
-  message(FATAL_ERROR "set MARQUEE_OPENMPT to the mingw libopenmpt build (tools/setup.sh makes it)")
-endif()
 
-add_compile_definitions(_WIN32_WINNT=0x0601 WINVER=0x0601 NOMINMAX MODPLUG_STATIC)
+add_compile_definitions(_WIN32_WINNT=0x0601 WINVER=0x0601 NOMINMAX)
 add_compile_options(-fno-strict-aliasing)
 
-# The music: libopenmpt through its ModPlug-compatible layer, so that the
-# program calls the ModPlug interface.
-add_library(openmpt STATIC IMPORTED)
-set_target_properties(openmpt PROPERTIES
-  IMPORTED_LOCATION "${MARQUEE_OPENMPT}/lib/libopenmpt.a"
-  INTERFACE_LINK_LIBRARIES "ole32;rpcrt4")
-add_library(modplug STATIC IMPORTED)
-set_target_properties(modplug PROPERTIES
-  IMPORTED_LOCATION "${MARQUEE_OPENMPT}/lib/libopenmpt_modplug.a"
-  INTERFACE_INCLUDE_DIRECTORIES "${MARQUEE_OPENMPT}/include"
-  INTERFACE_LINK_LIBRARIES openmpt)
+include(cmake/openmpt.cmake)
 
 # The shipped template block, built from content/ by the authoring tool.
 file(GLOB_RECURSE MARQUEE_CONTENT CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/content/*)
