@@ -105,7 +105,7 @@ TEST(Check, FindsEachFaultAndNamesTheLayerAndWhy) {
       {"a 3D object of which the player makes none", "[ZOMK_3D]\nenabled = 1\nprimitive = 7\n", "3D object",
        "fault  7 is no shape"},
       {"a module that does not load", "[ZOMK_MU]\nmodule_file = \"garbage.mod\"\n", "music",
-       "fault  the module (2000 bytes) does not load"},
+       "fault  the module (2000 bytes) does not load: libopenmpt "},
       {"bobs without animation 2", "[ZO_ANMP]\nenabled = 1\nbob_count = 10\n", "bob field",
        "fault  the bobs show animation 2's picture, and animation 2 has none"},
       {"a raster without picture", std::string("[ZOMK_RZ]\nenabled_1 = 1.0\n") + kRasterEffect, "raster 1",
@@ -296,6 +296,10 @@ TEST(Check, PassesTheShippedIntroAndEveryExampleFromAManifestOrAnExecutable) {
       << from_block.output;
   // Lit once scroller 2 has come in at 8 s after the 1.5 s pre-roll.
   EXPECT_NE(from_block.output.find("\nthe show is fully lit from 9.50 s\n"), std::string::npos) << from_block.output;
+  const std::string music = RowOf(from_block.output, "music");
+  EXPECT_NE(music.find("on     a ProTracker MOD (M.K.) of 20386 bytes, \"marquee theme\", 53.759 s long, played by libopenmpt 0.6"),
+            std::string::npos)
+      << music;
 }
 
 }  // namespace

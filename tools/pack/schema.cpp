@@ -510,7 +510,7 @@ std::vector<SlotSchema> BuildSchema() {
       Slot(S::ZOMK_MU, "the music",
            {Int("reserved", 8, "read, no effect"), Int("module_length", 12, Length("module", "no music")),
             Payload("module", 16, "module_length",
-                    "a tracker module libmodplug reads (MOD, S3M, XM, IT, ...); it starts after the pre-roll and "
+                    "a tracker module libopenmpt reads (MOD, S3M, XM, IT, ...); it starts after the pre-roll and "
                     "starts again when it ends")}),
       Slot(S::ZOMK_SH, "the pixel-shader layer: an effect over the whole frame",
            {Int("source_length", 8, "bytes of source; 0 or less: no pixel-shader layer (build sets it to the text's size)"),
