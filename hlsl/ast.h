@@ -106,7 +106,8 @@ struct VarDecl {
   std::vector<Annotation> annotations;
   bool global = false;
   bool parameter = false;
-  int id = 0;  // unique within the program
+  int id = 0;     // unique within the program
+  int order = 0;  // globals: place among the top-level declarations
 };
 
 struct FunctionDecl {
@@ -117,6 +118,7 @@ struct FunctionDecl {
   Stmt* body = nullptr;  // null for a prototype
   SourceLocation location;
   FunctionDecl* definition = nullptr;  // a prototype's body, filled by sema
+  int order = 0;                       // place among the top-level declarations
 };
 
 struct Pass {

@@ -1,14 +1,40 @@
 // Parsing of types, global declarations, functions and the top level.
 #include <cstring>
 
+#include "hlsl/constant_fold.h"
 #include "hlsl/parse.h"
 #include "hlsl/parser.h"
 
 namespace hlsl {
 
+namespace {
+
+bool HasPragma(const std::vector<Token>& tokens) {
+  for (const Token& t : tokens)
+    if (t.kind == TokenKind::kPragma) return true;
+  return false;
+}
+
+}  // namespace
+
 Parser::Parser(const std::vector<Token>& tokens, Program& program, Diagnostics& diagnostics)
-    : tokens_(tokens), program_(program), diagnostics_(diagnostics) {
-  type_names_.emplace_back();
+    : tokens_(HasPragma(tokens) ? own_tokens_ : tokens), program_(program), diagnostics_(diagnostics) {
+  if (&tokens_ == &own_tokens_) {
+    for (const Token& t : tokens) {
+      if (t.kind == TokenKind::kPragma) packing_.emplace_back(own_tokens_.size(), t.text == "row_major");
+      else own_tokens_.push_back(t);
+    }
+  }
+  PushScope();
+}
+
+bool Parser::PackRowMajor() const {
+  bool row_major = false;
+  for (const auto& [at, rows] : packing_) {
+    if (at > pos_) break;
+    row_major = rows;
+  }
+  return row_major;
 }
 
 const Token& Parser::Peek(int ahead) const {
@@ -80,13 +106,20 @@ void Parser::SyncStatement() {
   panic_ = false;
 }
 
-void Parser::DeclareTypeName(const std::string& name, const Type* type) { type_names_.back()[name] = type; }
-
 namespace {
 
 const char* const kModifiers[] = {"static", "const", "uniform", "extern", "shared", "volatile", "row_major",
-                                  "column_major", "in", "out", "inout", "inline", "linear", "centroid",
-                                  "nointerpolation", "noperspective", "sample", "precise", "groupshared"};
+                                  "column_major", "in", "out", "inout", "inline"};
+// Modifiers of later language versions: only before a type are they
+// modifiers, elsewhere they are names like any other.
+const char* const kSoftModifiers[] = {"linear", "centroid", "nointerpolation", "noperspective", "sample",
+                                      "precise", "groupshared", "snorm", "unorm"};
+
+bool IsSoftModifier(const std::string& word) {
+  for (const char* m : kSoftModifiers)
+    if (word == m) return true;
+  return false;
+}
 
 // bool, int, uint, dword, half, float, double with an optional N or NxM.
 bool ScalarPrefix(const std::string& word, BaseType& base, std::size_t& length) {
@@ -129,9 +162,68 @@ bool ObjectWord(const std::string& word, BaseType& base, ObjectDim& dim) {
   return false;
 }
 
+// Words with a meaning of their own: no typedef may take them.
+bool IsReservedTypeWord(const std::string& word) {
+  BaseType base;
+  std::size_t length;
+  ObjectDim dim;
+  if (ScalarPrefix(word, base, length) || ObjectWord(word, base, dim)) return true;
+  static const char* const kWords[] = {"void", "vector", "matrix", "struct", "typedef", "cbuffer", "tbuffer",
+                                       "sampler_state", "technique", "pass", "compile", "true", "false",
+                                       "if", "else", "for", "while", "do", "return", "break", "continue",
+                                       "discard", "static", "const", "uniform", "extern", "shared", "in",
+                                       "out", "inout", "register", "row_major", "column_major"};
+  for (const char* w : kWords)
+    if (word == w) return true;
+  return false;
+}
+
 }  // namespace
 
+void Parser::PushScope() {
+  type_names_.emplace_back();
+  var_names_.emplace_back();
+}
+
+void Parser::PopScope() {
+  type_names_.pop_back();
+  var_names_.pop_back();
+}
+
+void Parser::DeclareTypeName(const std::string& name, SourceLocation location, const Type* type) {
+  if (IsReservedTypeWord(name)) {
+    Report(location, "'" + name + "' is a built-in type or keyword and cannot be redefined");
+    return;
+  }
+  auto& scope = type_names_.back();
+  if (scope.count(name) || var_names_.back().count(name)) {
+    Report(location, "'" + name + "' is already declared here");
+    return;
+  }
+  scope[name] = type;
+}
+
+void Parser::DeclareVariable(VarDecl* v) { var_names_.back()[v->name] = v; }
+
+const VarDecl* Parser::ResolveConstant(const std::string& name) const {
+  for (auto it = var_names_.rbegin(); it != var_names_.rend(); ++it) {
+    auto found = it->find(name);
+    if (found == it->end()) continue;
+    const VarDecl* v = found->second;
+    return (v->flags & kConst) && v->init ? v : nullptr;
+  }
+  return nullptr;
+}
+
+bool Parser::RequireConstantInt(Expr* e, SourceLocation location, const char* what, std::int64_t& value) {
+  std::string error;
+  if (ConstantInt(e, value, error)) return true;
+  Report(location, std::string(what) + (error.empty() ? " must be a constant" : ": " + error));
+  return false;
+}
+
 bool Parser::IsTypeStart(int ahead) const {
+  while (Peek(ahead).kind == TokenKind::kIdentifier && IsSoftModifier(Peek(ahead).text)) ++ahead;
   const Token& t = Peek(ahead);
   if (t.kind != TokenKind::kIdentifier) return false;
   for (const char* m : kModifiers)
@@ -162,8 +254,14 @@ int Parser::ParseModifiers() {
     else if (w == "in") flag = kIn;
     else if (w == "out") flag = kOut;
     else if (w == "inout") flag = kIn | kOut;
-    else if (w == "inline" || w == "linear" || w == "centroid" || w == "nointerpolation" || w == "noperspective" ||
-             w == "sample" || w == "precise" || w == "groupshared") flag = 0;
+    else if (w == "inline") flag = 0;
+    if (IsSoftModifier(w)) {
+      int run = 1;
+      while (Peek(run).kind == TokenKind::kIdentifier && IsSoftModifier(Peek(run).text)) ++run;
+      if (!IsTypeStart(run)) break;
+      for (int i = 0; i < run; ++i) Next();
+      continue;
+    }
     if (flag < 0) break;
     flags |= flag;
     Next();
@@ -206,17 +304,21 @@ const Type* Parser::ParseType() {
       return types.Error();
     }
     int dims[2] = {1, 1};
+    // The sizes stop before '>': a comparison cannot be one.
+    const bool saved = in_annotation_;
+    in_annotation_ = true;
     for (int i = 0; i < (matrix ? 2 : 1); ++i) {
       Expect(",");
+      const SourceLocation at = Peek().location;
       std::int64_t n = 0;
-      if (Peek().kind != TokenKind::kInt || (n = static_cast<std::int64_t>(Peek().int_value)) < 1 || n > 4) {
-        ErrorHere("a size from 1 to 4 expected");
+      if (!RequireConstantInt(ParseBinary(0), at, "a size", n) || n < 1 || n > 4) {
+        Report(at, "a size from 1 to 4 expected");
+        in_annotation_ = saved;
         return types.Error();
       }
-      Next();
       dims[i] = static_cast<int>(n);
     }
-    in_annotation_ = false;
+    in_annotation_ = saved;
     Expect(">");
     return matrix ? types.Matrix(element->base, dims[0], dims[1]) : types.Vector(element->base, dims[0]);
   }
@@ -252,10 +354,10 @@ const Type* Parser::ParseStructBody(SourceLocation location, const std::string& 
   }
   StructInfo* info = program_.types.NewStruct(name);
   const Type* type = program_.types.Struct(info);
-  if (!name.empty()) DeclareTypeName(name, type);
+  if (!name.empty()) DeclareTypeName(name, location, type);
   Expect("{");
   while (!AtEnd() && !Is("}")) {
-    ParseModifiers();
+    const int member_flags = ParseModifiers();
     const SourceLocation field_location = Peek().location;
     const Type* field_type = ParseType();
     if (!field_type) {
@@ -273,7 +375,8 @@ const Type* Parser::ParseStructBody(SourceLocation location, const std::string& 
         break;
       }
       const Token& field_name = Next();
-      StructField field{field_name.text, ParseArraySuffix(field_type, nullptr), "", field_name.location};
+      StructField field{field_name.text, ParseArraySuffix(field_type, nullptr), "", field_name.location,
+                        (member_flags & kRowMajor) != 0 || (PackRowMajor() && !(member_flags & kColumnMajor))};
       std::string reg;
       ParseSemantics(field.semantic, reg);
       for (const StructField& f : info->fields)
@@ -303,8 +406,10 @@ const Type* Parser::ParseArraySuffix(const Type* type, Expr** unsized) {
     }
     Expr* size = ParseConditional();
     std::int64_t n = 0;
-    if (!ConstantInt(size, n) || n < 1 || n > 65536) {
-      Error(location, "an array size must be a constant from 1 to 65536");
+    if (!RequireConstantInt(size, location, "an array size", n)) {
+      n = 1;
+    } else if (n < 1 || n > 65536) {
+      Report(location, "an array size must be a constant from 1 to 65536");
       n = 1;
     }
     sizes.push_back(static_cast<int>(n));
@@ -328,20 +433,40 @@ void Parser::ParseSemantics(std::string& semantic, std::string& register_binding
       return;
     }
     const Token& word = Next();
-    if (word.text == "register") {
+    if (word.text == "register" || word.text == "packoffset") {
+      // register(c4), register(ps_3_0, c4), register(c[1 + 1]); packoffset(c2) in a cbuffer.
+      const bool pack = word.text == "packoffset";
       Expect("(");
-      if (Peek().kind == TokenKind::kIdentifier) {
-        register_binding = Next().text;
-        if (Accept(",")) {  // register(ps_2_0, c3)
-          if (Peek().kind == TokenKind::kIdentifier) register_binding = Next().text;
-        }
-      } else {
-        ErrorHere("a register name expected");
+      while (Peek().kind == TokenKind::kIdentifier && Is(",", 1)) {
+        Next();
+        Next();
       }
+      if (Peek().kind != TokenKind::kIdentifier) {
+        ErrorHere("a register name expected");
+        SkipBalanced("(", ")");
+        continue;
+      }
+      const Token& reg = Next();
+      std::string name = reg.text;
+      if (Is("[")) {
+        const SourceLocation at = Next().location;
+        std::int64_t offset = 0;
+        if (RequireConstantInt(ParseExpression(), at, "a register offset", offset)) {
+          std::size_t digits = 1;
+          while (digits < name.size() && name[digits] >= '0' && name[digits] <= '9') ++digits;
+          const std::int64_t base = digits > 1 && digits == name.size() ? std::stoll(name.substr(1)) : 0;
+          if (offset < 0 || offset > 65535 || digits != name.size()) Report(at, "a register offset from 0 to 65535 expected");
+          else name = name.substr(0, 1) + std::to_string(base + offset);
+        }
+        Expect("]");
+      }
+      if (pack && Accept(".")) {
+        if (Peek().kind == TokenKind::kIdentifier && Peek().text != "x") Report(Peek().location, "packoffset within a register is not supported");
+        Next();
+      }
+      if (pack && !in_cbuffer_) Report(word.location, "packoffset is only allowed in a cbuffer");
+      register_binding = name;
       Expect(")");
-    } else if (word.text == "packoffset") {
-      Error(word.location, "packoffset is not a Direct3D 9 construct");
-      SkipBalanced("(", ")");
     } else {
       semantic = word.text;
     }
@@ -403,7 +528,9 @@ std::vector<VarDecl*> Parser::ParseVariables(const Type* type, int flags, bool g
     v->location = Peek().location;
     v->name = Next().text;
     v->flags = flags;
+    if (global && PackRowMajor() && !(flags & kColumnMajor)) v->flags |= kRowMajor;
     v->global = global;
+    if (global) v->order = next_order_++;
     Expr* unsized = nullptr;
     v->type = ParseArraySuffix(type, &unsized);
     ParseSemantics(v->semantic, v->register_binding);
@@ -422,6 +549,7 @@ std::vector<VarDecl*> Parser::ParseVariables(const Type* type, int flags, bool g
         v->type = program_.types.Array(v->type->element, 1);
       }
     }
+    DeclareVariable(v);
     out.push_back(v);
   } while (Accept(","));
   return out;
@@ -432,7 +560,9 @@ void Parser::ParseFunctionRest(const Type* return_type, const Token& name) {
   f->name = name.text;
   f->location = name.location;
   f->return_type = return_type;
+  f->order = next_order_++;
   Expect("(");
+  PushScope();
   if (IsWord("void") && Is(")", 1)) Next();
   while (!AtEnd() && !Is(")")) {
     const int param_flags = ParseModifiers();
@@ -454,6 +584,7 @@ void Parser::ParseFunctionRest(const Type* return_type, const Token& name) {
     p->type = ParseArraySuffix(type, nullptr);
     ParseSemantics(p->semantic, p->register_binding);
     if (Accept("=")) p->init = ParseConditional();
+    DeclareVariable(p);
     f->params.push_back(p);
     if (!Accept(",")) break;
   }
@@ -461,17 +592,18 @@ void Parser::ParseFunctionRest(const Type* return_type, const Token& name) {
   std::string reg;
   ParseSemantics(f->semantic, reg);
   if (Accept(";")) {
+    PopScope();
     program_.functions.push_back(f);
     return;
   }
   if (!Is("{")) {
+    PopScope();
     ErrorHere("'{' expected before " + Describe(Peek()));
     SyncStatement();
     return;
   }
-  type_names_.emplace_back();
   f->body = ParseBlock();
-  type_names_.pop_back();
+  PopScope();
   program_.functions.push_back(f);
 }
 
@@ -490,10 +622,21 @@ void Parser::ParseGlobalDeclaration() {
         ErrorHere("a type name expected in typedef");
         break;
       }
-      const std::string name = Next().text;
-      DeclareTypeName(name, ParseArraySuffix(type, nullptr));
+      const Token& name = Next();
+      DeclareTypeName(name.text, name.location, ParseArraySuffix(type, nullptr));
     } while (Accept(","));
     if (!Expect(";")) SyncStatement();
+    return;
+  }
+  if (IsWord("cbuffer") && Peek(1).kind == TokenKind::kIdentifier) {
+    ParseConstantBuffer();
+    return;
+  }
+  if (IsWord("tbuffer") && Peek(1).kind == TokenKind::kIdentifier) {
+    Error(Peek().location, "tbuffer is not a Direct3D 9 construct");
+    Next();
+    Next();
+    SkipBalanced("{", "}");
     return;
   }
   const int flags = ParseModifiers();
@@ -512,6 +655,41 @@ void Parser::ParseGlobalDeclaration() {
   std::vector<VarDecl*> vars = ParseVariables(type, flags, true);
   for (VarDecl* v : vars) program_.globals.push_back(v);
   if (!Expect(";")) SyncStatement();
+}
+
+// cbuffer Name : register(b0) { declarations };  Its members are the
+// effect's parameters, as if declared outside.
+void Parser::ParseConstantBuffer() {
+  Next();
+  Next();
+  std::string semantic, reg;
+  ParseSemantics(semantic, reg);
+  if (!Expect("{")) {
+    SyncStatement();
+    return;
+  }
+  in_cbuffer_ = true;
+  while (!AtEnd() && !Is("}")) {
+    const std::size_t start = pos_;
+    panic_ = false;
+    const SourceLocation location = Peek().location;
+    const int flags = ParseModifiers();
+    const Type* type = ParseType();
+    if (!type) {
+      ErrorHere("a declaration expected before " + Describe(Peek()));
+      SyncStatement();
+    } else if (flags & kStatic) {
+      Error(location, "a cbuffer holds no static variables");
+      SyncStatement();
+    } else if (!(type->type_class == TypeClass::kStruct && Accept(";"))) {
+      for (VarDecl* v : ParseVariables(type, flags, true)) program_.globals.push_back(v);
+      if (!Expect(";")) SyncStatement();
+    }
+    if (pos_ == start) Next();
+  }
+  in_cbuffer_ = false;
+  Expect("}");
+  Accept(";");
 }
 
 void Parser::ParseTopLevel() {

@@ -192,7 +192,7 @@ class Preprocessor {
     } else if (d == "include") {
       ReportError(diagnostics_, name.location, "#include is not supported: an effect is one self-contained text");
     } else if (d == "pragma") {
-      ReportWarning(diagnostics_, name.location, "#pragma ignored");
+      Pragma(line);
     } else if (d == "error") {
       std::string message;
       for (std::size_t i = 1; i < line.size(); ++i) message += (i > 1 ? " " : "") + line[i].text;
@@ -212,6 +212,25 @@ class Preprocessor {
     } else {
       ReportError(diagnostics_, name.location, "unknown directive #" + d);
     }
+  }
+
+  // pack_matrix goes on to the parser; warning and def change nothing
+  // here; others are ignored with a warning.
+  void Pragma(const std::vector<Token>& line) {
+    const std::string what = line.size() > 1 && line[1].kind == TokenKind::kIdentifier ? line[1].text : "";
+    if (what == "pack_matrix") {
+      if (line.size() == 5 && IsPunct(line[2], "(") && IsPunct(line[4], ")") &&
+          (IsIdentifier(line[3], "row_major") || IsIdentifier(line[3], "column_major"))) {
+        Token pragma = line[3];
+        pragma.kind = TokenKind::kPragma;
+        if (Active()) output_.push_back(pragma);
+      } else {
+        ReportWarning(diagnostics_, line[1].location, "#pragma pack_matrix needs (row_major) or (column_major)");
+      }
+      return;
+    }
+    if (what == "warning" || what == "def" || what == "once") return;
+    ReportWarning(diagnostics_, line[0].location, "#pragma " + what + " ignored");
   }
 
   void DefineFrom(const std::vector<Token>& line) {

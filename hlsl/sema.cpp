@@ -2,6 +2,7 @@
 // techniques' compile expressions.
 #include "hlsl/sema.h"
 
+#include <algorithm>
 #include <functional>
 #include <set>
 
@@ -22,7 +23,12 @@ VarDecl* Sema::Lookup(const std::string& name) const {
     if (found != it->end()) return found->second;
   }
   auto found = globals_.find(name);
-  return found == globals_.end() ? nullptr : found->second;
+  return found == globals_.end() || found->second->order >= visible_order_ ? nullptr : found->second;
+}
+
+bool Sema::Visible(const FunctionDecl* f) const {
+  auto found = first_order_.find(f);
+  return std::min(f->order, found != first_order_.end() ? found->second : f->order) <= visible_order_;
 }
 
 void Sema::DeclareLocal(VarDecl* v) {
@@ -133,8 +139,11 @@ void CollectCalls(const Stmt* s, std::set<FunctionDecl*>& out) {
 void Sema::Run() {
   // Globals: every non-static global is a uniform parameter of the effect.
   for (VarDecl* v : program_.globals) {
+    if ((v->flags & kStatic) && (v->flags & (kUniform | kExtern | kShared)))
+      Error(v->location, "'" + v->name + "': static cannot go with uniform, extern or shared");
     if (!(v->flags & kStatic)) v->flags |= kUniform;
     if (globals_.count(v->name)) Error(v->location, "'" + v->name + "' is declared twice");
+    visible_order_ = v->order;
     if (v->type->type_class == TypeClass::kVoid) Error(v->location, "a variable cannot be void");
     if (v->init) {
       if (v->init->kind == ExprKind::kSamplerState) {
@@ -154,6 +163,7 @@ void Sema::Run() {
     }
     globals_[v->name] = v;
   }
+  visible_order_ = 1 << 30;
   // Annotation values are constants of their declared types.
   auto check_annotations = [&](std::vector<Annotation>& list) {
     for (Annotation& a : list) {
@@ -172,16 +182,22 @@ void Sema::Run() {
     for (FunctionDecl* g : program_.functions) {
       if (g == f || g->name != f->name || !SameSignature(f, g)) continue;
       if (f->body && g->body && g < f) Error(f->location, "'" + f->name + "' is defined twice");
-      if (!f->body && g->body) f->definition = g;
+      if (!f->body && g->body) {
+        f->definition = g;
+        auto [at, added] = first_order_.emplace(g, f->order);
+        if (!added) at->second = std::min(at->second, f->order);
+      }
     }
     if (FindIntrinsic(f->name) >= 0) Warning(f->location, "'" + f->name + "' hides the intrinsic of that name");
   }
   for (FunctionDecl* f : program_.functions) {
     if (!f->body) continue;
     function_ = f;
+    visible_order_ = f->order;
     scopes_.assign(1, {});
     for (VarDecl* p : f->params) {
       if (p->type->type_class == TypeClass::kVoid) Error(p->location, "a parameter cannot be void");
+      if (p->flags & (kStatic | kExtern | kShared)) Error(p->location, "a parameter cannot be static, extern or shared");
       if (p->init) CheckInitializer(&p->init, p->type);
       DeclareLocal(p);
     }
@@ -190,6 +206,7 @@ void Sema::Run() {
     scopes_.clear();
   }
   function_ = nullptr;
+  visible_order_ = 1 << 30;
   // No recursion: every function is inlined.
   std::map<FunctionDecl*, std::set<FunctionDecl*>> calls;
   for (FunctionDecl* f : program_.functions)

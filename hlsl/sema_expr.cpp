@@ -303,6 +303,8 @@ const Type* Sema::Check(Expr* e) {
       }
       if (bad) break;
       std::vector<FunctionDecl*> candidates = FindFunctions(program_, e->text);
+      candidates.erase(std::remove_if(candidates.begin(), candidates.end(), [&](const FunctionDecl* f) { return !Visible(f); }),
+                       candidates.end());
       const int intrinsic = FindIntrinsic(e->text);
       if (candidates.empty() && intrinsic >= 0) {
         IntrinsicSignature sig = ResolveIntrinsic(static_cast<Intrinsic>(intrinsic), arg_types, types_);

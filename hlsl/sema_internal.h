@@ -38,6 +38,11 @@ class Sema {
   std::map<std::string, VarDecl*> globals_;
   std::vector<std::map<std::string, VarDecl*>> scopes_;
   FunctionDecl* function_ = nullptr;
+  // Only what is declared before the function or variable being checked
+  // can be named: globals and functions with a smaller order.
+  int visible_order_ = 1 << 30;
+  std::map<const FunctionDecl*, int> first_order_;  // a definition's first declaration (its prototype's)
+  bool Visible(const FunctionDecl* f) const;
   int loop_depth_ = 0;
   int expr_depth_ = 0;
 };

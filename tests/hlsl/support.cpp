@@ -1,5 +1,6 @@
 #include "support.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -16,7 +17,7 @@ std::string ReadTestFile(const std::string& relative_path) {
 
 PixelRun RunPixel(const std::string& source, const std::string& entry, const std::string& profile,
                   const std::map<std::string, Float4>& inputs, const std::map<std::string, std::vector<float>>& parameters,
-                  TextureSource* textures) {
+                  TextureSource* textures, const std::map<int, Float4>& registers) {
   PixelRun run;
   const ShaderCompileResult r = CompileShader(source, entry, profile, "test.fx");
   if (!r.log.ok || r.effect.shaders.empty()) {
@@ -33,7 +34,16 @@ PixelRun RunPixel(const std::string& source, const std::string& entry, const std
     auto found = inputs.find(s.name + std::to_string(s.index));
     in.push_back(found != inputs.end() ? found->second : Float4{0, 0, 0, 0});
   }
-  const ShaderRunResult result = RunShader(ir, InterpreterUniforms(shader, values), in, 1, textures);
+  UniformValues uniforms = InterpreterUniforms(shader, values);
+  if (!registers.empty()) {
+    for (const ConstantBinding& b : shader.constants)
+      for (int r = 0; r < b.register_count; ++r) {
+        auto found = registers.find(b.first_register + r);
+        uniforms[b.uniform].resize(std::max<std::size_t>(uniforms[b.uniform].size(), r + 1));
+        uniforms[b.uniform][r] = found != registers.end() ? found->second : Float4{0, 0, 0, 0};
+      }
+  }
+  const ShaderRunResult result = RunShader(ir, uniforms, in, 1, textures);
   for (std::size_t i = 0; i < ir.outputs.size(); ++i)
     if ((ir.outputs[i].name == "COLOR" && ir.outputs[i].index == 0) || (ir.outputs[i].name == "POSITION" && ir.outputs.size() == 1))
       run.color = result.outputs[i];
