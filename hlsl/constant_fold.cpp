@@ -85,84 +85,12 @@ class Folder {
 
   bool Unary(const Expr* e, ConstantValue& out, int depth) {
     ConstantValue a;
-    if (!Fold(e->a, a, depth + 1)) return false;
-    switch (e->op) {
-      case Op::kPlus: out = a.base == BaseType::kBool ? Int(a.i, BaseType::kInt) : a; return true;
-      case Op::kNeg:
-        out = a.base == BaseType::kFloat ? Float(-a.f) : Int(-a.i, a.base == BaseType::kBool ? BaseType::kInt : a.base);
-        return true;
-      case Op::kNot: out = Int(a.AsDouble() == 0, BaseType::kBool); return true;
-      case Op::kBitNot:
-        if (a.base == BaseType::kFloat) return false;
-        out = Int(~a.i, a.base == BaseType::kUint ? BaseType::kUint : BaseType::kInt);
-        return true;
-      default: return false;
-    }
+    return Fold(e->a, a, depth + 1) && FoldUnaryOp(e->op, a, out);
   }
 
   bool Binary(const Expr* e, ConstantValue& out, int depth) {
     ConstantValue a, b;
-    if (!Fold(e->a, a, depth + 1) || !Fold(e->b, b, depth + 1)) return false;
-    const Op op = e->op;
-    if (op == Op::kLogicalAnd || op == Op::kLogicalOr) {
-      const bool x = a.AsDouble() != 0, y = b.AsDouble() != 0;
-      out = Int(op == Op::kLogicalAnd ? (x && y) : (x || y), BaseType::kBool);
-      return true;
-    }
-    BaseType base = BaseType::kInt;
-    if (a.base == BaseType::kFloat || b.base == BaseType::kFloat) base = BaseType::kFloat;
-    else if (a.base == BaseType::kUint || b.base == BaseType::kUint) base = BaseType::kUint;
-    if (base == BaseType::kFloat) {
-      const double x = static_cast<float>(a.AsDouble()), y = static_cast<float>(b.AsDouble());
-      switch (op) {
-        case Op::kAdd: out = Float(x + y); return true;
-        case Op::kSub: out = Float(x - y); return true;
-        case Op::kMul: out = Float(x * y); return true;
-        case Op::kDiv: case Op::kMod:
-          if (y == 0) {
-            error_ = "division by zero";
-            return false;
-          }
-          out = Float(op == Op::kDiv ? x / y : std::fmod(x, y));
-          return true;
-        case Op::kLess: out = Int(x < y, BaseType::kBool); return true;
-        case Op::kGreater: out = Int(x > y, BaseType::kBool); return true;
-        case Op::kLessEqual: out = Int(x <= y, BaseType::kBool); return true;
-        case Op::kGreaterEqual: out = Int(x >= y, BaseType::kBool); return true;
-        case Op::kEqual: out = Int(x == y, BaseType::kBool); return true;
-        case Op::kNotEqual: out = Int(x != y, BaseType::kBool); return true;
-        default: return false;  // bitwise operators need integers
-      }
-    }
-    const std::int64_t x = Wrap(a.i, base), y = Wrap(b.i, base);
-    const bool is_unsigned = base == BaseType::kUint;
-    switch (op) {
-      case Op::kAdd: out = Int(x + y, base); return true;
-      case Op::kSub: out = Int(x - y, base); return true;
-      case Op::kMul: out = Int(static_cast<std::int64_t>(static_cast<std::uint64_t>(x) * static_cast<std::uint64_t>(y)), base); return true;
-      case Op::kDiv: case Op::kMod:
-        if (y == 0) {
-          error_ = "division by zero";
-          return false;
-        }
-        if (!is_unsigned && x == INT32_MIN && y == -1) out = Int(op == Op::kDiv ? x : 0, base);
-        else out = Int(op == Op::kDiv ? x / y : x % y, base);
-        return true;
-      case Op::kShl: out = Int(static_cast<std::int64_t>(static_cast<std::uint32_t>(x) << (y & 31)), base); return true;
-      case Op::kShr:
-        out = Int(is_unsigned ? static_cast<std::int64_t>(static_cast<std::uint32_t>(x) >> (y & 31)) : (x >> (y & 31)), base);
-        return true;
-      case Op::kBitAnd: out = Int(x & y, base); return true;
-      case Op::kBitOr: out = Int(x | y, base); return true;
-      case Op::kBitXor: out = Int(x ^ y, base); return true;
-      case Op::kLess: out = Int(x < y, BaseType::kBool); return true;
-      case Op::kGreater: out = Int(x > y, BaseType::kBool); return true;
-      case Op::kLessEqual: out = Int(x <= y, BaseType::kBool); return true;
-      case Op::kGreaterEqual: out = Int(x >= y, BaseType::kBool); return true;
-      case Op::kEqual: out = Int(x == y, BaseType::kBool); return true;
-      case Op::kNotEqual: out = Int(x != y, BaseType::kBool); return true;
-      default: return false;
-    }
+    return Fold(e->a, a, depth + 1) && Fold(e->b, b, depth + 1) && FoldBinaryOp(e->op, a, b, out, error_);
   }
 
   const ConstantResolver& resolve_;
@@ -171,6 +99,83 @@ class Folder {
 };
 
 }  // namespace
+
+bool FoldUnaryOp(Op op, const ConstantValue& a, ConstantValue& out) {
+  switch (op) {
+    case Op::kPlus: out = a.base == BaseType::kBool ? Int(a.i, BaseType::kInt) : a; return true;
+    case Op::kNeg:
+      out = a.base == BaseType::kFloat ? Float(-a.f) : Int(-a.i, a.base == BaseType::kBool ? BaseType::kInt : a.base);
+      return true;
+    case Op::kNot: out = Int(a.AsDouble() == 0, BaseType::kBool); return true;
+    case Op::kBitNot:
+      if (a.base == BaseType::kFloat) return false;
+      out = Int(~a.i, a.base == BaseType::kUint ? BaseType::kUint : BaseType::kInt);
+      return true;
+    default: return false;
+  }
+}
+
+bool FoldBinaryOp(Op op, const ConstantValue& a, const ConstantValue& b, ConstantValue& out, std::string& error) {
+  if (op == Op::kLogicalAnd || op == Op::kLogicalOr) {
+    const bool x = a.AsDouble() != 0, y = b.AsDouble() != 0;
+    out = Int(op == Op::kLogicalAnd ? (x && y) : (x || y), BaseType::kBool);
+    return true;
+  }
+  BaseType base = BaseType::kInt;
+  if (a.base == BaseType::kFloat || b.base == BaseType::kFloat) base = BaseType::kFloat;
+  else if (a.base == BaseType::kUint || b.base == BaseType::kUint) base = BaseType::kUint;
+  if (base == BaseType::kFloat) {
+    const double x = static_cast<float>(a.AsDouble()), y = static_cast<float>(b.AsDouble());
+    switch (op) {
+      case Op::kAdd: out = Float(x + y); return true;
+      case Op::kSub: out = Float(x - y); return true;
+      case Op::kMul: out = Float(x * y); return true;
+      case Op::kDiv: case Op::kMod:
+        if (y == 0) {
+          error = "division by zero";
+          return false;
+        }
+        out = Float(op == Op::kDiv ? x / y : std::fmod(x, y));
+        return true;
+      case Op::kLess: out = Int(x < y, BaseType::kBool); return true;
+      case Op::kGreater: out = Int(x > y, BaseType::kBool); return true;
+      case Op::kLessEqual: out = Int(x <= y, BaseType::kBool); return true;
+      case Op::kGreaterEqual: out = Int(x >= y, BaseType::kBool); return true;
+      case Op::kEqual: out = Int(x == y, BaseType::kBool); return true;
+      case Op::kNotEqual: out = Int(x != y, BaseType::kBool); return true;
+      default: return false;  // bitwise operators need integers
+    }
+  }
+  const std::int64_t x = Wrap(a.i, base), y = Wrap(b.i, base);
+  const bool is_unsigned = base == BaseType::kUint;
+  switch (op) {
+    case Op::kAdd: out = Int(x + y, base); return true;
+    case Op::kSub: out = Int(x - y, base); return true;
+    case Op::kMul: out = Int(static_cast<std::int64_t>(static_cast<std::uint64_t>(x) * static_cast<std::uint64_t>(y)), base); return true;
+    case Op::kDiv: case Op::kMod:
+      if (y == 0) {
+        error = "division by zero";
+        return false;
+      }
+      if (!is_unsigned && x == INT32_MIN && y == -1) out = Int(op == Op::kDiv ? x : 0, base);
+      else out = Int(op == Op::kDiv ? x / y : x % y, base);
+      return true;
+    case Op::kShl: out = Int(static_cast<std::int64_t>(static_cast<std::uint32_t>(x) << (y & 31)), base); return true;
+    case Op::kShr:
+      out = Int(is_unsigned ? static_cast<std::int64_t>(static_cast<std::uint32_t>(x) >> (y & 31)) : (x >> (y & 31)), base);
+      return true;
+    case Op::kBitAnd: out = Int(x & y, base); return true;
+    case Op::kBitOr: out = Int(x | y, base); return true;
+    case Op::kBitXor: out = Int(x ^ y, base); return true;
+    case Op::kLess: out = Int(x < y, BaseType::kBool); return true;
+    case Op::kGreater: out = Int(x > y, BaseType::kBool); return true;
+    case Op::kLessEqual: out = Int(x <= y, BaseType::kBool); return true;
+    case Op::kGreaterEqual: out = Int(x >= y, BaseType::kBool); return true;
+    case Op::kEqual: out = Int(x == y, BaseType::kBool); return true;
+    case Op::kNotEqual: out = Int(x != y, BaseType::kBool); return true;
+    default: return false;
+  }
+}
 
 ConstantValue ConvertConstant(const ConstantValue& v, BaseType to) {
   if (to == BaseType::kFloat) return Float(v.AsDouble());

@@ -28,6 +28,10 @@ using ConstantResolver = std::function<const VarDecl*(const std::string& name)>;
 // an error of the program (a division by zero), else stays empty.
 bool FoldConstant(const Expr* e, const ConstantResolver& resolve, ConstantValue& out, std::string& error);
 
+// One operator on constants; a division by zero is an error.
+bool FoldUnaryOp(Op op, const ConstantValue& a, ConstantValue& out);
+bool FoldBinaryOp(Op op, const ConstantValue& a, const ConstantValue& b, ConstantValue& out, std::string& error);
+
 // A value converted to a scalar base type, as a cast does.
 ConstantValue ConvertConstant(const ConstantValue& v, BaseType to);
 

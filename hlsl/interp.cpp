@@ -78,7 +78,9 @@ struct Machine {
     Float4 raw{0, 0, 0, 0};
     switch (o.kind) {
       case OperandKind::kTemp: raw = temps[o.index * lanes + lane]; break;
-      case OperandKind::kLiteral: raw = {o.literal[0], o.literal[1], o.literal[2], o.literal[3]}; break;
+      case OperandKind::kLiteral:
+        for (int c = 0; c < 4; ++c) raw[c] = static_cast<float>(o.literal[c]);
+        break;
       case OperandKind::kUniform:
         if (o.index < static_cast<int>(uniforms.size()) && o.offset < static_cast<int>(uniforms[o.index].size()))
           raw = uniforms[o.index][o.offset];

@@ -64,8 +64,9 @@ const Type* CommonType(const Type* a, const Type* b, TypeTable& types, bool& tru
   truncated = false;
   if (!IsNumeric(a) || !IsNumeric(b)) return nullptr;
   const BaseType base = CommonBase(a->base, b->base);
-  if (IsScalar(a)) return types.WithBase(b, base);
-  if (IsScalar(b)) return types.WithBase(a, base);
+  // One component (a scalar, float1, float1x1) goes with any shape.
+  if (ComponentCount(a) == 1 && (ComponentCount(b) > 1 || IsScalar(a))) return types.WithBase(b, base);
+  if (ComponentCount(b) == 1) return types.WithBase(a, base);
   if (IsVector(a) && IsVector(b)) {
     truncated = a->cols != b->cols;
     return types.Vector(base, std::min(a->cols, b->cols));
@@ -74,9 +75,12 @@ const Type* CommonType(const Type* a, const Type* b, TypeTable& types, bool& tru
     truncated = a->rows != b->rows || a->cols != b->cols;
     return types.Matrix(base, std::min(a->rows, b->rows), std::min(a->cols, b->cols));
   }
-  // A vector with a matrix of as many components.
-  if (ComponentCount(a) == ComponentCount(b)) return types.WithBase(IsMatrix(a) ? a : b, base);
-  return nullptr;
+  // A vector with a matrix of one row or one column: as two vectors.
+  const Type* m = IsMatrix(a) ? a : b;
+  const Type* v = IsMatrix(a) ? b : a;
+  if (m->rows != 1 && m->cols != 1) return nullptr;
+  truncated = ComponentCount(m) != v->cols;
+  return types.Vector(base, std::min(ComponentCount(m), v->cols));
 }
 
 IntrinsicSignature ResolveIntrinsic(Intrinsic intrinsic, const std::vector<const Type*>& args, TypeTable& types) {

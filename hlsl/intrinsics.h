@@ -44,8 +44,10 @@ struct IntrinsicSignature {
 IntrinsicSignature ResolveIntrinsic(Intrinsic intrinsic, const std::vector<const Type*>& args, TypeTable& types);
 
 // The shape two numeric types combine to (component-wise operations);
-// null when they do not combine. `truncated` tells that a vector or matrix
-// lost components.
+// null when they do not combine. One component goes with any shape,
+// vectors and matrices combine with their own kind (the smaller size), a
+// vector with a matrix only of one row or column. `truncated` tells that
+// a vector or matrix lost components.
 const Type* CommonType(const Type* a, const Type* b, TypeTable& types, bool& truncated);
 BaseType CommonBase(BaseType a, BaseType b);
 

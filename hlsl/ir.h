@@ -59,14 +59,21 @@ struct Operand {
   std::uint8_t width = 4;  // meaningful components (for the lowering)
   bool negate = false;
   bool absolute = false;   // |x|, applied before negate
-  float literal[4] = {0, 0, 0, 0};  // kLiteral: the component values (swizzle applied)
+  // kLiteral: the component values (swizzle applied). Doubles, so that an
+  // integer constant keeps all its 32 bits while it is folded; a float
+  // value is always a float's.
+  double literal[4] = {0, 0, 0, 0};
 };
 
 Operand Literal(float x, float y, float z, float w, int width);
 Operand LiteralScalar(float x);
+// An integer constant, exactly.
+Operand LiteralInteger(double x);
 bool IsLiteral(const Operand& o);
 // Component `c` of a literal with its modifiers applied.
 float LiteralComponent(const Operand& o, int c);
+// The same exactly (an integer constant's full value).
+double LiteralValue(const Operand& o, int c);
 // `o` seen through `swizzle` (component i of the result = component
 // swizzle[i] of o).
 Operand Swizzled(const Operand& o, const int* swizzle, int count);

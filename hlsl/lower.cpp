@@ -136,7 +136,8 @@ void Lowerer::LowerStatement(const Stmt* s) {
       for (const Stmt* child : s->body) LowerStatement(child);
       return;
     case StmtKind::kDecl:
-      for (const VarDecl* v : s->decls) Bind(v->id, v->init ? LowerInitializer(v->init, v->type) : ZeroValue(v->type));
+      for (const VarDecl* v : s->decls)
+        if (!(v->flags & kStatic)) Bind(v->id, v->init ? LowerInitializer(v->init, v->type) : ZeroValue(v->type));
       return;
     case StmtKind::kExpr:
       LowerExpr(s->expr);
@@ -230,6 +231,17 @@ void CollectAssigned(const Expr* e, std::set<int>& out, std::set<const FunctionD
   CollectAssigned(e->b, out, seen);
   CollectAssigned(e->c, out, seen);
   for (const Expr* arg : e->args) CollectAssigned(arg, out, seen);
+}
+
+// The static locals of a statement: they live as long as the shader runs.
+void CollectStaticLocals(const Stmt* s, std::vector<const VarDecl*>& out) {
+  if (!s) return;
+  for (const VarDecl* v : s->decls)
+    if (v->flags & kStatic) out.push_back(v);
+  for (const Stmt* c : s->body) CollectStaticLocals(c, out);
+  CollectStaticLocals(s->init, out);
+  CollectStaticLocals(s->then, out);
+  CollectStaticLocals(s->otherwise, out);
 }
 
 bool ContainsReturn(const Stmt* s) {
@@ -557,6 +569,9 @@ bool Lowerer::Run() {
   for (const VarDecl* v : request_.program->globals)
     if ((v->flags & kStatic) && FlatComponentCount(v->type) > 0)
       Bind(v->id, v->init ? LowerInitializer(v->init, v->type) : ZeroValue(v->type));
+  std::vector<const VarDecl*> static_locals;
+  for (const FunctionDecl* g : request_.program->functions) CollectStaticLocals(g->body, static_locals);
+  for (const VarDecl* v : static_locals) Bind(v->id, v->init ? LowerInitializer(v->init, v->type) : ZeroValue(v->type));
   std::size_t next_arg = 0;
   bool inputs_ok = true;
   for (const VarDecl* p : f->params) {

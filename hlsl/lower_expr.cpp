@@ -2,6 +2,7 @@
 // uniforms, assignment targets and calls of user functions.
 #include <cmath>
 
+#include "hlsl/constant_fold.h"
 #include "hlsl/lower_internal.h"
 
 namespace hlsl {
@@ -90,6 +91,22 @@ Value Lowerer::SelectValue(const Operand& cond, const Value& a, const Value& b) 
 
 Operand Lowerer::BaseConvert(const Operand& o, BaseType from, BaseType to) {
   if (from == to) return o;
+  if (IsLiteral(o) && to != BaseType::kBool) {
+    // Constants exactly: integers wrap to 32 bits, floats round to floats.
+    if (to == BaseType::kFloat) {
+      Operand r = o;
+      for (int c = 0; c < 4; ++c) r.literal[c] = static_cast<float>(r.literal[c]);
+      return r;
+    }
+    if (from != BaseType::kFloat) return WrapInteger(o, to);
+    // Floats beyond the integers' range stop at its ends.
+    Operand r = o;
+    const double hi = to == BaseType::kUint ? 4294967295.0 : 2147483647.0;
+    for (int c = 0; c < 4; ++c) r.literal[c] = std::clamp(std::trunc(LiteralValue(o, c)), -2147483648.0, hi);
+    r.negate = r.absolute = false;
+    for (int c = 0; c < 4; ++c) r.swizzle[c] = static_cast<std::uint8_t>(c);
+    return WrapInteger(r, to);
+  }
   if (to == BaseType::kBool) return ToBool(o);
   if ((to == BaseType::kInt || to == BaseType::kUint) && from == BaseType::kFloat) return Trunc(o);
   return o;
@@ -161,7 +178,7 @@ Value Lowerer::ConvertValue(const Value& v, const Type* to) {
     return out;
   }
   if (IsNumeric(from) && IsNumeric(to) && !IsMatrix(from) && !IsMatrix(to)) {
-    Operand o = IsScalar(from) ? Broadcast(v.parts[0], to->cols) : v.parts[0];
+    Operand o = from->cols == 1 ? Broadcast(v.parts[0], to->cols) : v.parts[0];
     o.width = static_cast<std::uint8_t>(to->cols);
     return LeafValue(to, BaseConvert(o, from->base, to->base));
   }
@@ -520,7 +537,8 @@ Value Lowerer::WritePath(const Value& root, const std::vector<Access>& path, std
       return out;
     }
     case Access::kSwizzle: {
-      const Value current = ReadPath(root, path, at, type);
+      // What this swizzle sees, with the rest of the path written into it.
+      const Value current = ReadPath(root, {a}, 0, type);
       const Value written = WritePath(current, path, at + 1, v);
       const Operand w = written.parts.empty() ? LiteralScalar(0) : Broadcast(written.parts[0], a.count);
       if (IsMatrix(type)) {
@@ -560,9 +578,58 @@ void Lowerer::StoreLValue(const LValue& target, const Value& v) {
 
 // --- expressions
 
+namespace {
+
+ConstantValue IntegerConstant(double v, BaseType base) {
+  ConstantValue c;
+  c.base = base == BaseType::kFloat ? BaseType::kInt : base;
+  c.i = static_cast<std::int64_t>(v);
+  return c;
+}
+
+}  // namespace
+
+Operand Lowerer::WrapInteger(const Operand& literal, BaseType base) {
+  if (!IsIntegral(base)) return literal;
+  Operand r = Literal(0, 0, 0, 0, literal.width);
+  for (int c = 0; c < 4; ++c) {
+    const double v = std::trunc(LiteralValue(literal, c));
+    const std::int64_t i = !(v == v) ? 0 : v < -9.0e18 ? INT64_MIN : v > 9.0e18 ? INT64_MAX : static_cast<std::int64_t>(v);
+    const auto bits = static_cast<std::uint32_t>(i);
+    r.literal[c] = base == BaseType::kBool ? (i != 0) : base == BaseType::kUint ? static_cast<double>(bits) : static_cast<std::int32_t>(bits);
+  }
+  return r;
+}
+
+bool Lowerer::FoldIntegers(Op op, const Operand& x, const Operand& y, int width, BaseType base, Operand& out) {
+  if (!IsLiteral(x) || !IsLiteral(y)) return false;
+  const Operand bx = Broadcast(x, width), by = Broadcast(y, width);
+  out = Literal(0, 0, 0, 0, width);
+  for (int c = 0; c < width; ++c) {
+    ConstantValue r;
+    std::string error;
+    if (!FoldBinaryOp(op, IntegerConstant(LiteralValue(bx, c), base), IntegerConstant(LiteralValue(by, c), base), r, error)) {
+      if (!error.empty()) Error(location_, error);
+      return error.empty() ? false : true;
+    }
+    out.literal[c] = r.AsDouble();
+  }
+  return true;
+}
+
 Value Lowerer::Arith(Op op, const Value& a, const Value& b, const Type* operand_type) {
   const bool integer = operand_type && IsIntegral(operand_type->base);
   auto leaf = [&](const Operand& x, const Operand& y, int width) -> Operand {
+    if ((op == Op::kDiv || op == Op::kMod) && IsLiteral(y)) {
+      const Operand by = Broadcast(y, width);
+      for (int c = 0; c < width; ++c)
+        if (LiteralValue(by, c) == 0) {
+          Error(location_, "division by zero");
+          return Literal(0, 0, 0, 0, width);
+        }
+    }
+    Operand folded;
+    if (integer && FoldIntegers(op, x, y, width, operand_type->base, folded)) return folded;
     switch (op) {
       case Op::kAdd: return Emit(IrOp::kAdd, width, x, y);
       case Op::kSub: return Emit(IrOp::kAdd, width, x, Negated(y));
@@ -580,26 +647,9 @@ Value Lowerer::Arith(Op op, const Value& a, const Value& b, const Type* operand_
       case Op::kNotEqual: return Not(Equal(x, y, width));
       case Op::kLogicalAnd: return Emit(IrOp::kMul, width, x, y);
       case Op::kLogicalOr: return Emit(IrOp::kMax, width, x, y);
-      default: {
-        if (!IsLiteral(x) || !IsLiteral(y)) {
-          Error(location_, "bitwise operators need constant operands: Direct3D 9 shaders have no integer arithmetic");
-          return Literal(0, 0, 0, 0, width);
-        }
-        float r[4] = {0, 0, 0, 0};
-        const Operand bx = Broadcast(x, width), by = Broadcast(y, width);
-        for (int c = 0; c < width; ++c) {
-          const auto p = static_cast<std::int64_t>(LiteralComponent(bx, c));
-          const auto q = static_cast<std::int64_t>(LiteralComponent(by, c));
-          std::int64_t v = 0;
-          if (op == Op::kBitAnd) v = p & q;
-          else if (op == Op::kBitOr) v = p | q;
-          else if (op == Op::kBitXor) v = p ^ q;
-          else if (op == Op::kShl) v = (q < 0 || q > 31) ? 0 : static_cast<std::int64_t>(static_cast<std::uint32_t>(p) << q);
-          else if (op == Op::kShr) v = (q < 0 || q > 31) ? 0 : (p >> q);
-          r[c] = static_cast<float>(v);
-        }
-        return Literal(r[0], r[1], r[2], r[3], width);
-      }
+      default:
+        Error(location_, "bitwise operators need constant operands: Direct3D 9 shaders have no integer arithmetic");
+        return Literal(0, 0, 0, 0, width);
     }
   };
   return MapLeaves(a, b, leaf);
@@ -664,7 +714,9 @@ Value Lowerer::LowerExpr(const Expr* e) {
   Value result;
   const Type* type = e->type;
   switch (e->kind) {
-    case ExprKind::kIntLiteral: result = LeafValue(type, LiteralScalar(static_cast<float>(e->int_value))); break;
+    case ExprKind::kIntLiteral:
+      result = LeafValue(type, WrapInteger(LiteralInteger(static_cast<double>(e->int_value)), type ? type->base : BaseType::kInt));
+      break;
     case ExprKind::kFloatLiteral: result = LeafValue(type, LiteralScalar(static_cast<float>(e->float_value))); break;
     case ExprKind::kBoolLiteral: result = LeafValue(type, LiteralScalar(e->int_value ? 1.0f : 0.0f)); break;
     case ExprKind::kName:
@@ -686,8 +738,12 @@ Value Lowerer::LowerExpr(const Expr* e) {
         break;
       }
       const Value a = LowerExpr(e->a);
+      const bool integer = IsNumeric(type) && IsIntegral(type->base);
       if (e->op == Op::kNeg) {
-        result = MapLeaves(a, a, [&](const Operand& x, const Operand&, int) { return Negated(x); });
+        // An integer constant wraps round: -1u is 4294967295.
+        result = MapLeaves(a, a, [&](const Operand& x, const Operand&, int) {
+          return integer && IsLiteral(x) ? WrapInteger(Negated(x), type->base) : Negated(x);
+        });
       } else if (e->op == Op::kNot) {
         result = MapLeaves(a, a, [&](const Operand& x, const Operand&, int) { return Not(ToBool(x)); });
       } else if (e->op == Op::kBitNot) {
@@ -696,9 +752,9 @@ Value Lowerer::LowerExpr(const Expr* e) {
             Error(location_, "bitwise operators need constant operands: Direct3D 9 shaders have no integer arithmetic");
             return Literal(0, 0, 0, 0, width);
           }
-          float r[4];
-          for (int c = 0; c < 4; ++c) r[c] = static_cast<float>(~static_cast<std::int64_t>(LiteralComponent(x, c)));
-          return Literal(r[0], r[1], r[2], r[3], width);
+          Operand r = Literal(0, 0, 0, 0, width);
+          for (int c = 0; c < 4; ++c) r.literal[c] = static_cast<double>(~static_cast<std::int64_t>(LiteralValue(x, c)));
+          return WrapInteger(r, type->base);
         });
       } else {
         result = a;
@@ -727,8 +783,12 @@ Value Lowerer::LowerExpr(const Expr* e) {
       if (IsScalar(e->a->type)) {
         result = SelectValue(c.parts[0], a, b);
       } else {
+        // Per component: the condition's rows go with the branches' rows.
+        const Value rows = IsMatrix(c.type) ? MatrixRows(c) : c;
+        std::size_t row = 0;
         result = MapLeaves(a, b, [&](const Operand& x, const Operand& y, int width) {
-          return Emit(IrOp::kCmp, width, Negated(c.parts[0]), y, x);
+          const Operand& pick = rows.parts[std::min(row++, rows.parts.size() - 1)];
+          return Emit(IrOp::kCmp, width, Negated(pick), y, x);
         });
       }
       break;
@@ -761,8 +821,9 @@ Value Lowerer::LowerExpr(const Expr* e) {
       break;
     }
     case ExprKind::kIndex: {
-      const Value base = LowerExpr(e->a);
-      result = IndexValue(base, LowerScalar(e->b), e->a->type);
+      // The index first: what it assigns is seen by the read.
+      const Operand index = LowerScalar(e->b);
+      result = IndexValue(LowerExpr(e->a), index, e->a->type);
       break;
     }
     case ExprKind::kComma:

@@ -105,6 +105,9 @@ class Lowerer {
   bool LoadIndexed(const std::vector<Value>& elements, const Operand& index, Value& out);
   Value CmpValue(const Operand& d, const Value& a, const Value& b);
   Value Arith(Op op, const Value& a, const Value& b, const Type* operand_type);
+  // Integer constants as the language folds them: 32-bit, wrapping round.
+  bool FoldIntegers(Op op, const Operand& x, const Operand& y, int width, BaseType base, Operand& out);
+  Operand WrapInteger(const Operand& literal, BaseType base);
   Operand BaseConvert(const Operand& o, BaseType from, BaseType to);
   Operand Copy(const Operand& o);
   Operand PushFour(IrInst inst);  // an instruction writing a new four-wide temp

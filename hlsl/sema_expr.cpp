@@ -56,6 +56,12 @@ bool ParseSwizzle(const std::string& text, const Type* type, Expr* e) {
 
 }  // namespace
 
+namespace {
+
+bool IsVectorLike(const Type* t) { return IsVector(t) || (IsMatrix(t) && (t->rows == 1 || t->cols == 1)); }
+
+}  // namespace
+
 bool Sema::ConvertCost(const Type* from, const Type* to, int& cost, bool& truncates) const {
   cost = 0;
   truncates = false;
@@ -63,24 +69,18 @@ bool Sema::ConvertCost(const Type* from, const Type* to, int& cost, bool& trunca
   if (IsError(from) || IsError(to)) return true;
   if (IsNumeric(from) && IsNumeric(to)) {
     const int base_cost = from->base != to->base ? 1 : 0;
+    const int n = ComponentCount(from), m = ComponentCount(to);
     if (from->type_class == to->type_class && from->rows == to->rows && from->cols == to->cols) {
       cost = base_cost;
-    } else if (IsScalar(from)) {
-      cost = 2 + base_cost;
-    } else if (IsVector(from) && IsVector(to) && to->cols < from->cols) {
+    } else if (n == 1) {
+      cost = 2 + base_cost;  // one component fills any shape
+    } else if (m == 1 || (IsVector(from) && IsVector(to) && m < n) ||
+               (IsMatrix(from) && IsMatrix(to) && to->rows <= from->rows && to->cols <= from->cols)) {
       cost = 3 + base_cost;
       truncates = true;
-    } else if (IsMatrix(from) && IsMatrix(to) && to->rows <= from->rows && to->cols <= from->cols) {
-      cost = 3 + base_cost;
-      truncates = true;
-    } else if (IsScalar(to)) {
-      cost = 3 + base_cost;
-      truncates = true;
-    } else if (ComponentCount(from) == ComponentCount(to)) {
-      cost = 4 + base_cost;
-    } else if (IsMatrix(from) && IsVector(to) && (from->rows == 1 || from->cols == 1) && to->cols <= ComponentCount(from)) {
-      cost = 4 + base_cost;
-      truncates = to->cols < ComponentCount(from);
+    } else if (IsMatrix(from) != IsMatrix(to) && IsVectorLike(from) && IsVectorLike(to) && m <= n) {
+      cost = 4 + base_cost;  // a vector as a matrix of one row or column, or back
+      truncates = m < n;
     } else {
       return false;
     }
@@ -91,6 +91,21 @@ bool Sema::ConvertCost(const Type* from, const Type* to, int& cost, bool& trunca
     return from->dim == to->dim || from->dim == ObjectDim::kAny || to->dim == ObjectDim::kAny;
   }
   return false;
+}
+
+bool Sema::CastAllowed(const Type* from, const Type* to) const {
+  int cost;
+  bool truncates;
+  if (ConvertCost(from, to, cost, truncates)) return true;
+  if (IsNumeric(from) && IsNumeric(to)) {
+    const int n = ComponentCount(from), m = ComponentCount(to);
+    // Vectors and matrices of as many components, either way.
+    return IsMatrix(from) != IsMatrix(to) && (m == n || (IsVectorLike(from) && IsVectorLike(to) && m <= n));
+  }
+  // Structs and arrays: numbers only, one value fills them, else the
+  // target takes the first of the source's numbers.
+  const int n = FlatComponentCount(from), m = FlatComponentCount(to);
+  return n > 0 && m > 0 && (n == 1 || m <= n);
 }
 
 bool Sema::Convert(Expr** slot, const Type* to, const char* what) {
@@ -278,6 +293,8 @@ const Type* Sema::Check(Expr* e) {
       if (IsNumeric(a) && IsNumeric(b)) {
         bool truncated;
         result = CommonType(a, b, types_, truncated);
+        // A vector condition chooses per component: the result takes its shape too.
+        if (result && !IsScalar(c)) result = CommonType(types_.WithBase(c, result->base), result, types_, truncated);
         if (!result) {
           Error(e->location, "the branches " + TypeName(a) + " and " + TypeName(b) + " do not combine");
           result = types_.Error();
@@ -408,13 +425,7 @@ const Type* Sema::Check(Expr* e) {
       const Type* from = Check(e->a);
       const Type* to = e->target;
       if (IsError(from)) break;
-      int cost;
-      bool truncates;
-      const bool numeric_ok = IsNumeric(from) && IsNumeric(to) &&
-                              (ConvertCost(from, to, cost, truncates) || ComponentCount(to) <= ComponentCount(from));
-      const bool fill_ok = IsScalar(from) && FlatComponentCount(to) > 0;
-      const bool flat_ok = FlatComponentCount(from) > 0 && FlatComponentCount(from) == FlatComponentCount(to);
-      if (!numeric_ok && !fill_ok && !flat_ok && !ConvertCost(from, to, cost, truncates)) {
+      if (!CastAllowed(from, to)) {
         Error(e->location, "cannot cast " + TypeName(from) + " to " + TypeName(to));
         break;
       }

@@ -22,6 +22,7 @@ class Sema {
   // error) when it cannot be converted implicitly.
   bool Convert(Expr** slot, const Type* to, const char* what);
   bool ConvertCost(const Type* from, const Type* to, int& cost, bool& truncates) const;
+  bool CastAllowed(const Type* from, const Type* to) const;  // an explicit cast
   bool CheckInitializer(Expr** slot, const Type* target);
   void CheckLvalue(Expr* e, const char* what);
 
