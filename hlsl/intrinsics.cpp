@@ -13,6 +13,7 @@ const char* const kNames[] = {
     "isfinite", "isinf", "isnan", "ldexp", "length", "lerp", "lit", "log", "log2", "log10", "max", "min", "modf", "mul",
     "noise", "normalize", "pow", "radians", "reflect", "refract", "round", "rsqrt", "saturate", "sign", "sin", "sincos",
     "sinh", "smoothstep", "sqrt", "step", "tan", "tanh", "transpose", "trunc",
+    "D3DCOLORtoUBYTE4", "dst", "fwidth", "mad", "rcp",
     "tex1D", "tex1Dbias", "tex1Dgrad", "tex1Dlod", "tex1Dproj",
     "tex2D", "tex2Dbias", "tex2Dgrad", "tex2Dlod", "tex2Dproj",
     "tex3D", "tex3Dbias", "tex3Dgrad", "tex3Dlod", "tex3Dproj",
@@ -133,7 +134,7 @@ IntrinsicSignature ResolveIntrinsic(Intrinsic intrinsic, const std::vector<const
     case Intrinsic::kExp2: case Intrinsic::kFloor: case Intrinsic::kFrac: case Intrinsic::kLog: case Intrinsic::kLog2:
     case Intrinsic::kLog10: case Intrinsic::kRadians: case Intrinsic::kRound: case Intrinsic::kRsqrt:
     case Intrinsic::kSaturate: case Intrinsic::kSin: case Intrinsic::kSinh: case Intrinsic::kSqrt: case Intrinsic::kTan:
-    case Intrinsic::kTanh: case Intrinsic::kTrunc:
+    case Intrinsic::kTanh: case Intrinsic::kTrunc: case Intrinsic::kFwidth: case Intrinsic::kRcp:
       if (!arity(1, 1) || !numeric_args()) return sig;
       sig.result = componentwise(false);
       return sig;
@@ -162,6 +163,28 @@ IntrinsicSignature ResolveIntrinsic(Intrinsic intrinsic, const std::vector<const
     case Intrinsic::kClamp:
       if (!arity(3, 3) || !numeric_args()) return sig;
       sig.result = componentwise(true);
+      return sig;
+    case Intrinsic::kMad:
+      if (!arity(3, 3) || !numeric_args()) return sig;
+      sig.result = componentwise(true);
+      return sig;
+    case Intrinsic::kD3DColorToUByte4:
+      if (!arity(1, 1) || !numeric_args()) return sig;
+      if (!IsVector(args[0]) || args[0]->cols != 4) {
+        sig.error = "D3DCOLORtoUBYTE4 takes a float4";
+        return sig;
+      }
+      sig.params = {float4};
+      sig.result = types.Vector(BaseType::kInt, 4);
+      return sig;
+    case Intrinsic::kDst:
+      if (!arity(2, 2) || !numeric_args()) return sig;
+      if (IsMatrix(args[0]) || IsMatrix(args[1])) {
+        sig.error = "dst takes vectors";
+        return sig;
+      }
+      sig.params = {float4, float4};
+      sig.result = float4;
       return sig;
     case Intrinsic::kLerp: case Intrinsic::kSmoothstep:
       if (!arity(3, 3) || !numeric_args()) return sig;

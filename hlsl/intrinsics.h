@@ -15,6 +15,7 @@ enum class Intrinsic {
   kIsfinite, kIsinf, kIsnan, kLdexp, kLength, kLerp, kLit, kLog, kLog2, kLog10, kMax, kMin, kModf, kMul,
   kNoise, kNormalize, kPow, kRadians, kReflect, kRefract, kRound, kRsqrt, kSaturate, kSign, kSin, kSincos,
   kSinh, kSmoothstep, kSqrt, kStep, kTan, kTanh, kTranspose, kTrunc,
+  kD3DColorToUByte4, kDst, kFwidth, kMad, kRcp,
   // Texture sampling: dimension x form.
   kTex1D, kTex1DBias, kTex1DGrad, kTex1DLod, kTex1DProj,
   kTex2D, kTex2DBias, kTex2DGrad, kTex2DLod, kTex2DProj,

@@ -677,7 +677,7 @@ Value Lowerer::CallFunction(const FunctionDecl* f, const std::vector<Expr*>& arg
     const bool in = !(p->flags & kOut) || (p->flags & kIn);
     if (i < args.size()) {
       if (p->flags & kOut) ResolveLValue(args[i], targets[i]);
-      values.push_back(in ? LowerExpr(args[i]) : ZeroValue(p->type));
+      values.push_back(in ? ConvertValue(LowerExpr(args[i]), p->type) : ZeroValue(p->type));
     } else {
       values.push_back(p->init ? LowerInitializer(p->init, p->type) : ZeroValue(p->type));
     }
@@ -697,9 +697,40 @@ Value Lowerer::CallFunction(const FunctionDecl* f, const std::vector<Expr*>& arg
   result.type = f->return_type;
   env_.erase(frame.result_key);
   env_.erase(frame.returned_key);
-  for (std::size_t i = 0; i < f->params.size() && i < args.size(); ++i)
-    if ((f->params[i]->flags & kOut) && targets[i].key != 0) StoreLValue(targets[i], env_[f->params[i]->id].value);
+  for (std::size_t i = 0; i < f->params.size() && i < args.size(); ++i) {
+    if (!(f->params[i]->flags & kOut)) continue;
+    const Value out = ConvertValue(env_[f->params[i]->id].value, args[i]->type);
+    if (targets[i].key != 0) StoreLValue(targets[i], out);
+    else StoreTarget(args[i], out);
+  }
   return result;
+}
+
+void Lowerer::StoreTarget(const Expr* target, const Value& v) {
+  if (target->kind == ExprKind::kConstruct || target->kind == ExprKind::kCast) {
+    std::vector<Operand> scalars;
+    std::vector<BaseType> bases;
+    Flatten(ConvertValue(v, target->type), scalars, bases);
+    if (target->kind == ExprKind::kConstruct) {
+      // Each part takes its share of the components, in order.
+      std::size_t pos = 0;
+      for (const Expr* arg : target->args) StoreTarget(arg, Unflatten(arg->type, scalars, bases, pos));
+      return;
+    }
+    // A cast writes the first components of what it casts.
+    std::vector<Operand> all;
+    std::vector<BaseType> all_bases;
+    Flatten(LowerExpr(target->a), all, all_bases);
+    for (std::size_t i = 0; i < scalars.size() && i < all.size(); ++i) {
+      all[i] = scalars[i];
+      all_bases[i] = bases[i];
+    }
+    std::size_t pos = 0;
+    StoreTarget(target->a, Unflatten(target->a->type, all, all_bases, pos));
+    return;
+  }
+  LValue lvalue;
+  if (ResolveLValue(target, lvalue)) StoreLValue(lvalue, ConvertValue(v, target->type));
 }
 
 Value Lowerer::LowerCall(const Expr* e) {
@@ -765,6 +796,14 @@ Value Lowerer::LowerExpr(const Expr* e) {
     case ExprKind::kBinary: result = LowerBinary(e); break;
     case ExprKind::kAssign: {
       LValue target;
+      if (e->a->kind == ExprKind::kConstruct || e->a->kind == ExprKind::kCast) {
+        Value v = LowerExpr(e->b);
+        if (e->op != Op::kNone) v = Arith(e->op, LowerExpr(e->a), v, e->a->type);
+        v.type = e->a->type;
+        StoreTarget(e->a, v);
+        result = v;
+        break;
+      }
       if (!ResolveLValue(e->a, target)) break;
       Value v = LowerExpr(e->b);
       if (e->op != Op::kNone) {

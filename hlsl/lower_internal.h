@@ -101,6 +101,9 @@ class Lowerer {
   Value WritePath(const Value& root, const std::vector<Access>& path, std::size_t at, const Value& v);
   Value ReadVariable(int key);
   void StoreLValue(const LValue& target, const Value& v);
+  // Any assignment target: names, members, elements, swizzles, and the
+  // constructors and casts made of them.
+  void StoreTarget(const Expr* target, const Value& v);
   Value IndexValue(const Value& base, const Operand& index, const Type* base_type);
   bool LoadIndexed(const std::vector<Value>& elements, const Operand& index, Value& out);
   Value CmpValue(const Operand& d, const Value& a, const Value& b);

@@ -333,8 +333,10 @@ const Type* Sema::Check(Expr* e) {
         for (std::size_t i = 0; i < e->args.size(); ++i) {
           if (i < sig.out_params.size() && sig.out_params[i]) {
             CheckLvalue(e->args[i], "out argument");
-            if (e->args[i]->type != sig.params[i])
-              Error(e->args[i]->location, "the out argument must be " + TypeName(sig.params[i]) + ", not " + TypeName(e->args[i]->type));
+            int cost;
+            bool truncates;
+            if (!ConvertCost(sig.params[i], e->args[i]->type, cost, truncates))
+              Error(e->args[i]->location, "the out argument must take " + TypeName(sig.params[i]) + ", not be " + TypeName(e->args[i]->type));
           } else {
             Convert(&e->args[i], sig.params[i], "argument");
           }
@@ -358,11 +360,16 @@ const Type* Sema::Check(Expr* e) {
             fits = f->params[i]->init != nullptr;
             continue;
           }
-          int cost;
+          // An out value goes back converted to the argument's type.
+          int cost = 0, back = 0;
           bool truncates;
-          const bool out = f->params[i]->flags & kOut;
-          if (out ? arg_types[i] != f->params[i]->type : !ConvertCost(arg_types[i], f->params[i]->type, cost, truncates)) fits = false;
-          else total += out ? 0 : cost;
+          const VarDecl* p = f->params[i];
+          const bool in = !(p->flags & kOut) || (p->flags & kIn);
+          if ((in && !ConvertCost(arg_types[i], p->type, cost, truncates)) ||
+              ((p->flags & kOut) && !ConvertCost(p->type, arg_types[i], back, truncates)))
+            fits = false;
+          else
+            total += cost + back;
         }
         if (!fits) continue;
         if (total < best_cost) {
@@ -414,6 +421,9 @@ const Type* Sema::Check(Expr* e) {
         Error(e->location, TypeName(target) + " needs " + std::to_string(want) + " values, " + std::to_string(count) + " given");
         break;
       }
+      // float4(a, b) = v: a constructor of assignable parts is a target too.
+      e->is_lvalue = count == want;
+      for (const Expr* arg : e->args) e->is_lvalue = e->is_lvalue && arg->is_lvalue;
       result = target;
       break;
     }
@@ -429,6 +439,8 @@ const Type* Sema::Check(Expr* e) {
         Error(e->location, "cannot cast " + TypeName(from) + " to " + TypeName(to));
         break;
       }
+      // (float3)v = x writes v's first components.
+      e->is_lvalue = e->a->is_lvalue && FlatComponentCount(to) > 0 && FlatComponentCount(to) <= FlatComponentCount(from);
       result = to;
       break;
     }
