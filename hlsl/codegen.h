@@ -22,6 +22,7 @@ struct MachineDst {
   int index = 0;
   std::uint8_t mask = 0xF;
   bool saturate = false;
+  bool centroid = false;  // declarations of pixel shader inputs
 };
 
 struct MachineSrc {

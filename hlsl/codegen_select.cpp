@@ -162,9 +162,10 @@ bool CodeGenerator::AssignInputs() {
         return false;
       }
       decls_.push_back(Declaration(0, r.type, r.index, 0xF));
+      decls_.back().dst.centroid = in.centroid;
     } else {
       const int usage = UsageOf(in.name);
-      if (usage < 0 || (pixel && usage == kUsagePosition)) {
+      if (usage < 0) {
         Error("semantic " + semantic + " is no " + profile_.name + " input");
         return false;
       }
@@ -175,6 +176,7 @@ bool CodeGenerator::AssignInputs() {
       r = {kInput, next++};
       decls_.push_back(Declaration(static_cast<std::uint32_t>(usage) | (static_cast<std::uint32_t>(in.index) << 16), r.type, r.index,
                                    pixel ? mask : 0xF));
+      decls_.back().dst.centroid = pixel && in.centroid;
     }
     inputs_.push_back(r);
   }

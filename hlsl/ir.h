@@ -108,6 +108,7 @@ struct IrSemantic {
   int index = 0;
   int width = 4;
   SourceLocation location;
+  bool centroid = false;  // inputs: sampled at the centroid (TEXCOORD0_centroid)
 };
 
 // A uniform parameter the shader reads: its registers and where their

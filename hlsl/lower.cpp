@@ -10,20 +10,6 @@
 
 namespace hlsl {
 
-void SplitSemantic(const std::string& semantic, std::string& name, int& index) {
-  std::string upper;
-  for (char c : semantic) upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  if (upper == "SV_TARGET") upper = "COLOR";
-  else if (upper.rfind("SV_TARGET", 0) == 0) upper = "COLOR" + upper.substr(9);
-  else if (upper == "SV_POSITION") upper = "POSITION";
-  else if (upper == "SV_DEPTH") upper = "DEPTH";
-  std::size_t digits = upper.size();
-  while (digits > 0 && std::isdigit(static_cast<unsigned char>(upper[digits - 1]))) --digits;
-  name = upper.substr(0, digits);
-  index = 0;
-  for (std::size_t i = digits; i < upper.size() && index < 1000; ++i) index = index * 10 + (upper[i] - '0');
-}
-
 void Lowerer::Error(SourceLocation location, const std::string& message) { ReportError(diagnostics_, location, message); }
 
 bool Lowerer::TooLarge(SourceLocation location) {
@@ -462,99 +448,6 @@ void Lowerer::LowerLoop(const Stmt* s) {
     Invalidate();
   }
   RealLoop(s);
-}
-
-int Lowerer::InputOperand(const std::string& semantic, int width, SourceLocation location) {
-  std::string name;
-  int index;
-  SplitSemantic(semantic, name, index);
-  const std::string key = name + std::to_string(index);
-  auto found = input_slots_.find(key);
-  if (found != input_slots_.end()) {
-    IrSemantic& in = ir_.inputs[found->second];
-    in.width = std::max(in.width, width);
-    return found->second;
-  }
-  ir_.inputs.push_back(IrSemantic{name, index, width, location});
-  input_slots_[key] = static_cast<int>(ir_.inputs.size()) - 1;
-  return static_cast<int>(ir_.inputs.size()) - 1;
-}
-
-Value Lowerer::MakeInput(const Type* type, const std::string& semantic, SourceLocation location, bool& ok) {
-  Value v;
-  v.type = type;
-  if (type->type_class == TypeClass::kStruct) {
-    for (const StructField& f : type->info->fields) v.members.push_back(MakeInput(f.type, f.semantic.empty() ? "" : f.semantic, f.location, ok));
-    return v;
-  }
-  if (!IsNumeric(type)) {
-    Error(location, TypeName(type) + " cannot be a shader input");
-    ok = false;
-    return ZeroValue(types_.Scalar(BaseType::kFloat));
-  }
-  if (semantic.empty()) {
-    Error(location, "a shader input needs a semantic");
-    ok = false;
-    return ZeroValue(type);
-  }
-  auto input = [&](const std::string& sem, int width) {
-    Operand o;
-    o.kind = OperandKind::kInput;
-    o.index = InputOperand(sem, width, location);
-    o.width = static_cast<std::uint8_t>(width);
-    return o;
-  };
-  if (IsMatrix(type)) {
-    // Rows from consecutive semantics: TEXCOORD1, TEXCOORD2 ...
-    std::string name;
-    int index;
-    SplitSemantic(semantic, name, index);
-    for (int r = 0; r < type->rows; ++r) v.parts.push_back(input(name + std::to_string(index + r), type->cols));
-    return v;
-  }
-  v.parts.push_back(input(semantic, type->cols));
-  return v;
-}
-
-void Lowerer::MakeOutputs(const Type* type, const Value& v, const std::string& semantic, SourceLocation location) {
-  if (type->type_class == TypeClass::kVoid) return;
-  if (type->type_class == TypeClass::kStruct) {
-    for (std::size_t i = 0; i < type->info->fields.size(); ++i)
-      MakeOutputs(type->info->fields[i].type, i < v.members.size() ? v.members[i] : ZeroValue(type->info->fields[i].type),
-                  type->info->fields[i].semantic, type->info->fields[i].location);
-    return;
-  }
-  if (!IsNumeric(type) || IsMatrix(type)) {
-    Error(location, TypeName(type) + " cannot be a shader output");
-    return;
-  }
-  if (semantic.empty()) {
-    Error(location, "a shader output needs a semantic");
-    return;
-  }
-  std::string name;
-  int index;
-  SplitSemantic(semantic, name, index);
-  Operand value = v.parts.empty() ? Literal(0, 0, 0, 0, type->cols) : v.parts[0];
-  int width = type->cols;
-  if (name == "COLOR" && ir_.stage != Stage::kVertex && width < 4) {
-    // A colour is written whole: a scalar fills it, missing parts are 0 with alpha 1.
-    std::vector<Operand> pieces{value};
-    if (width == 1) pieces.assign(4, value);
-    else
-      for (int c = width; c < 4; ++c) pieces.push_back(LiteralScalar(c == 3 ? 1.0f : 0.0f));
-    value = Combine(pieces);
-    width = 4;
-  }
-  for (const IrSemantic& out : ir_.outputs)
-    if (out.name == name && out.index == index) Error(location, "output " + semantic + " is written twice");
-  ir_.outputs.push_back(IrSemantic{name, index, width, location});
-  IrInst inst;
-  inst.op = IrOp::kOutput;
-  inst.src[0] = value;
-  inst.index = static_cast<int>(ir_.outputs.size()) - 1;
-  inst.location = location;
-  ir_.code.push_back(inst);
 }
 
 bool Lowerer::Run() {

@@ -34,8 +34,11 @@ bool LowerShader(const ShaderRequest& request, IrProgram& ir, Diagnostics& diagn
 // component within the parameter's row-major values.
 std::vector<std::array<int, 4>> UniformRegisters(const Type* type, bool row_major);
 
-// Splits "TEXCOORD3" into ("TEXCOORD", 3); upper case, SV_ names mapped.
-void SplitSemantic(const std::string& semantic, std::string& name, int& index);
+// Splits "TEXCOORD3" into ("TEXCOORD", 3); upper case, SV_ names mapped,
+// a "_centroid" suffix taken off (and told in `centroid`).
+void SplitSemantic(const std::string& semantic, std::string& name, int& index, bool* centroid = nullptr);
+// The consecutive semantic indices a value of the type takes.
+int SemanticSpan(const Type* type);
 
 }  // namespace hlsl
 

@@ -135,9 +135,14 @@ class Lowerer {
   void Kill(const Operand& value, int width, SourceLocation location);
   void Error(SourceLocation location, const std::string& message);
   bool TooLarge(SourceLocation location);
-  int InputOperand(const std::string& semantic, int width, SourceLocation location);
-  Value MakeInput(const Type* type, const std::string& semantic, SourceLocation location, bool& ok);
-  void MakeOutputs(const Type* type, const Value& v, const std::string& semantic, SourceLocation location);
+  // --- inputs and outputs (lower_io.cpp). `element` is the place of the
+  // enclosing array element: a member's semantic index moves on by it
+  // times the registers the member takes.
+  int InputOperand(const std::string& name, int index, bool centroid, int width, SourceLocation location);
+  Value MakeInput(const Type* type, const std::string& semantic, SourceLocation location, bool& ok, int element = 0);
+  Value InputAt(const Type* type, const std::string& name, int index, bool centroid, SourceLocation location, bool& ok);
+  void MakeOutputs(const Type* type, const Value& v, const std::string& semantic, SourceLocation location, int element = 0);
+  void OutputAt(const Type* type, const Value& v, const std::string& name, int index, SourceLocation location);
 
   const ShaderRequest& request_;
   const Profile& profile_;

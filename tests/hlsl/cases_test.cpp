@@ -6,6 +6,7 @@
 //   // set: m = 1 2 3 4            a parameter's value
 //   // registers: c2 = 1 2 3 4     a constant register's value (parameters then unset)
 //   // result: 1 2 7 8             what main returns, on the interpreter
+//   // output: COLOR1 = 1 2 3 4    what it writes to another output
 //   // error: 3:12: message        it does not compile: the first error line starts so
 //
 // Without `error` the case must compile, in every profile given.
@@ -28,6 +29,7 @@ struct Expectations {
   std::map<int, Float4> registers;
   bool has_result = false;
   Float4 result{0, 0, 0, 0};
+  std::map<std::string, Float4> outputs;
   std::string error;
 };
 
@@ -49,10 +51,15 @@ Expectations Read(const std::string& text) {
     if (key == "profiles:") {
       e.profiles.clear();
       while (in >> name) e.profiles.push_back(name);
-    } else if (key == "input:" || key == "set:" || key == "registers:") {
+    } else if (key == "input:" || key == "set:" || key == "registers:" || key == "output:") {
       in >> name >> equals;
       const std::vector<float> v = Numbers(in);
-      if (key == "set:") {
+      if (key == "output:") {
+        Float4 f{0, 0, 0, 0};
+        for (std::size_t i = 0; i < v.size() && i < 4; ++i) f[i] = v[i];
+        e.outputs[name] = f;
+        e.has_result = true;
+      } else if (key == "set:") {
         e.parameters[name] = v;
       } else if (key == "registers:") {
         Float4 f{0, 0, 0, 0};
@@ -100,6 +107,11 @@ TEST(Cases, EachCaseDoesWhatItSays) {
       if (!log.ok || !e.has_result) continue;
       const PixelRun run = RunPixel(text, "main", profile, e.inputs, e.parameters, nullptr, e.registers);
       for (int c = 0; c < 4; ++c) EXPECT_NEAR(run.color[c], e.result[c], 1e-4f) << name << " " << profile << " component " << c;
+      for (const auto& [semantic, value] : e.outputs) {
+        ASSERT_TRUE(run.outputs.count(semantic)) << name << " " << profile << " writes no " << semantic;
+        for (int c = 0; c < 4; ++c)
+          EXPECT_NEAR(run.outputs.at(semantic)[c], value[c], 1e-4f) << name << " " << profile << " " << semantic << " component " << c;
+      }
     }
   }
 }

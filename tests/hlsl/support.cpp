@@ -44,6 +44,7 @@ PixelRun RunPixel(const std::string& source, const std::string& entry, const std
       }
   }
   const ShaderRunResult result = RunShader(ir, uniforms, in, 1, textures);
+  for (std::size_t i = 0; i < ir.outputs.size(); ++i) run.outputs[ir.outputs[i].name + std::to_string(ir.outputs[i].index)] = result.outputs[i];
   for (std::size_t i = 0; i < ir.outputs.size(); ++i)
     if ((ir.outputs[i].name == "COLOR" && ir.outputs[i].index == 0) || (ir.outputs[i].name == "POSITION" && ir.outputs.size() == 1))
       run.color = result.outputs[i];

@@ -13,6 +13,7 @@ struct PixelRun {
   bool compiled = false;
   std::string errors;  // the listing when it did not compile
   hlsl::Float4 color{0, 0, 0, 0};
+  std::map<std::string, hlsl::Float4> outputs;  // every output by semantic ("COLOR1")
   bool killed = false;
 };
 
