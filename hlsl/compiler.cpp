@@ -81,7 +81,7 @@ class EffectBuilder {
         v.is_string = true;
         if (a.value && a.value->kind == ExprKind::kStringLiteral) v.text = a.value->text;
         else Error(a.location, "annotation '" + a.name + "' needs a string");
-      } else if (!EvaluateConstant(program_, a.value, a.type, v.numbers)) {
+      } else if (!EvaluateConstant(program_, a.value, a.type, v.numbers, &budget_)) {
         Error(a.location, "annotation '" + a.name + "' needs a constant " + TypeName(a.type));
       }
       out.push_back(v);
@@ -113,7 +113,7 @@ class EffectBuilder {
       p.value_count = std::max(0, FlatComponentCount(v->type));
       p.annotations = Annotations(v->annotations);
       if (v->init && p.value_count > 0) {
-        if (!EvaluateConstant(program_, v->init, v->type, p.default_values))
+        if (!EvaluateConstant(program_, v->init, v->type, p.default_values, &budget_))
           Error(v->init->location, "the default of '" + v->name + "' must be a constant");
       }
       if (v->init && v->init->kind == ExprKind::kStringLiteral) p.default_text = v->init->text;
@@ -202,7 +202,7 @@ class EffectBuilder {
     std::vector<float> key;
     for (std::size_t i = 0; i < args.size(); ++i) {
       std::vector<float> values;
-      if (EvaluateConstant(program_, args[i], args[i]->type, values)) key.insert(key.end(), values.begin(), values.end());
+      if (EvaluateConstant(program_, args[i], args[i]->type, values, &budget_)) key.insert(key.end(), values.begin(), values.end());
       key.push_back(static_cast<float>(1000000 + i));
     }
     for (const Compiled& c : compiled_)
@@ -215,6 +215,7 @@ class EffectBuilder {
     request.uniform_args = args;
     request.profile = profile;
     request.location = at;
+    request.budget = &budget_;
     int index = -1;
     if (LowerShader(request, *ir, front_.diagnostics) && front_.diagnostics.error_count == errors) {
       OptimizeProgram(*ir);
@@ -370,6 +371,7 @@ class EffectBuilder {
   const Program& program_;
   EffectDescription& effect_;
   std::vector<Compiled> compiled_;
+  LoweringBudget budget_;
 };
 
 template <typename Result>

@@ -20,6 +20,19 @@ bool Lowerer::TooLarge(SourceLocation location) {
   return true;
 }
 
+bool Lowerer::Spend(long rounds, long steps) {
+  budget_->rounds += rounds;
+  budget_->steps += steps;
+  if (budget_->rounds <= kMaxLoweringRounds && budget_->steps <= kMaxLoweringSteps && !budget_->exhausted) return !too_large_;
+  if (!budget_->exhausted)
+    Error(location_, budget_->rounds > kMaxLoweringRounds
+                         ? "the effect needs more than " + std::to_string(kMaxLoweringRounds) + " unrolled loop rounds and inlined calls"
+                         : "the effect needs more than " + std::to_string(kMaxLoweringSteps) + " steps to compile");
+  budget_->exhausted = true;
+  too_large_ = true;
+  return false;
+}
+
 void Lowerer::Bind(int key, Value v) {
   env_[key] = Binding{std::move(v), false};
   if (std::find(flag_keys_.begin(), flag_keys_.end(), key) != flag_keys_.end()) Invalidate();
@@ -117,6 +130,7 @@ void Lowerer::Kill(const Operand& value, int width, SourceLocation location) {
 void Lowerer::LowerStatement(const Stmt* s) {
   if (!s || MaskIsFalse()) return;
   location_ = s->location;
+  if (!Spend(0, 1)) return;
   switch (s->kind) {
     case StmtKind::kBlock:
       for (const Stmt* child : s->body) LowerStatement(child);
@@ -295,7 +309,7 @@ bool Lowerer::UnrollLoop(const Stmt* s, std::string& reason) {
       ended = true;
       break;
     }
-    if (round == limit) break;
+    if (round == limit || !Spend(1, 0)) break;
     record();
     LowerStatement(s->then);
     Bind(loop.continued_key, zero);
@@ -503,13 +517,15 @@ bool LowerShader(const ShaderRequest& request, IrProgram& ir, Diagnostics& diagn
 
 namespace hlsl {
 
-bool EvaluateConstant(const Program& program, const Expr* e, const Type* type, std::vector<float>& out) {
+bool EvaluateConstant(const Program& program, const Expr* e, const Type* type, std::vector<float>& out,
+                      LoweringBudget* budget) {
   if (!e || FlatComponentCount(type) <= 0) return false;
   IrProgram scratch_ir;
   Diagnostics scratch;
   ShaderRequest request;
   request.program = &program;
   request.profile = FindProfile("tx_1_0");
+  request.budget = budget;
   Lowerer lowerer(request, scratch_ir, scratch);
   scratch_ir.stage = Stage::kTexture;
   for (const VarDecl* v : program.globals) {

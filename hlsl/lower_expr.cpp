@@ -668,7 +668,7 @@ Value Lowerer::CallFunction(const FunctionDecl* f, const std::vector<Expr*>& arg
     Error(location, "calls nested more than " + std::to_string(kMaxInlineDepth) + " deep");
     return ZeroValue(f->return_type);
   }
-  if (!f->body) return ZeroValue(f->return_type);
+  if (!f->body || !Spend(1, 0)) return ZeroValue(f->return_type);
   // Arguments first, in the caller's scope.
   std::vector<Value> values;
   std::vector<LValue> targets(f->params.size());
@@ -740,6 +740,7 @@ Value Lowerer::LowerCall(const Expr* e) {
 }
 
 Value Lowerer::LowerExpr(const Expr* e) {
+  if (!Spend(0, 1)) return ZeroValue(e->type && IsNumeric(e->type) ? e->type : types_.Scalar(BaseType::kFloat));
   const SourceLocation saved = location_;
   location_ = e->location;
   Value result;

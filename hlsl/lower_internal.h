@@ -56,7 +56,8 @@ struct LoopFrame {
 class Lowerer {
  public:
   Lowerer(const ShaderRequest& request, IrProgram& ir, Diagnostics& diagnostics)
-      : request_(request), profile_(*request.profile), ir_(ir), diagnostics_(diagnostics), types_(const_cast<TypeTable&>(request.program->types)) {}
+      : request_(request), profile_(*request.profile), ir_(ir), diagnostics_(diagnostics), types_(const_cast<TypeTable&>(request.program->types)),
+        budget_(request.budget ? request.budget : &own_budget_) {}
   bool Run();
 
   // --- emitting (lower_emit.cpp)
@@ -135,6 +136,8 @@ class Lowerer {
   void Kill(const Operand& value, int width, SourceLocation location);
   void Error(SourceLocation location, const std::string& message);
   bool TooLarge(SourceLocation location);
+  // Counts work against the budget; false (after an error) once it is spent.
+  bool Spend(long rounds, long steps);
   // --- inputs and outputs (lower_io.cpp). `element` is the place of the
   // enclosing array element: a member's semantic index moves on by it
   // times the registers the member takes.
@@ -149,6 +152,8 @@ class Lowerer {
   IrProgram& ir_;
   Diagnostics& diagnostics_;
   TypeTable& types_;
+  LoweringBudget own_budget_;
+  LoweringBudget* budget_;
   std::map<int, Binding> env_;
   std::vector<Operand> conditions_;
   std::vector<Frame> frames_;

@@ -9,6 +9,9 @@ namespace hlsl {
 namespace {
 
 constexpr int kMaxExpansions = 200000;
+// Every token an expansion makes, copies or rescans counts: argument
+// pre-expansion can copy a long argument at every level.
+constexpr long kMaxCopiedTokens = 1L << 21;
 constexpr int kMaxArgumentDepth = 64;
 constexpr std::size_t kMaxOutputTokens = 1000000;
 constexpr int kMaxIfDepth = 64;
@@ -326,6 +329,7 @@ class Preprocessor {
       hide = Union(Intersect(token.hide_set, close.hide_set), {macro.id});
       result = Substitute(macro, args, depth);
     }
+    if (!Copied(result.size(), token.location)) return true;
     // The expansion is seen at the place of the macro's name.
     for (Token& t : result) {
       t.hide_set = Union(t.hide_set, hide);
@@ -384,14 +388,19 @@ class Preprocessor {
         continue;
       }
       const bool pasted_next = i + 1 < body.size() && IsPunct(body[i + 1], "##");
-      if (pasted_next) {
-        out.insert(out.end(), args[p].begin(), args[p].end());
-      } else {
-        std::vector<Token> expanded = ExpandList(args[p], depth + 1);
-        out.insert(out.end(), expanded.begin(), expanded.end());
-      }
+      if (stopped_) return {};
+      const std::vector<Token> expanded = pasted_next ? args[p] : ExpandList(args[p], depth + 1);
+      if (!Copied(expanded.size(), t.location)) return {};
+      out.insert(out.end(), expanded.begin(), expanded.end());
     }
     return out;
+  }
+
+  bool Copied(std::size_t count, SourceLocation location) {
+    copied_ += static_cast<long>(count);
+    if (copied_ <= kMaxCopiedTokens) return true;
+    Stop(location, "macro expansion needs more than " + std::to_string(kMaxCopiedTokens) + " tokens");
+    return false;
   }
 
   // Fully expands a token list on its own (macro arguments, #if lines).
@@ -400,6 +409,7 @@ class Preprocessor {
       Stop(tokens.empty() ? SourceLocation{} : tokens[0].location, "macro expansion nested too deeply");
       return {};
     }
+    if (!Copied(tokens.size(), tokens.empty() ? SourceLocation{} : tokens[0].location)) return {};
     std::vector<Token> saved_pending = std::move(pending_);
     const std::size_t saved_pos = pos_;
     pending_.clear();
@@ -562,6 +572,7 @@ class Preprocessor {
   int line_delta_ = 0;
   int line_file_ = 0;
   int expansions_ = 0;
+  long copied_ = 0;
   bool stopped_ = false;
   std::vector<Token> expr_;
   std::size_t expr_pos_ = 0;
