@@ -64,6 +64,14 @@ std::string Parser::Describe(const Token& token) const {
 
 bool Parser::Expect(const char* punct) {
   if (Accept(punct)) return true;
+  // A missing ';' belongs at the end of its statement, not on the next line.
+  if (std::strcmp(punct, ";") == 0 && pos_ > 0 && Peek().location.line > tokens_[pos_ - 1].location.line) {
+    const Token& last = tokens_[pos_ - 1];
+    SourceLocation end = last.location;
+    end.column += static_cast<int>(last.text.size()) + (last.kind == TokenKind::kString ? 2 : 0);
+    Error(end, "';' expected after " + Describe(last));
+    return false;
+  }
   ErrorHere(std::string("'") + punct + "' expected before " + Describe(Peek()));
   return false;
 }
