@@ -88,24 +88,39 @@ bool CodeGenerator::AssignConstants() {
       if (constant_used_[r]) return false;
     return true;
   };
+  // A parameter takes its registers up to the last one the code reads
+  // (all of an array read at a run-time index).
+  std::vector<int> count(ir_.uniforms.size(), 0);
+  auto reads = [&](int slot, int last) {
+    if (slot >= 0 && slot < static_cast<int>(count.size())) count[slot] = std::max(count[slot], last + 1);
+  };
+  for (const IrInst& inst : ir_.code) {
+    for (const Operand& o : inst.src)
+      if (o.kind == OperandKind::kUniform) reads(o.index, o.offset);
+    if (inst.op == IrOp::kLoadUniform) reads(inst.uniform, inst.offset + (inst.count - 1) * inst.stride);
+  }
   auto take = [&](int slot, int base) {
     const IrUniform& u = ir_.uniforms[slot];
-    const int count = static_cast<int>(u.registers.size());
-    for (int r = base; r < base + count; ++r) constant_used_[r] = true;
+    for (int r = base; r < base + count[slot]; ++r) constant_used_[r] = true;
     uniform_base_[slot] = base;
-    code_.constants.push_back(ConstantRange{slot, u.parameter, u.name, base, count});
+    code_.constants.push_back(ConstantRange{slot, u.parameter, u.name, base, count[slot]});
   };
-  // Uniforms with register(cN) first, the rest in declaration order.
+  // Uniforms with register(cN) first, the rest as the reference places
+  // them: the ones taking more registers first, in declaration order
+  // among equals.
   std::vector<int> order;
   for (std::size_t i = 0; i < ir_.uniforms.size(); ++i)
-    if (ir_.uniforms[i].used) order.push_back(static_cast<int>(i));
-  std::sort(order.begin(), order.end(), [&](int a, int b) { return ir_.uniforms[a].parameter < ir_.uniforms[b].parameter; });
+    if (ir_.uniforms[i].used && count[i] > 0) order.push_back(static_cast<int>(i));
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+    if (count[a] != count[b]) return count[a] > count[b];
+    return ir_.uniforms[a].parameter < ir_.uniforms[b].parameter;
+  });
   int needed = 0;
-  for (int slot : order) needed += static_cast<int>(ir_.uniforms[slot].registers.size());
+  for (int slot : order) needed += count[slot];
   for (int slot : order) {
     const IrUniform& u = ir_.uniforms[slot];
     if (u.fixed_register < 0) continue;
-    if (!fits(u.fixed_register, static_cast<int>(u.registers.size()))) {
+    if (!fits(u.fixed_register, count[slot])) {
       Error("'" + u.name + "' cannot have register c" + std::to_string(u.fixed_register) + ": taken or beyond the " +
             std::to_string(profile_.float_constants) + " constant registers of " + profile_.name);
       return false;
@@ -115,9 +130,8 @@ bool CodeGenerator::AssignConstants() {
   for (int slot : order) {
     const IrUniform& u = ir_.uniforms[slot];
     if (u.fixed_register >= 0) continue;
-    const int count = static_cast<int>(u.registers.size());
     int base = 0;
-    while (base < profile_.float_constants && !fits(base, count)) ++base;
+    while (base < profile_.float_constants && !fits(base, count[slot])) ++base;
     if (base >= profile_.float_constants) {
       Error("too many constants: the shader's parameters need " + std::to_string(needed) + " constant registers, " +
             profile_.name + " has " + std::to_string(profile_.float_constants));

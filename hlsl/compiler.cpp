@@ -3,6 +3,7 @@
 // and shaders.
 #include "hlsl/compiler.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -232,9 +233,10 @@ class EffectBuilder {
         shader.temps = code.temps_used;
         if (profile->stage == Stage::kTexture) {
           for (std::size_t u = 0; u < ir->uniforms.size(); ++u)
-            shader.constants.push_back(Binding(*ir, static_cast<int>(u), 0));
+            shader.constants.push_back(Binding(*ir, static_cast<int>(u), 0, static_cast<int>(ir->uniforms[u].registers.size())));
         } else {
-          for (const ConstantRange& r : code.constants) shader.constants.push_back(Binding(*ir, r.uniform, r.first_register));
+          for (const ConstantRange& r : code.constants)
+            shader.constants.push_back(Binding(*ir, r.uniform, r.first_register, r.register_count));
         }
         for (const LiteralRegister& l : code.literals)
           shader.literals.push_back({l.register_index, Float4{l.values[0], l.values[1], l.values[2], l.values[3]}});
@@ -276,14 +278,14 @@ class EffectBuilder {
     return out;
   }
 
-  ConstantBinding Binding(const IrProgram& ir, int slot, int first_register) {
+  ConstantBinding Binding(const IrProgram& ir, int slot, int first_register, int register_count) {
     const IrUniform& u = ir.uniforms[slot];
     ConstantBinding b;
     b.parameter = u.parameter >= 0 ? parameter_of_global_[u.parameter] : -1;
     b.name = u.name;
     b.first_register = first_register;
-    b.register_count = static_cast<int>(u.registers.size());
-    b.sources = u.registers;
+    b.register_count = register_count;
+    b.sources.assign(u.registers.begin(), u.registers.begin() + std::min<std::size_t>(register_count, u.registers.size()));
     b.uniform = slot;
     return b;
   }

@@ -4,9 +4,9 @@
 // registers: c1 = 3 4 0 0
 // registers: c2 = 5 6 0 0
 // registers: c3 = 7 8 0 0
-// result: 1 2 5 7
+// result: 4 6 5 7
 #pragma pack_matrix(row_major)
 float2x2 r;
 #pragma pack_matrix(column_major)
 float2x2 c;
-float4 main() : COLOR { return float4(r[0], c[0]); }
+float4 main() : COLOR { return float4(r[0] + r[1], c[0]); }
