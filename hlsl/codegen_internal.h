@@ -73,6 +73,7 @@ class CodeGenerator {
   std::vector<Literal> literals_;
   std::vector<bool> constant_used_;
   int loop_counter_reg_ = -1;
+  int next_integer_reg_ = 0;
   std::map<std::string, int> abs_cache_;
 };
 

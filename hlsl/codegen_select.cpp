@@ -95,6 +95,7 @@ bool CodeGenerator::AssignConstants() {
     if (slot >= 0 && slot < static_cast<int>(count.size())) count[slot] = std::max(count[slot], last + 1);
   };
   for (const IrInst& inst : ir_.code) {
+    if (inst.op == IrOp::kLoop) continue;  // a loop count goes to an integer register
     for (const Operand& o : inst.src)
       if (o.kind == OperandKind::kUniform) reads(o.index, o.offset);
     if (inst.op == IrOp::kLoadUniform) reads(inst.uniform, inst.offset + (inst.count - 1) * inst.stride);
@@ -687,19 +688,33 @@ void CodeGenerator::Select(const IrInst& inst) {
       return;
     }
     case IrOp::kLoop: {
-      if (loop_counter_reg_ < 0) {
-        loop_counter_reg_ = 0;
-        MachineInst def;
-        def.opcode = kDefI;
-        def.has_dst = true;
-        def.dst = MachineDst{kConstInt, 0, 0xF, false};
-        def.def[0] = static_cast<std::uint32_t>(inst.index);
-        decls_.push_back(def);
+      int reg = -1;
+      const Operand& count = inst.src[0];
+      if (count.kind == OperandKind::kUniform) {
+        // Counted by a uniform: an integer register the effect sets.
+        for (const IntegerRegister& i : code_.integers)
+          if (i.uniform == count.index && i.offset == count.offset && i.component == count.swizzle[0] && i.bias == inst.count)
+            reg = i.register_index;
+        if (reg < 0) {
+          reg = next_integer_reg_++;
+          code_.integers.push_back(IntegerRegister{reg, count.index, count.offset, count.swizzle[0], inst.count});
+        }
+      } else {
+        if (loop_counter_reg_ < 0) {
+          loop_counter_reg_ = next_integer_reg_++;
+          MachineInst def;
+          def.opcode = kDefI;
+          def.has_dst = true;
+          def.dst = MachineDst{kConstInt, loop_counter_reg_, 0xF, false};
+          def.def[0] = static_cast<std::uint32_t>(inst.index);
+          decls_.push_back(def);
+        }
+        reg = loop_counter_reg_;
       }
       abs_cache_.clear();
       MachineInst rep;
       rep.opcode = kRep;
-      rep.src.push_back(MachineSrc{kConstInt, loop_counter_reg_, {0, 1, 2, 3}, kModNone});
+      rep.src.push_back(MachineSrc{kConstInt, reg, {0, 1, 2, 3}, kModNone});
       body_.push_back(rep);
       return;
     }

@@ -238,6 +238,19 @@ class EffectBuilder {
           for (const ConstantRange& r : code.constants)
             shader.constants.push_back(Binding(*ir, r.uniform, r.first_register, r.register_count));
         }
+        for (const IntegerRegister& i : code.integers) {
+          const IrUniform& u = ir->uniforms[i.uniform];
+          IntegerBinding b;
+          b.parameter = u.parameter >= 0 ? parameter_of_global_[u.parameter] : -1;
+          b.name = u.name;
+          b.register_index = i.register_index;
+          b.source = i.offset < static_cast<int>(u.registers.size()) ? u.registers[i.offset][i.component] : -1;
+          b.bias = i.bias;
+          b.uniform = i.uniform;
+          b.offset = i.offset;
+          b.component = i.component;
+          shader.integers.push_back(b);
+        }
         for (const LiteralRegister& l : code.literals)
           shader.literals.push_back({l.register_index, Float4{l.values[0], l.values[1], l.values[2], l.values[3]}});
         for (const SamplerRegister& s : code.samplers) {

@@ -3,6 +3,7 @@
 #include "hlsl/effect.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace hlsl {
@@ -118,6 +119,16 @@ std::vector<Float4> ConstantRegisters(const CompiledShader& shader, const Parame
   return regs;
 }
 
+namespace {
+
+float IntegerSource(const IntegerBinding& b, const ParameterValues& values) {
+  if (b.parameter < 0 || b.parameter >= static_cast<int>(values.values.size())) return 0;
+  const std::vector<float>& v = values.values[b.parameter];
+  return b.source >= 0 && b.source < static_cast<int>(v.size()) ? v[b.source] : 0;
+}
+
+}  // namespace
+
 UniformValues InterpreterUniforms(const CompiledShader& shader, const ParameterValues& values) {
   UniformValues u(shader.program ? shader.program->uniforms.size() : 0);
   FillFrom(shader, values, [&](const ConstantBinding& b, int r, const Float4& reg) {
@@ -125,7 +136,23 @@ UniformValues InterpreterUniforms(const CompiledShader& shader, const ParameterV
     if (static_cast<int>(u[b.uniform].size()) <= r) u[b.uniform].resize(r + 1, Float4{0, 0, 0, 0});
     u[b.uniform][r] = reg;
   });
+  // The interpreter reads a loop's count from the uniform itself.
+  for (const IntegerBinding& b : shader.integers) {
+    if (b.uniform < 0 || b.uniform >= static_cast<int>(u.size()) || b.offset < 0 || b.component < 0 || b.component > 3) continue;
+    if (static_cast<int>(u[b.uniform].size()) <= b.offset) u[b.uniform].resize(b.offset + 1, Float4{0, 0, 0, 0});
+    u[b.uniform][b.offset][b.component] = IntegerSource(b, values);
+  }
   return u;
+}
+
+std::vector<std::pair<int, std::array<int, 4>>> IntegerRegisters(const CompiledShader& shader, const ParameterValues& values) {
+  std::vector<std::pair<int, std::array<int, 4>>> out;
+  for (const IntegerBinding& b : shader.integers) {
+    const float v = std::nearbyint(IntegerSource(b, values)) + static_cast<float>(b.bias);
+    const int rounds = !(v > 0) ? 0 : v > 255 ? 255 : static_cast<int>(v);
+    out.push_back({b.register_index, {rounds, 0, 1, 0}});
+  }
+  return out;
 }
 
 }  // namespace hlsl

@@ -39,7 +39,7 @@ enum class IrOp {
   kNoise,    // Perlin noise of a (texture shaders), in every written component
   kKill,     // discard the pixel when any of the first `index` components of a is below 0
   kOutput,   // shader output `index` = a
-  kLoop,     // a loop of at most `index` rounds
+  kLoop,     // a loop of at most `index` rounds; with a (a uniform) exactly a.x + `count` rounds (0 to 255)
   kBreakIf,  // leave the innermost loop when a.x != 0
   kEndLoop,
   kLoadUniform,  // register offset + round(a.x) * stride of uniform `uniform` (vertex shaders; 0 outside the array)

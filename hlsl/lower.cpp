@@ -252,7 +252,55 @@ bool ContainsReturn(const Stmt* s) {
   return ContainsReturn(s->then) || ContainsReturn(s->otherwise) || ContainsReturn(s->init);
 }
 
+bool ContainsBreak(const Stmt* s) {
+  if (!s) return false;
+  if (s->kind == StmtKind::kBreak) return true;
+  if (s->kind == StmtKind::kFor || s->kind == StmtKind::kWhile || s->kind == StmtKind::kDo) return false;  // its own
+  for (const Stmt* c : s->body)
+    if (ContainsBreak(c)) return true;
+  return ContainsBreak(s->then) || ContainsBreak(s->otherwise);
+}
+
+const Expr* WithoutCasts(const Expr* e) {
+  while (e && e->kind == ExprKind::kCast && e->implicit) e = e->a;
+  return e;
+}
+
+bool IsCounter(const Expr* e, const VarDecl* counter) {
+  e = WithoutCasts(e);
+  return e && e->kind == ExprKind::kName && e->var == counter;
+}
+
 }  // namespace
+
+// for (int i = A; i < B; i++), i <= B, B > i, i += 1 and the like: a loop
+// whose rounds are known before it runs, if not when it is compiled.
+bool Lowerer::MatchCountedLoop(const Stmt* s, const VarDecl*& counter, const Expr*& bound, bool& inclusive) const {
+  if (s->kind != StmtKind::kFor || !s->init || !s->expr || !s->step) return false;
+  counter = nullptr;
+  if (s->init->kind == StmtKind::kDecl && s->init->decls.size() == 1) counter = s->init->decls[0];
+  const Expr* init = s->init->kind == StmtKind::kExpr ? s->init->expr : nullptr;
+  if (init && init->kind == ExprKind::kAssign && init->op == Op::kNone && WithoutCasts(init->a)->kind == ExprKind::kName)
+    counter = WithoutCasts(init->a)->var;
+  if (!counter || !IsNumeric(counter->type) || ComponentCount(counter->type) != 1) return false;
+  const Expr* c = WithoutCasts(s->expr);
+  if (!c || c->kind != ExprKind::kBinary) return false;
+  if ((c->op == Op::kLess || c->op == Op::kLessEqual) && IsCounter(c->a, counter)) {
+    bound = c->b;
+    inclusive = c->op == Op::kLessEqual;
+  } else if ((c->op == Op::kGreater || c->op == Op::kGreaterEqual) && IsCounter(c->b, counter)) {
+    bound = c->a;
+    inclusive = c->op == Op::kGreaterEqual;
+  } else {
+    return false;
+  }
+  const Expr* step = s->step;
+  const bool increments =
+      (step->kind == ExprKind::kUnary && (step->op == Op::kPostInc || step->op == Op::kPreInc) && IsCounter(step->a, counter)) ||
+      (step->kind == ExprKind::kAssign && step->op == Op::kAdd && IsCounter(step->a, counter) &&
+       WithoutCasts(step->b)->kind == ExprKind::kIntLiteral && WithoutCasts(step->b)->int_value == 1);
+  return increments;
+}
 
 bool Lowerer::UnrollLoop(const Stmt* s, std::string& reason) {
   LoopFrame loop{false, NewKey(), NewKey()};
@@ -285,7 +333,11 @@ bool Lowerer::UnrollLoop(const Stmt* s, std::string& reason) {
     }
   };
   const std::size_t start = ir_.code.size();
-  const bool budget = profile_.loops && s->hint != LoopHint::kUnroll;
+  const VarDecl* counter;
+  const Expr* bound;
+  bool inclusive;
+  const bool budget = (profile_.loops || (profile_.counted_loops && MatchCountedLoop(s, counter, bound, inclusive))) &&
+                      s->hint != LoopHint::kUnroll;
   const int limit = s->hint == LoopHint::kUnroll && s->unroll_count > 0 ? std::min(s->unroll_count, kMaxUnrollRounds) : kMaxUnrollRounds;
   bool ended = false;
   for (int round = 0; round <= limit && !too_large_; ++round) {
@@ -339,7 +391,7 @@ bool Lowerer::UnrollLoop(const Stmt* s, std::string& reason) {
   return ended;
 }
 
-void Lowerer::RealLoop(const Stmt* s) {
+void Lowerer::RealLoop(const Stmt* s, const Operand* rounds, int bias) {
   std::set<int> assigned;
   std::set<const FunctionDecl*> seen;
   CollectAssigned(s->then, assigned, seen);
@@ -382,10 +434,14 @@ void Lowerer::RealLoop(const Stmt* s) {
   IrInst begin;
   begin.op = IrOp::kLoop;
   begin.index = kMaxLoopRounds;
+  if (rounds) {
+    begin.src[0] = *rounds;
+    begin.count = bias;
+  }
   begin.location = s->location;
   ir_.code.push_back(begin);
   const Operand outer = CurrentMask();
-  if (!IsLiteral(outer)) {
+  if (!IsLiteral(outer) && !rounds) {
     IrInst leave;
     leave.op = IrOp::kBreakIf;
     leave.src[0] = Not(outer);
@@ -405,7 +461,7 @@ void Lowerer::RealLoop(const Stmt* s) {
     leave.location = s->expr->location;
     ir_.code.push_back(leave);
   };
-  if (s->kind != StmtKind::kDo) test();
+  if (s->kind != StmtKind::kDo && !rounds) test();
   LowerStatement(s->then);
   Bind(loop.continued_key, zero);
   Bind(loop.broke_key, zero);
@@ -444,7 +500,7 @@ void Lowerer::LowerLoop(const Stmt* s) {
     std::string reason;
     if (UnrollLoop(s, reason)) return;
     if (too_large_) return;
-    if (!profile_.loops) {
+    if (!profile_.loops && !profile_.counted_loops) {
       Error(s->location, "the loop cannot be unrolled: " + reason + "; " + profile_.name + " has no loops");
       return;
     }
@@ -460,8 +516,39 @@ void Lowerer::LowerLoop(const Stmt* s) {
     sampler_slots_ = sampler_slots;
     input_slots_ = input_slots;
     Invalidate();
+    if (!profile_.loops) {
+      CountedLoop(s, reason);
+      return;
+    }
   }
   RealLoop(s);
+}
+
+// A profile with rep and no break: the rounds come from an integer
+// constant the effect sets from a uniform, and nothing may leave early.
+void Lowerer::CountedLoop(const Stmt* s, const std::string& reason) {
+  const VarDecl* counter;
+  const Expr* bound;
+  bool inclusive;
+  Operand rounds;
+  bool ok = MatchCountedLoop(s, counter, bound, inclusive) && env_.count(counter->id);
+  Operand start;
+  if (ok) {
+    start = Component(env_[counter->id].value.parts[0], 0);
+    rounds = LowerScalar(bound);
+    ok = IsLiteral(start) && rounds.kind == OperandKind::kUniform && !rounds.negate && !rounds.absolute;
+  }
+  if (!ok) {
+    Error(s->location, "the loop cannot be unrolled: " + reason + "; " + profile_.name +
+                           " repeats only loops counted up to a uniform (for (int i = 0; i < n; i++))");
+    return;
+  }
+  if (ContainsBreak(s->then) || ContainsReturn(s->then)) {
+    Error(s->location, std::string("a loop counted up to a uniform cannot be left early in ") + profile_.name);
+    return;
+  }
+  const double first = LiteralValue(start, 0);
+  RealLoop(s, &rounds, static_cast<int>(std::clamp(-first, -1e6, 1e6)) + (inclusive ? 1 : 0));
 }
 
 bool Lowerer::Run() {

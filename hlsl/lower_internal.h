@@ -132,7 +132,11 @@ class Lowerer {
   void LowerStatement(const Stmt* s);
   void LowerLoop(const Stmt* s);
   bool UnrollLoop(const Stmt* s, std::string& reason);
-  void RealLoop(const Stmt* s);
+  // A loop on the device; `rounds` (a uniform, plus `bias`) counts its
+  // rounds in profiles without break.
+  void RealLoop(const Stmt* s, const Operand* rounds = nullptr, int bias = 0);
+  bool MatchCountedLoop(const Stmt* s, const VarDecl*& counter, const Expr*& bound, bool& inclusive) const;
+  void CountedLoop(const Stmt* s, const std::string& reason);
   void Kill(const Operand& value, int width, SourceLocation location);
   void Error(SourceLocation location, const std::string& message);
   bool TooLarge(SourceLocation location);

@@ -27,6 +27,7 @@ struct Profile {
   bool derivatives;               // dsx/dsy and texldd
   bool texldl;
   bool sincos;                    // sincos (2.0 form: two constant registers)
+  bool counted_loops = false;     // rep with a count from an integer constant, no break (vs_2_0)
 };
 
 // Null for an unknown profile. ps_1_1 .. ps_1_4 give ps_2_0.

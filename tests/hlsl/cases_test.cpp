@@ -58,7 +58,6 @@ Expectations Read(const std::string& text) {
         Float4 f{0, 0, 0, 0};
         for (std::size_t i = 0; i < v.size() && i < 4; ++i) f[i] = v[i];
         e.outputs[name] = f;
-        e.has_result = true;
       } else if (key == "set:") {
         e.parameters[name] = v;
       } else if (key == "registers:") {
@@ -104,9 +103,10 @@ TEST(Cases, EachCaseDoesWhatItSays) {
         continue;
       }
       EXPECT_TRUE(log.ok) << name << " " << profile << "\n" << log.listing;
-      if (!log.ok || !e.has_result) continue;
+      if (!log.ok || (!e.has_result && e.outputs.empty())) continue;
       const PixelRun run = RunPixel(text, "main", profile, e.inputs, e.parameters, nullptr, e.registers);
-      for (int c = 0; c < 4; ++c) EXPECT_NEAR(run.color[c], e.result[c], 1e-4f) << name << " " << profile << " component " << c;
+      for (int c = 0; c < 4 && e.has_result; ++c)
+        EXPECT_NEAR(run.color[c], e.result[c], 1e-4f) << name << " " << profile << " component " << c;
       for (const auto& [semantic, value] : e.outputs) {
         ASSERT_TRUE(run.outputs.count(semantic)) << name << " " << profile << " writes no " << semantic;
         for (int c = 0; c < 4; ++c)

@@ -136,4 +136,36 @@ TEST(Codegen, RelativeAddressingInVertexShaders) {
   }
 }
 
+// A loop counted up to a uniform in vs_2_0 repeats with rep on an integer
+// register; the effect fills it from the parameter, with the count's bias.
+TEST(Codegen, CountedLoopsReadTheirRoundsFromIntegerRegisters) {
+  const std::string source =
+      "int n; int m;\n"
+      "float4 VS(float4 p : POSITION) : POSITION {\n"
+      "  for (int i = 0; i < n; i++) p.x += 1;\n"
+      "  for (int j = 2; j <= m; j++) p.y += 1;\n"
+      "  [loop] for (int k = 0; k < n; k++) p.z += 1;\n"
+      "  return p; }\n";
+  const ShaderCompileResult r = CompileShader(source, "VS", "vs_2_0");
+  ASSERT_TRUE(r.log.ok) << r.log.listing;
+  const CompiledShader& shader = r.effect.shaders[0];
+  EXPECT_NE(shader.assembly.find("rep i0"), std::string::npos) << shader.assembly;
+  EXPECT_NE(shader.assembly.find("rep i1"), std::string::npos) << shader.assembly;
+  EXPECT_EQ(shader.assembly.find("defi"), std::string::npos) << shader.assembly;
+  ParameterValues values = DefaultValues(r.effect);
+  const float n = 3, m = 300;
+  SetParameter(r.effect, values, "n", &n, 1);
+  SetParameter(r.effect, values, "m", &m, 1);
+  const auto registers = IntegerRegisters(shader, values);
+  ASSERT_EQ(registers.size(), 2u);
+  EXPECT_EQ(registers[0].first, 0);
+  EXPECT_EQ(registers[0].second, (std::array<int, 4>{3, 0, 1, 0}));
+  EXPECT_EQ(registers[1].first, 1);
+  EXPECT_EQ(registers[1].second, (std::array<int, 4>{255, 0, 1, 0}));  // 300 - 2 + 1, within rep's 255
+  // The same count on the interpreter: n = 3 rounds of each loop that n counts.
+  const PixelRun run = RunPixel(source, "VS", "vs_2_0", {{"POSITION0", {0, 0, 0, 1}}}, {{"n", {3}}, {"m", {4}}});
+  ASSERT_TRUE(run.compiled) << run.errors;
+  EXPECT_EQ(run.color, (hlsl::Float4{3, 3, 3, 1}));
+}
+
 }  // namespace
