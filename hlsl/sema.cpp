@@ -134,6 +134,38 @@ void CollectCalls(const Stmt* s, std::set<FunctionDecl*>& out) {
   CollectCalls(s->otherwise, out);
 }
 
+bool IsConstantTrue(const Expr* e) {
+  while (e && e->kind == ExprKind::kCast && e->implicit) e = e->a;
+  if (!e) return true;  // for (;;)
+  return (e->kind == ExprKind::kBoolLiteral || e->kind == ExprKind::kIntLiteral) && e->int_value != 0;
+}
+
+bool BreaksOut(const Stmt* s) {
+  if (!s) return false;
+  if (s->kind == StmtKind::kBreak) return true;
+  if (s->kind == StmtKind::kFor || s->kind == StmtKind::kWhile || s->kind == StmtKind::kDo) return false;  // its own
+  for (const Stmt* c : s->body)
+    if (BreaksOut(c)) return true;
+  return BreaksOut(s->then) || BreaksOut(s->otherwise);
+}
+
+// Whether control cannot run past the end of `s`: every path returns (or
+// loops for ever). discard does not count, as the reference has it.
+bool AlwaysReturns(const Stmt* s) {
+  if (!s) return false;
+  switch (s->kind) {
+    case StmtKind::kReturn: return true;
+    case StmtKind::kBlock:
+      for (const Stmt* c : s->body)
+        if (AlwaysReturns(c)) return true;
+      return false;
+    case StmtKind::kIf: return AlwaysReturns(s->then) && AlwaysReturns(s->otherwise);
+    case StmtKind::kFor: case StmtKind::kWhile: return IsConstantTrue(s->expr) && !BreaksOut(s->then);
+    case StmtKind::kDo: return AlwaysReturns(s->then) || (IsConstantTrue(s->expr) && !BreaksOut(s->then));
+    default: return false;
+  }
+}
+
 }  // namespace
 
 void Sema::Run() {
@@ -201,9 +233,11 @@ void Sema::Run() {
       if (p->init) CheckInitializer(&p->init, p->type);
       DeclareLocal(p);
     }
-    scopes_.emplace_back();
+    // The body's own declarations share the parameters' scope.
     for (Stmt* s : f->body->body) CheckStatement(s);
     scopes_.clear();
+    if (f->return_type->type_class != TypeClass::kVoid && !IsError(f->return_type) && !AlwaysReturns(f->body))
+      Error(f->location, "'" + f->name + "': not every path returns a value");
   }
   function_ = nullptr;
   visible_order_ = 1 << 30;
