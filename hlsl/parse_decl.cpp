@@ -133,9 +133,7 @@ bool IsSoftModifier(const std::string& word) {
 bool ScalarPrefix(const std::string& word, BaseType& base, std::size_t& length) {
   static const struct { const char* name; BaseType base; } kBases[] = {
       {"bool", BaseType::kBool}, {"int", BaseType::kInt}, {"uint", BaseType::kUint}, {"dword", BaseType::kUint},
-      {"half", BaseType::kFloat}, {"float", BaseType::kFloat}, {"double", BaseType::kFloat},
-      {"min16float", BaseType::kFloat}, {"min10float", BaseType::kFloat}, {"min16int", BaseType::kInt},
-      {"min12int", BaseType::kInt}, {"min16uint", BaseType::kUint}};
+      {"half", BaseType::kFloat}, {"float", BaseType::kFloat}, {"double", BaseType::kFloat}};
   for (const auto& b : kBases) {
     const std::size_t n = std::strlen(b.name);
     if (word.compare(0, n, b.name) == 0) {

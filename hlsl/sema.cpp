@@ -220,7 +220,7 @@ void Sema::Run() {
         if (!added) at->second = std::min(at->second, f->order);
       }
     }
-    if (FindIntrinsic(f->name) >= 0) Warning(f->location, "'" + f->name + "' hides the intrinsic of that name");
+
   }
   for (FunctionDecl* f : program_.functions) {
     if (!f->body) continue;

@@ -182,6 +182,64 @@ bool Sema::CheckInitializer(Expr** slot, const Type* target) {
   return ok;
 }
 
+FunctionDecl* Sema::BestOverload(const std::vector<FunctionDecl*>& candidates, const std::vector<const Type*>& arg_types,
+                                 bool& ambiguous) const {
+  FunctionDecl* best = nullptr;
+  int best_cost = 1 << 30;
+  ambiguous = false;
+  for (FunctionDecl* f : candidates) {
+    if (arg_types.size() > f->params.size()) continue;
+    bool fits = true;
+    int total = 0;
+    for (std::size_t i = 0; i < f->params.size() && fits; ++i) {
+      if (i >= arg_types.size()) {
+        fits = f->params[i]->init != nullptr;
+        continue;
+      }
+      // An out value goes back converted to the argument's type.
+      int cost = 0, back = 0;
+      bool truncates;
+      const VarDecl* p = f->params[i];
+      const bool in = !(p->flags & kOut) || (p->flags & kIn);
+      if ((in && !ConvertCost(arg_types[i], p->type, cost, truncates)) ||
+          ((p->flags & kOut) && !ConvertCost(p->type, arg_types[i], back, truncates)))
+        fits = false;
+      else
+        total += cost + back;
+    }
+    if (!fits) continue;
+    if (total < best_cost) {
+      best = f;
+      best_cost = total;
+      ambiguous = false;
+    } else if (total == best_cost) {
+      ambiguous = true;
+    }
+  }
+  return best;
+}
+
+const Type* Sema::CheckIntrinsicCall(Expr* e, Intrinsic intrinsic, const std::vector<const Type*>& arg_types) {
+  IntrinsicSignature sig = ResolveIntrinsic(intrinsic, arg_types, types_);
+  if (!sig.error.empty()) {
+    Error(e->location, sig.error);
+    return types_.Error();
+  }
+  e->intrinsic = static_cast<int>(intrinsic);
+  for (std::size_t i = 0; i < e->args.size(); ++i) {
+    if (i < sig.out_params.size() && sig.out_params[i]) {
+      CheckLvalue(e->args[i], "out argument");
+      int cost;
+      bool truncates;
+      if (!ConvertCost(sig.params[i], e->args[i]->type, cost, truncates))
+        Error(e->args[i]->location, "the out argument must take " + TypeName(sig.params[i]) + ", not be " + TypeName(e->args[i]->type));
+    } else {
+      Convert(&e->args[i], sig.params[i], "argument");
+    }
+  }
+  return sig.result;
+}
+
 const Type* Sema::Check(Expr* e) {
   if (!e) return types_.Error();
   if (e->type && e->kind != ExprKind::kName && e->kind != ExprKind::kCast) return e->type;  // placeholders and shared nodes
@@ -322,63 +380,17 @@ const Type* Sema::Check(Expr* e) {
       std::vector<FunctionDecl*> candidates = FindFunctions(program_, e->text);
       candidates.erase(std::remove_if(candidates.begin(), candidates.end(), [&](const FunctionDecl* f) { return !Visible(f); }),
                        candidates.end());
+      bool ambiguous = false;
+      FunctionDecl* best = BestOverload(candidates, arg_types, ambiguous);
+      // A user function of an intrinsic's name is one more form of it.
       const int intrinsic = FindIntrinsic(e->text);
-      if (candidates.empty() && intrinsic >= 0) {
-        IntrinsicSignature sig = ResolveIntrinsic(static_cast<Intrinsic>(intrinsic), arg_types, types_);
-        if (!sig.error.empty()) {
-          Error(e->location, sig.error);
-          break;
-        }
-        e->intrinsic = intrinsic;
-        for (std::size_t i = 0; i < e->args.size(); ++i) {
-          if (i < sig.out_params.size() && sig.out_params[i]) {
-            CheckLvalue(e->args[i], "out argument");
-            int cost;
-            bool truncates;
-            if (!ConvertCost(sig.params[i], e->args[i]->type, cost, truncates))
-              Error(e->args[i]->location, "the out argument must take " + TypeName(sig.params[i]) + ", not be " + TypeName(e->args[i]->type));
-          } else {
-            Convert(&e->args[i], sig.params[i], "argument");
-          }
-        }
-        result = sig.result;
+      if (!best && intrinsic >= 0) {
+        result = CheckIntrinsicCall(e, static_cast<Intrinsic>(intrinsic), arg_types);
         break;
       }
       if (candidates.empty()) {
         Error(e->location, "unknown function '" + e->text + "'");
         break;
-      }
-      FunctionDecl* best = nullptr;
-      int best_cost = 1 << 30;
-      bool ambiguous = false;
-      for (FunctionDecl* f : candidates) {
-        if (e->args.size() > f->params.size()) continue;
-        bool fits = true;
-        int total = 0;
-        for (std::size_t i = 0; i < f->params.size() && fits; ++i) {
-          if (i >= e->args.size()) {
-            fits = f->params[i]->init != nullptr;
-            continue;
-          }
-          // An out value goes back converted to the argument's type.
-          int cost = 0, back = 0;
-          bool truncates;
-          const VarDecl* p = f->params[i];
-          const bool in = !(p->flags & kOut) || (p->flags & kIn);
-          if ((in && !ConvertCost(arg_types[i], p->type, cost, truncates)) ||
-              ((p->flags & kOut) && !ConvertCost(p->type, arg_types[i], back, truncates)))
-            fits = false;
-          else
-            total += cost + back;
-        }
-        if (!fits) continue;
-        if (total < best_cost) {
-          best = f;
-          best_cost = total;
-          ambiguous = false;
-        } else if (total == best_cost) {
-          ambiguous = true;
-        }
       }
       if (!best) {
         std::string types;

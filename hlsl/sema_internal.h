@@ -25,6 +25,10 @@ class Sema {
   bool CastAllowed(const Type* from, const Type* to) const;  // an explicit cast
   bool CheckInitializer(Expr** slot, const Type* target);
   void CheckLvalue(Expr* e, const char* what);
+  // The user function the arguments fit best, or null.
+  FunctionDecl* BestOverload(const std::vector<FunctionDecl*>& candidates, const std::vector<const Type*>& arg_types,
+                             bool& ambiguous) const;
+  const Type* CheckIntrinsicCall(Expr* e, Intrinsic intrinsic, const std::vector<const Type*>& arg_types);
 
   // sema.cpp
   void CheckStatement(Stmt* s);
