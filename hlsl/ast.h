@@ -66,7 +66,9 @@ struct Expr {
   bool is_lvalue = false;
 };
 
-enum class StmtKind { kBlock, kDecl, kExpr, kIf, kFor, kWhile, kDo, kBreak, kContinue, kReturn, kDiscard, kEmpty };
+// kSwitch: `then` is the block of its body, whose kCase statements are
+// the labels (`expr` null for default) among the statements they lead to.
+enum class StmtKind { kBlock, kDecl, kExpr, kIf, kFor, kWhile, kDo, kBreak, kContinue, kReturn, kDiscard, kEmpty, kSwitch, kCase };
 enum class LoopHint { kNone, kUnroll, kLoop };
 
 struct Stmt {
@@ -81,6 +83,7 @@ struct Stmt {
   Stmt* otherwise = nullptr;      // kIf
   LoopHint hint = LoopHint::kNone;
   int unroll_count = 0;
+  std::int64_t case_value = 0;    // kCase with a label
 };
 
 enum DeclFlags {

@@ -193,9 +193,46 @@ void Lowerer::LowerStatement(const Stmt* s) {
     case StmtKind::kDiscard:
       Kill(LiteralScalar(-1), 1, s->location);
       return;
-    case StmtKind::kEmpty:
+    case StmtKind::kSwitch:
+      LowerSwitch(s);
+      return;
+    case StmtKind::kEmpty: case StmtKind::kCase:
       return;
   }
+}
+
+// A switch as selections: from its label on, a statement runs where the
+// value matched that label or one before it (falling through), until a
+// break. default matches where no label does.
+void Lowerer::LowerSwitch(const Stmt* s) {
+  const Operand value = LowerScalar(s->expr);
+  Operand any = LiteralScalar(0);
+  for (const Stmt* label : s->then->body)
+    if (label->kind == StmtKind::kCase && label->expr)
+      any = Emit(IrOp::kMax, 1, any, Equal(value, LiteralInteger(static_cast<double>(label->case_value)), 1));
+  // break leaves the switch; continue still belongs to the loop around it.
+  LoopFrame frame{false, NewKey(), loops_.empty() ? NewKey() : loops_.back().continued_key};
+  Bind(frame.broke_key, LeafValue(types_.Scalar(BaseType::kBool), LiteralScalar(0)));
+  loops_.push_back(frame);
+  flag_keys_.push_back(frame.broke_key);
+  Operand active = LiteralScalar(0);
+  conditions_.push_back(active);
+  Invalidate();
+  for (const Stmt* child : s->then->body) {
+    if (child->kind == StmtKind::kCase) {
+      const Operand here = child->expr ? Equal(value, LiteralInteger(static_cast<double>(child->case_value)), 1) : Not(any);
+      active = Emit(IrOp::kMax, 1, active, here);
+      conditions_.back() = active;
+      Invalidate();
+      continue;
+    }
+    LowerStatement(child);
+  }
+  conditions_.pop_back();
+  loops_.pop_back();
+  flag_keys_.pop_back();
+  env_.erase(frame.broke_key);
+  Invalidate();
 }
 
 namespace {
@@ -255,7 +292,8 @@ bool ContainsReturn(const Stmt* s) {
 bool ContainsBreak(const Stmt* s) {
   if (!s) return false;
   if (s->kind == StmtKind::kBreak) return true;
-  if (s->kind == StmtKind::kFor || s->kind == StmtKind::kWhile || s->kind == StmtKind::kDo) return false;  // its own
+  if (s->kind == StmtKind::kFor || s->kind == StmtKind::kWhile || s->kind == StmtKind::kDo || s->kind == StmtKind::kSwitch)
+    return false;  // its own
   for (const Stmt* c : s->body)
     if (ContainsBreak(c)) return true;
   return ContainsBreak(s->then) || ContainsBreak(s->otherwise);

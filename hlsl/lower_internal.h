@@ -131,6 +131,7 @@ class Lowerer {
   int NewKey() { return --next_pseudo_key_; }
   void LowerStatement(const Stmt* s);
   void LowerLoop(const Stmt* s);
+  void LowerSwitch(const Stmt* s);
   bool UnrollLoop(const Stmt* s, std::string& reason);
   // A loop on the device; `rounds` (a uniform, plus `bias`) counts its
   // rounds in profiles without break.

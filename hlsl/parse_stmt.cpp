@@ -17,6 +17,31 @@ Stmt* Parser::ParseBlock() {
   return block;
 }
 
+// { case 1: ... default: ... }: the labels stand among the statements.
+Stmt* Parser::ParseSwitchBody() {
+  Stmt* block = program_.NewStmt(StmtKind::kBlock, Peek().location);
+  if (!Expect("{")) return block;
+  PushScope();
+  while (!AtEnd() && !Is("}")) {
+    const std::size_t start = pos_;
+    if (IsWord("case") || (IsWord("default") && Is(":", 1))) {
+      Stmt* label = program_.NewStmt(StmtKind::kCase, Peek().location);
+      if (Next().text == "case") {
+        label->expr = ParseConditional();
+        if (!RequireConstantInt(label->expr, label->location, "a case label", label->case_value)) label->case_value = 0;
+      }
+      Expect(":");
+      block->body.push_back(label);
+    } else {
+      block->body.push_back(ParseStatement());
+    }
+    if (pos_ == start) Next();
+  }
+  PopScope();
+  Expect("}");
+  return block;
+}
+
 Stmt* Parser::ParseStatement() {
   if (++depth_ > kMaxNesting) {
     Error(Peek().location, "statements nested too deeply");
@@ -87,6 +112,18 @@ Stmt* Parser::ParseStatement() {
     Expect(")");
     s->then = ParseStatement();
     PopScope();
+  } else if (IsWord("switch")) {
+    Next();
+    s = program_.NewStmt(StmtKind::kSwitch, location);
+    Expect("(");
+    s->expr = ParseExpression();
+    Expect(")");
+    s->then = ParseSwitchBody();
+  } else if (IsWord("case") || (IsWord("default") && Is(":", 1))) {
+    Error(location, "'" + Peek().text + "' outside a switch");
+    Next();
+    SyncStatement();
+    s = program_.NewStmt(StmtKind::kEmpty, location);
   } else if (IsWord("while")) {
     Next();
     s = program_.NewStmt(StmtKind::kWhile, location);

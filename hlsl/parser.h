@@ -60,6 +60,7 @@ class Parser {
   // Statements (parse_stmt.cpp).
   Stmt* ParseStatement();
   Stmt* ParseBlock();
+  Stmt* ParseSwitchBody();
 
   // Expressions (parse_expr.cpp).
   Expr* ParseExpression();        // with commas

@@ -86,8 +86,31 @@ void Sema::CheckStatement(Stmt* s) {
       scopes_.pop_back();
       return;
     }
-    case StmtKind::kBreak: case StmtKind::kContinue:
-      if (loop_depth_ == 0) Error(s->location, std::string(s->kind == StmtKind::kBreak ? "break" : "continue") + " outside a loop");
+    case StmtKind::kBreak:
+      if (loop_depth_ == 0 && switch_depth_ == 0) Error(s->location, "break outside a loop or switch");
+      return;
+    case StmtKind::kContinue:
+      if (loop_depth_ == 0) Error(s->location, "continue outside a loop");
+      return;
+    case StmtKind::kSwitch: {
+      const Type* t = Check(s->expr);
+      if (!IsError(t) && !IsScalar(t)) Error(s->expr->location, "a switch needs a scalar, not " + TypeName(t));
+      else Convert(&s->expr, types_.Scalar(BaseType::kInt), "switch value");
+      std::set<std::int64_t> labels;
+      bool has_default = false;
+      for (const Stmt* label : s->then->body) {
+        if (label->kind != StmtKind::kCase) continue;
+        if (!label->expr && has_default) Error(label->location, "a switch has one default only");
+        else if (label->expr && !labels.insert(label->case_value).second)
+          Error(label->location, "case " + std::to_string(label->case_value) + " is given twice");
+        has_default = has_default || !label->expr;
+      }
+      ++switch_depth_;
+      CheckStatement(s->then);
+      --switch_depth_;
+      return;
+    }
+    case StmtKind::kCase:
       return;
     case StmtKind::kReturn: {
       const Type* want = function_->return_type;
@@ -143,7 +166,8 @@ bool IsConstantTrue(const Expr* e) {
 bool BreaksOut(const Stmt* s) {
   if (!s) return false;
   if (s->kind == StmtKind::kBreak) return true;
-  if (s->kind == StmtKind::kFor || s->kind == StmtKind::kWhile || s->kind == StmtKind::kDo) return false;  // its own
+  if (s->kind == StmtKind::kFor || s->kind == StmtKind::kWhile || s->kind == StmtKind::kDo || s->kind == StmtKind::kSwitch)
+    return false;  // its own
   for (const Stmt* c : s->body)
     if (BreaksOut(c)) return true;
   return BreaksOut(s->then) || BreaksOut(s->otherwise);
@@ -162,6 +186,12 @@ bool AlwaysReturns(const Stmt* s) {
     case StmtKind::kIf: return AlwaysReturns(s->then) && AlwaysReturns(s->otherwise);
     case StmtKind::kFor: case StmtKind::kWhile: return IsConstantTrue(s->expr) && !BreaksOut(s->then);
     case StmtKind::kDo: return AlwaysReturns(s->then) || (IsConstantTrue(s->expr) && !BreaksOut(s->then));
+    case StmtKind::kSwitch: {
+      // With a default, and no way out of it but a return.
+      bool has_default = false;
+      for (const Stmt* c : s->then->body) has_default = has_default || (c->kind == StmtKind::kCase && !c->expr);
+      return has_default && !BreaksOut(s->then) && !s->then->body.empty() && AlwaysReturns(s->then->body.back());
+    }
     default: return false;
   }
 }

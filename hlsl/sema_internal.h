@@ -49,6 +49,7 @@ class Sema {
   std::map<const FunctionDecl*, int> first_order_;  // a definition's first declaration (its prototype's)
   bool Visible(const FunctionDecl* f) const;
   int loop_depth_ = 0;
+  int switch_depth_ = 0;
   int expr_depth_ = 0;
 };
 
