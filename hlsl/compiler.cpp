@@ -95,33 +95,53 @@ class EffectBuilder {
     for (std::size_t g = 0; g < program_.globals.size(); ++g) {
       const VarDecl* v = program_.globals[g];
       if (v->flags & kStatic) continue;
-      EffectParameter p;
-      p.name = v->name;
-      p.semantic = v->semantic;
-      const Type* t = v->type;
-      if (t->type_class == TypeClass::kArray) {
-        p.elements = t->length;
-        t = t->element;
-      }
-      p.type_name = TypeName(t);
-      p.base = t->base;
-      p.dim = t->dim;
-      p.rows = t->rows;
-      p.cols = t->cols;
-      p.row_major = v->flags & kRowMajor;
-      p.shared = v->flags & kShared;
-      p.parameter_class = ClassOf(v->type, p.row_major);
-      p.value_count = std::max(0, FlatComponentCount(v->type));
-      p.annotations = Annotations(v->annotations);
-      if (v->init && p.value_count > 0) {
-        if (!EvaluateConstant(program_, v->init, v->type, p.default_values, &budget_))
-          Error(v->init->location, "the default of '" + v->name + "' must be a constant");
-      }
-      if (v->init && v->init->kind == ExprKind::kStringLiteral) p.default_text = v->init->text;
       parameter_of_global_[g] = static_cast<int>(effect_.parameters.size());
-      effect_.parameters.push_back(std::move(p));
+      effect_.parameters.push_back(ParameterFor(v));
     }
-    // Sampler states, once every texture parameter is known.
+    SamplerStates();
+  }
+
+  // A shader compiled on its own: its uniform parameters are parameters
+  // too, numbered after the globals (a name a global has gets a '$').
+  void EntryParameters(const FunctionDecl* f) {
+    uniform_parameters_ = true;
+    for (const VarDecl* v : f->params) {
+      if (!(v->flags & kUniform)) continue;
+      parameter_of_global_.push_back(static_cast<int>(effect_.parameters.size()));
+      effect_.parameters.push_back(ParameterFor(v));
+      if (FindParameter(effect_, v->name) != static_cast<int>(effect_.parameters.size()) - 1) effect_.parameters.back().name = "$" + v->name;
+    }
+  }
+
+  EffectParameter ParameterFor(const VarDecl* v) {
+    EffectParameter p;
+    p.name = v->name;
+    p.semantic = v->semantic;
+    const Type* t = v->type;
+    if (t->type_class == TypeClass::kArray) {
+      p.elements = t->length;
+      t = t->element;
+    }
+    p.type_name = TypeName(t);
+    p.base = t->base;
+    p.dim = t->dim;
+    p.rows = t->rows;
+    p.cols = t->cols;
+    p.row_major = v->flags & kRowMajor;
+    p.shared = v->flags & kShared;
+    p.parameter_class = ClassOf(v->type, p.row_major);
+    p.value_count = std::max(0, FlatComponentCount(v->type));
+    p.annotations = Annotations(v->annotations);
+    if (v->init && p.value_count > 0) {
+      if (!EvaluateConstant(program_, v->init, v->type, p.default_values, &budget_))
+        Error(v->init->location, "the default of '" + v->name + "' must be a constant");
+    }
+    if (v->init && v->init->kind == ExprKind::kStringLiteral) p.default_text = v->init->text;
+    return p;
+  }
+
+  // Sampler states, once every texture parameter is known.
+  void SamplerStates() {
     for (std::size_t g = 0; g < program_.globals.size(); ++g) {
       const VarDecl* v = program_.globals[g];
       if (!v->init || v->init->kind != ExprKind::kSamplerState || parameter_of_global_[g] < 0) continue;
@@ -217,6 +237,7 @@ class EffectBuilder {
     request.profile = profile;
     request.location = at;
     request.budget = &budget_;
+    request.uniform_parameters = uniform_parameters_;
     int index = -1;
     if (LowerShader(request, *ir, front_.diagnostics) && front_.diagnostics.error_count == errors) {
       OptimizeProgram(*ir);
@@ -387,6 +408,7 @@ class EffectBuilder {
   EffectDescription& effect_;
   std::vector<Compiled> compiled_;
   LoweringBudget budget_;
+  bool uniform_parameters_ = false;
 };
 
 template <typename Result>
@@ -432,6 +454,7 @@ ShaderCompileResult CompileShader(const std::string& source, const std::string& 
       } else {
         EffectBuilder builder(*front, result.effect);
         builder.Parameters();
+        builder.EntryParameters(f);
         builder.Compile(f, {}, profile, f->location, -1);
       }
     }

@@ -37,6 +37,10 @@ struct ShaderRequest {
   const Profile* profile = nullptr;
   SourceLocation location;                // where the shader is asked for (the compile expression)
   LoweringBudget* budget = nullptr;       // the effect's; null: one of its own
+  // The entry's uniform parameters past uniform_args are constants of the
+  // shader (a shader compiled on its own), read from the effect
+  // parameters numbered from the program's globals on.
+  bool uniform_parameters = false;
 };
 
 bool LowerShader(const ShaderRequest& request, IrProgram& ir, Diagnostics& diagnostics);

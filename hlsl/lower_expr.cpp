@@ -239,7 +239,7 @@ Value Lowerer::BuildUniform(const Type* type, bool row_major, int slot, int& reg
   } else if (IsNumeric(type)) {
     v.parts.push_back(reg_operand(type->cols));
   } else if (type->type_class == TypeClass::kStruct) {
-    for (const StructField& f : type->info->fields) v.members.push_back(BuildUniform(f.type, row_major, slot, reg));
+    for (const StructField& f : type->info->fields) v.members.push_back(BuildUniform(f.type, row_major || f.row_major, slot, reg));
   } else if (type->type_class == TypeClass::kArray) {
     for (int i = 0; i < type->length; ++i) v.members.push_back(BuildUniform(type->element, row_major, slot, reg));
   }
@@ -264,7 +264,7 @@ void LayOut(const Type* type, bool row_major, int& flat, std::vector<std::array<
     regs.push_back(r);
     flat += type->cols;
   } else if (type->type_class == TypeClass::kStruct) {
-    for (const StructField& f : type->info->fields) LayOut(f.type, row_major, flat, regs);
+    for (const StructField& f : type->info->fields) LayOut(f.type, row_major || f.row_major, flat, regs);
   } else if (type->type_class == TypeClass::kArray) {
     for (int i = 0; i < type->length; ++i) LayOut(type->element, row_major, flat, regs);
   }
@@ -322,6 +322,10 @@ Value Lowerer::GlobalValue(const VarDecl* v, SourceLocation location) {
     return ZeroValue(types_.Scalar(BaseType::kFloat));
   }
   if (!(v->flags & kUniform)) return ZeroValue(v->type);
+  return UniformValue(v, parameter);
+}
+
+Value Lowerer::UniformValue(const VarDecl* v, int parameter) {
   auto found = uniform_slots_.find(v);
   int slot;
   if (found != uniform_slots_.end()) {

@@ -96,6 +96,8 @@ class Lowerer {
   Value LowerCall(const Expr* e);
   Value CallFunction(const FunctionDecl* f, const std::vector<Expr*>& args, SourceLocation location);
   Value GlobalValue(const VarDecl* v, SourceLocation location);
+  // A uniform's registers, read from effect parameter `parameter`.
+  Value UniformValue(const VarDecl* v, int parameter);
   Value BuildUniform(const Type* type, bool row_major, int slot, int& reg);
   bool ResolveLValue(const Expr* e, LValue& out);
   Value ReadPath(const Value& root, const std::vector<Access>& path, std::size_t at, const Type* type);
