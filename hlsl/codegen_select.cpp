@@ -244,24 +244,42 @@ void CodeGenerator::AssignSamplers() {
   std::vector<bool> used(ir_.samplers.size(), false);
   for (const IrInst& inst : ir_.code)
     if (inst.op == IrOp::kTex && inst.sampler >= 0) used[inst.sampler] = true;
+  // One block of registers per sampler parameter, in declaration order: a
+  // sampler array takes its elements' up to the last one used.
+  struct Block {
+    int parameter, first, count, fixed;
+  };
+  std::vector<Block> blocks;
   for (std::size_t i = 0; i < ir_.samplers.size(); ++i) {
-    const int fixed = ir_.samplers[i].fixed_register;
-    if (used[i] && fixed >= 0 && fixed < profile_.samplers && !taken[fixed]) {
-      sampler_regs_[i] = fixed;
-      taken[fixed] = true;
-    }
+    const IrSampler& s = ir_.samplers[i];
+    if (s.element == 0) blocks.push_back(Block{s.parameter, static_cast<int>(i), 0, s.fixed_register});
+    if (used[i]) blocks.back().count = s.element + 1;
   }
-  for (std::size_t i = 0; i < ir_.samplers.size(); ++i) {
-    if (!used[i] || sampler_regs_[i] >= 0) continue;
-    int s = 0;
-    while (s < profile_.samplers && taken[s]) ++s;
-    if (s >= profile_.samplers) {
+  std::stable_sort(blocks.begin(), blocks.end(), [](const Block& a, const Block& b) { return a.parameter < b.parameter; });
+  auto fits = [&](int base, int count) {
+    if (base < 0 || base + count > profile_.samplers) return false;
+    for (int r = base; r < base + count; ++r)
+      if (taken[r]) return false;
+    return true;
+  };
+  auto place = [&](const Block& b, int base) {
+    for (int k = 0; k < b.count; ++k) {
+      taken[base + k] = true;
+      if (used[b.first + k]) sampler_regs_[b.first + k] = base + k;
+    }
+  };
+  for (const Block& b : blocks)
+    if (b.count > 0 && b.fixed >= 0 && fits(b.fixed, b.count)) place(b, b.fixed);
+  for (const Block& b : blocks) {
+    if (b.count == 0 || (b.fixed >= 0 && sampler_regs_[b.first + b.count - 1] >= 0)) continue;
+    int base = 0;
+    while (base < profile_.samplers && !fits(base, b.count)) ++base;
+    if (base >= profile_.samplers) {
       error_location_ = location_;
       Error(std::string("too many samplers: ") + profile_.name + " has " + std::to_string(profile_.samplers));
       return;
     }
-    taken[s] = true;
-    sampler_regs_[i] = s;
+    place(b, base);
   }
   for (std::size_t i = 0; i < ir_.samplers.size(); ++i) {
     if (sampler_regs_[i] < 0) continue;

@@ -126,6 +126,7 @@ struct IrSampler {
   std::string name;
   ObjectDim dim = ObjectDim::k2D;
   int fixed_register = -1;
+  int element = 0;  // its place in a sampler array (the array takes consecutive registers)
 };
 
 enum class Stage { kVertex, kPixel, kTexture };

@@ -8,6 +8,8 @@
 //   // result: 1 2 7 8             what main returns, on the interpreter
 //   // output: COLOR1 = 1 2 3 4    what it writes to another output
 //   // error: 3:12: message        it does not compile: the first error line starts so
+//   // assembly: texld *, s1       a line of the listing matches (* is any text), after
+//                                  the lines the assembly lines before it matched
 //
 // Without `error` the case must compile, in every profile given.
 #include <gtest/gtest.h>
@@ -31,6 +33,7 @@ struct Expectations {
   Float4 result{0, 0, 0, 0};
   std::map<std::string, Float4> outputs;
   std::string error;
+  std::vector<std::string> assembly;
 };
 
 std::vector<float> Numbers(std::istringstream& in) {
@@ -75,9 +78,24 @@ Expectations Read(const std::string& text) {
       for (std::size_t i = 0; i < v.size() && i < 4; ++i) e.result[i] = v[i];
     } else if (key == "error:") {
       std::getline(in >> std::ws, e.error);
+    } else if (key == "assembly:") {
+      std::string text;
+      std::getline(in >> std::ws, text);
+      e.assembly.push_back(text);
     }
   }
   return e;
+}
+
+// `pattern` with * standing for any text.
+bool Matches(const std::string& pattern, const std::string& text) {
+  const std::size_t star = pattern.find('*');
+  if (star == std::string::npos) return pattern == text;
+  if (text.compare(0, star, pattern, 0, star) != 0) return false;
+  const std::string rest = pattern.substr(star + 1);
+  for (std::size_t at = star; at <= text.size(); ++at)
+    if (Matches(rest, text.substr(at))) return true;
+  return false;
 }
 
 TEST(Cases, EachCaseDoesWhatItSays) {
@@ -95,8 +113,21 @@ TEST(Cases, EachCaseDoesWhatItSays) {
     if (effect) profiles = {"effect"};
     for (const std::string& profile : profiles) {
       CompileLog log;
-      if (effect) log = CompileEffect(text, name).log;
-      else log = CompileShader(text, "main", profile, name).log;
+      std::string assembly;
+      if (effect) {
+        log = CompileEffect(text, name).log;
+      } else {
+        const ShaderCompileResult r = CompileShader(text, "main", profile, name);
+        log = r.log;
+        if (!r.effect.shaders.empty()) assembly = r.effect.shaders[0].assembly;
+      }
+      std::istringstream listing(assembly);
+      std::string line;
+      for (const std::string& pattern : e.assembly) {
+        bool found = false;
+        while (!found && std::getline(listing, line)) found = Matches(pattern, line);
+        EXPECT_TRUE(found) << name << " " << profile << ": no line " << pattern << " (after the ones before)\n" << assembly;
+      }
       if (!e.error.empty()) {
         EXPECT_FALSE(log.ok) << name << " " << profile;
         EXPECT_EQ(log.error_lines.substr(0, e.error.size()), e.error) << name << " " << profile << "\n" << log.listing;
