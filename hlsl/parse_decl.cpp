@@ -196,7 +196,8 @@ void Parser::PopScope() {
   var_names_.pop_back();
 }
 
-void Parser::DeclareTypeName(const std::string& name, SourceLocation location, const Type* type) {
+void Parser::DeclareTypeName(const std::string& name, SourceLocation location, const Type* type, int flags) {
+  if (flags & (kRowMajor | kColumnMajor)) typedef_packing_[name] = flags & (kRowMajor | kColumnMajor);
   if (IsReservedTypeWord(name)) {
     Report(location, "'" + name + "' is a built-in type or keyword and cannot be redefined");
     return;
@@ -269,13 +270,17 @@ int Parser::ParseModifiers() {
       continue;
     }
     if (flag < 0) break;
+    if (flag && (flags & flag) == flag) Report(Peek().location, "'" + w + "' is given twice");
     flags |= flag;
+    if ((flags & kRowMajor) && (flags & kColumnMajor) && (flag & (kRowMajor | kColumnMajor)))
+      Report(Peek().location, "row_major and column_major contradict each other");
     Next();
   }
   return flags;
 }
 
 const Type* Parser::ParseType() {
+  parsed_packing_ = 0;
   const Token& t = Peek();
   if (t.kind != TokenKind::kIdentifier) return nullptr;
   TypeTable& types = program_.types;
@@ -344,6 +349,8 @@ const Type* Parser::ParseType() {
   for (auto it = type_names_.rbegin(); it != type_names_.rend(); ++it) {
     auto found = it->find(t.text);
     if (found != it->end()) {
+      auto packing = typedef_packing_.find(t.text);
+      if (packing != typedef_packing_.end()) parsed_packing_ = packing->second;
       Next();
       return found->second;
     }
@@ -363,9 +370,10 @@ const Type* Parser::ParseStructBody(SourceLocation location, const std::string& 
   if (!name.empty()) DeclareTypeName(name, location, type);
   Expect("{");
   while (!AtEnd() && !Is("}")) {
-    const int member_flags = ParseModifiers();
+    int member_flags = ParseModifiers();
     const SourceLocation field_location = Peek().location;
     const Type* field_type = ParseType();
+    if (!(member_flags & (kRowMajor | kColumnMajor))) member_flags |= parsed_packing_;
     if (!field_type) {
       ErrorHere("a member type expected before " + Describe(Peek()));
       SyncStatement();
@@ -616,7 +624,7 @@ void Parser::ParseFunctionRest(const Type* return_type, const Token& name) {
 void Parser::ParseGlobalDeclaration() {
   if (IsWord("typedef")) {
     Next();
-    ParseModifiers();
+    const int typedef_flags = ParseModifiers();
     const Type* type = ParseType();
     if (!type) {
       ErrorHere("a type expected after typedef");
@@ -629,7 +637,7 @@ void Parser::ParseGlobalDeclaration() {
         break;
       }
       const Token& name = Next();
-      DeclareTypeName(name.text, name.location, ParseArraySuffix(type, nullptr));
+      DeclareTypeName(name.text, name.location, ParseArraySuffix(type, nullptr), typedef_flags);
     } while (Accept(","));
     if (!Expect(";")) SyncStatement();
     return;
@@ -645,13 +653,14 @@ void Parser::ParseGlobalDeclaration() {
     SkipBalanced("{", "}");
     return;
   }
-  const int flags = ParseModifiers();
+  int flags = ParseModifiers();
   const Type* type = ParseType();
   if (!type) {
     ErrorHere("a declaration expected before " + Describe(Peek()));
     SyncStatement();
     return;
   }
+  if (!(flags & (kRowMajor | kColumnMajor))) flags |= parsed_packing_;
   if (type->type_class == TypeClass::kStruct && Accept(";")) return;  // struct S { ... };
   if (Peek().kind == TokenKind::kIdentifier && Is("(", 1)) {
     const Token& name = Next();

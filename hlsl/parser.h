@@ -47,7 +47,7 @@ class Parser {
   void ParseFunctionRest(const Type* return_type, const Token& name);
   std::vector<VarDecl*> ParseVariables(const Type* type, int flags, bool global);
   Expr* ParseInitializer();
-  void DeclareTypeName(const std::string& name, SourceLocation location, const Type* type);
+  void DeclareTypeName(const std::string& name, SourceLocation location, const Type* type, int flags = 0);
   void DeclareVariable(VarDecl* v);
   void PushScope();
   void PopScope();
@@ -94,6 +94,8 @@ class Parser {
   bool in_annotation_ = false;
   bool in_cbuffer_ = false;
   std::vector<std::map<std::string, const Type*>> type_names_;
+  std::map<std::string, int> typedef_packing_;  // typedef row_major float4x4 Name;
+  int parsed_packing_ = 0;                      // of the type ParseType read last
   std::vector<std::map<std::string, VarDecl*>> var_names_;
   int next_order_ = 0;           // declaration order of globals and functions
 };

@@ -33,7 +33,16 @@ bool Sema::Visible(const FunctionDecl* f) const {
 
 void Sema::DeclareLocal(VarDecl* v) {
   if (scopes_.empty()) scopes_.emplace_back();
-  if (scopes_.back().count(v->name)) Error(v->location, "'" + v->name + "' is declared twice");
+  auto found = scopes_.back().find(v->name);
+  if (found != scopes_.back().end()) {
+    // A loop's variable lives on in the scope around the loop, as the
+    // reference has it: declaring it again only warns.
+    if (in_loop_init_ || loop_variables_.count(found->second))
+      Warning(v->location, "'" + v->name + "' is declared again: the later declaration holds");
+    else
+      Error(v->location, "'" + v->name + "' is declared twice");
+  }
+  if (in_loop_init_) loop_variables_.insert(v);
   scopes_.back()[v->name] = v;
 }
 
@@ -48,8 +57,7 @@ void Sema::CheckStatement(Stmt* s) {
     case StmtKind::kDecl:
       for (VarDecl* v : s->decls) {
         if (v->type->type_class == TypeClass::kVoid) Error(v->location, "a variable cannot be void");
-        if (IsObject(v->type, BaseType::kTexture) || IsSampler(v->type))
-          Error(v->location, "textures and samplers can only be global or parameters");
+        if (IsObject(v->type, BaseType::kTexture)) Error(v->location, "textures can only be global or parameters");
         if (v->flags & (kUniform | kExtern | kShared)) Error(v->location, "a local variable cannot be uniform, extern or shared");
         if (v->init) {
           if (v->init->kind == ExprKind::kSamplerState) Error(v->init->location, "sampler_state only initialises a global sampler");
@@ -72,8 +80,10 @@ void Sema::CheckStatement(Stmt* s) {
       return;
     }
     case StmtKind::kFor: case StmtKind::kWhile: case StmtKind::kDo: {
-      scopes_.emplace_back();
+      in_loop_init_ = true;
       CheckStatement(s->init);
+      in_loop_init_ = false;
+      scopes_.emplace_back();
       if (s->expr) {
         const Type* t = Check(s->expr);
         if (!IsError(t) && !IsScalar(t)) Error(s->expr->location, "a loop condition must be a scalar, not " + TypeName(t));

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,8 @@ class Sema {
   std::map<const FunctionDecl*, int> first_order_;  // a definition's first declaration (its prototype's)
   bool Visible(const FunctionDecl* f) const;
   int loop_depth_ = 0;
+  bool in_loop_init_ = false;
+  std::set<const VarDecl*> loop_variables_;  // declared in a for's first part
   int switch_depth_ = 0;
   int expr_depth_ = 0;
 };
