@@ -2,6 +2,7 @@
 // and overload resolution.
 #include <algorithm>
 
+#include "hlsl/constant_fold.h"
 #include "hlsl/sema.h"
 #include "hlsl/sema_internal.h"
 
@@ -496,16 +497,18 @@ const Type* Sema::Check(Expr* e) {
         Error(e->location, TypeName(t) + " cannot be indexed");
         break;
       }
-      std::int64_t constant;
-      if (e->b->kind == ExprKind::kCast && e->b->a->kind == ExprKind::kIntLiteral) {
-        constant = e->b->a->int_value;
-      } else if (e->b->kind == ExprKind::kIntLiteral) {
-        constant = e->b->int_value;
-      } else {
-        constant = 0;
-      }
+      // A constant index must be within the size (a const variable's too).
+      ConstantValue index;
+      std::string problem;
+      const auto resolve = [this](const std::string& name) -> const VarDecl* {
+        const VarDecl* v = Lookup(name);
+        return v && (v->flags & kConst) && v->init ? v : nullptr;
+      };
       const int limit = t->type_class == TypeClass::kArray ? t->length : IsMatrix(t) ? t->rows : t->cols;
-      if (constant < 0 || constant >= limit) Error(e->b->location, "index " + std::to_string(constant) + " is out of range");
+      if (FoldConstant(e->b, resolve, index, problem)) {
+        const std::int64_t at = index.base == BaseType::kFloat ? static_cast<std::int64_t>(index.f) : index.i;
+        if (at < 0 || at >= limit) Error(e->b->location, "index " + std::to_string(at) + " is out of range");
+      }
       e->is_lvalue = e->a->is_lvalue;
       break;
     }
