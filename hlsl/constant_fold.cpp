@@ -37,7 +37,7 @@ class Folder {
     if (!e || depth > kMaxDepth || !error_.empty()) return false;
     switch (e->kind) {
       case ExprKind::kIntLiteral:
-        if (e->type) return false;  // an error placeholder
+        if (e->type && IsError(e->type)) return false;  // an error placeholder
         out = Int(e->int_value, e->unsigned_literal ? BaseType::kUint : BaseType::kInt);
         return true;
       case ExprKind::kFloatLiteral: out = Float(e->float_value); return true;
