@@ -247,13 +247,19 @@ void CodeGenerator::AssignSamplers() {
   // One block of registers per sampler parameter, in declaration order: a
   // sampler array takes its elements' up to the last one used.
   struct Block {
-    int parameter, first, count, fixed;
+    int parameter = -1, count = 0, fixed = -1;
+    std::vector<int> samplers;
   };
   std::vector<Block> blocks;
   for (std::size_t i = 0; i < ir_.samplers.size(); ++i) {
+    if (!used[i]) continue;
     const IrSampler& s = ir_.samplers[i];
-    if (s.element == 0) blocks.push_back(Block{s.parameter, static_cast<int>(i), 0, s.fixed_register});
-    if (used[i]) blocks.back().count = s.element + 1;
+    const int element = std::max(s.element, 0);
+    auto b = std::find_if(blocks.begin(), blocks.end(), [&](const Block& x) { return x.parameter == s.parameter; });
+    if (b == blocks.end()) b = blocks.insert(blocks.end(), Block{s.parameter, 0, -1, {}});
+    b->count = std::max(b->count, element + 1);
+    if (s.fixed_register >= 0) b->fixed = s.fixed_register - element;
+    b->samplers.push_back(static_cast<int>(i));
   }
   std::stable_sort(blocks.begin(), blocks.end(), [](const Block& a, const Block& b) { return a.parameter < b.parameter; });
   auto fits = [&](int base, int count) {
@@ -262,24 +268,24 @@ void CodeGenerator::AssignSamplers() {
       if (taken[r]) return false;
     return true;
   };
-  auto place = [&](const Block& b, int base) {
-    for (int k = 0; k < b.count; ++k) {
-      taken[base + k] = true;
-      if (used[b.first + k]) sampler_regs_[b.first + k] = base + k;
-    }
+  std::vector<bool> placed(blocks.size(), false);
+  auto place = [&](std::size_t k, int base) {
+    for (int r = base; r < base + blocks[k].count; ++r) taken[r] = true;
+    for (int i : blocks[k].samplers) sampler_regs_[i] = base + std::max(ir_.samplers[i].element, 0);
+    placed[k] = true;
   };
-  for (const Block& b : blocks)
-    if (b.count > 0 && b.fixed >= 0 && fits(b.fixed, b.count)) place(b, b.fixed);
-  for (const Block& b : blocks) {
-    if (b.count == 0 || (b.fixed >= 0 && sampler_regs_[b.first + b.count - 1] >= 0)) continue;
+  for (std::size_t k = 0; k < blocks.size(); ++k)
+    if (blocks[k].fixed >= 0 && fits(blocks[k].fixed, blocks[k].count)) place(k, blocks[k].fixed);
+  for (std::size_t k = 0; k < blocks.size(); ++k) {
+    if (placed[k]) continue;
     int base = 0;
-    while (base < profile_.samplers && !fits(base, b.count)) ++base;
+    while (base < profile_.samplers && !fits(base, blocks[k].count)) ++base;
     if (base >= profile_.samplers) {
       error_location_ = location_;
       Error(std::string("too many samplers: ") + profile_.name + " has " + std::to_string(profile_.samplers));
       return;
     }
-    place(b, base);
+    place(k, base);
   }
   for (std::size_t i = 0; i < ir_.samplers.size(); ++i) {
     if (sampler_regs_[i] < 0) continue;

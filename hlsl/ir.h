@@ -123,10 +123,10 @@ struct IrUniform {
 
 struct IrSampler {
   int parameter = -1;
+  int element = -1;  // of a sampler array, -1 for a sampler alone
   std::string name;
   ObjectDim dim = ObjectDim::k2D;
   int fixed_register = -1;
-  int element = 0;  // its place in a sampler array (the array takes consecutive registers)
 };
 
 enum class Stage { kVertex, kPixel, kTexture };

@@ -293,41 +293,32 @@ Value Lowerer::GlobalValue(const VarDecl* v, SourceLocation location) {
   if (env_.count(v->id)) return ReadVariable(v->id);
   const auto& globals = request_.program->globals;
   const int parameter = static_cast<int>(std::find(globals.begin(), globals.end(), v) - globals.begin());
-  const bool sampler_array = v->type->type_class == TypeClass::kArray && IsSampler(v->type->element);
-  if (IsSampler(v->type) || sampler_array) {
-    // A sampler array has a sampler per element, made together.
-    const Type* sampler_type = sampler_array ? v->type->element : v->type;
-    const int count = sampler_array ? v->type->length : 1;
+  if (IsSampler(v->type)) {
     auto found = sampler_slots_.find(v);
-    int first;
+    int slot;
     if (found != sampler_slots_.end()) {
-      first = found->second;
+      slot = found->second;
     } else {
-      first = static_cast<int>(ir_.samplers.size());
-      for (int k = 0; k < count; ++k) {
-        IrSampler s;
-        s.parameter = parameter;
-        s.name = sampler_array ? v->name + "[" + std::to_string(k) + "]" : v->name;
-        s.dim = sampler_type->dim == ObjectDim::kAny ? ObjectDim::k2D : sampler_type->dim;
-        s.fixed_register = FixedRegister(v->register_binding, 's');
-        s.element = k;
-        ir_.samplers.push_back(s);
-      }
-      sampler_slots_[v] = first;
+      slot = static_cast<int>(ir_.samplers.size());
+      IrSampler s;
+      s.parameter = parameter;
+      s.name = v->name;
+      s.dim = v->type->dim == ObjectDim::kAny ? ObjectDim::k2D : v->type->dim;
+      s.fixed_register = FixedRegister(v->register_binding, 's');
+      ir_.samplers.push_back(s);
+      sampler_slots_[v] = slot;
     }
     Value out;
     out.type = v->type;
-    for (int k = 0; k < count; ++k) {
-      Value element;
-      element.type = sampler_type;
-      element.sampler = first + k;
-      if (!sampler_array) return element;
-      out.members.push_back(element);
-    }
+    out.sampler = slot;
     return out;
   }
   if (v->type->type_class == TypeClass::kObject) {
     Error(location, "'" + v->name + "' (" + TypeName(v->type) + ") cannot be used in a shader; textures are read through samplers");
+    return ZeroValue(types_.Scalar(BaseType::kFloat));
+  }
+  if (v->type->type_class == TypeClass::kArray && IsSampler(v->type->element)) {
+    Error(location, "sampler arrays are not supported");
     return ZeroValue(types_.Scalar(BaseType::kFloat));
   }
   if (!(v->flags & kUniform)) return ZeroValue(v->type);
