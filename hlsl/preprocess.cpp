@@ -279,6 +279,21 @@ class Preprocessor {
   bool Expand(const Token& token, int depth) {
     if (token.kind != TokenKind::kIdentifier) return false;
     const auto found = macros_.find(token.text);
+    if (found == macros_.end() && (token.text == "__LINE__" || token.text == "__FILE__")) {
+      // The place of the name: its line, or the name of its file.
+      Token place = token;
+      if (token.text == "__LINE__") {
+        place.kind = TokenKind::kInt;
+        place.int_value = static_cast<std::uint64_t>(std::max(0, token.location.line));
+        place.text = std::to_string(place.int_value);
+      } else {
+        place.kind = TokenKind::kString;
+        const std::size_t file = static_cast<std::size_t>(std::max(0, token.location.file));
+        place.text = file < diagnostics_.file_names.size() ? diagnostics_.file_names[file] : "";
+      }
+      pending_.push_back(std::move(place));
+      return true;
+    }
     if (found == macros_.end() || Hidden(token, found->second.id)) return false;
     const Macro macro = found->second;  // a copy: the body may #undef nothing, but the map may grow
     if (++expansions_ > kMaxExpansions) {

@@ -45,6 +45,7 @@ TEST(Preprocess, ExpandsAndSelects) {
       {"float x = 1 + \\\n 2;", "float x = 1 + 2 ;"},
       {"#define LONG a \\\n b\nLONG", "a b"},
       {"/* c */ a // d\nb", "a b"},
+      {"a\n#define L __LINE__\nL __FILE__", "a 3 \"t.fx\""},
   };
   for (const Case& c : cases) EXPECT_EQ(PreprocessText(c.text), c.expected) << c.text;
 }
