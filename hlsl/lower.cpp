@@ -526,6 +526,7 @@ void Lowerer::RealLoop(const Stmt* s, const Operand* rounds, int bias) {
 
 void Lowerer::LowerLoop(const Stmt* s) {
   if (s->kind == StmtKind::kFor && s->init) LowerStatement(s->init);
+  std::string reason = "it was asked for as a loop";
   if (!(s->hint == LoopHint::kLoop && profile_.loops)) {
     // Try unrolling; on failure, forget what it made.
     const std::size_t code = ir_.code.size(), temps = ir_.temps.size(), uniforms = ir_.uniforms.size(),
@@ -535,7 +536,7 @@ void Lowerer::LowerLoop(const Stmt* s) {
     const auto uniform_slots = uniform_slots_;
     const auto sampler_slots = sampler_slots_;
     const auto input_slots = input_slots_;
-    std::string reason;
+    reason.clear();
     if (UnrollLoop(s, reason)) return;
     if (too_large_) return;
     if (!profile_.loops && !profile_.counted_loops) {
@@ -554,17 +555,18 @@ void Lowerer::LowerLoop(const Stmt* s) {
     sampler_slots_ = sampler_slots;
     input_slots_ = input_slots;
     Invalidate();
-    if (!profile_.loops) {
-      CountedLoop(s, reason);
-      return;
-    }
   }
+  // Counted up to a uniform: rep on an integer register, without a test
+  // each round; profiles without break have nothing else.
+  if (CountedLoop(s, reason)) return;
   RealLoop(s);
 }
 
-// A profile with rep and no break: the rounds come from an integer
-// constant the effect sets from a uniform, and nothing may leave early.
-void Lowerer::CountedLoop(const Stmt* s, const std::string& reason) {
+// The rounds come from an integer constant the effect sets from a
+// uniform. False when the loop is not counted so (a profile with loops
+// then makes it a loop that tests its condition each round); in profiles
+// without break nothing may leave it early.
+bool Lowerer::CountedLoop(const Stmt* s, const std::string& reason) {
   const VarDecl* counter;
   const Expr* bound;
   bool inclusive;
@@ -576,17 +578,20 @@ void Lowerer::CountedLoop(const Stmt* s, const std::string& reason) {
     rounds = LowerScalar(bound);
     ok = IsLiteral(start) && rounds.kind == OperandKind::kUniform && !rounds.negate && !rounds.absolute;
   }
+  if (profile_.loops && !ok) return false;
   if (!ok) {
     Error(s->location, "the loop cannot be unrolled: " + reason + "; " + profile_.name +
-                           " repeats only loops counted up to a uniform (for (int i = 0; i < n; i++))");
-    return;
+                           (profile_.counted_loops ? " repeats only loops counted up to a uniform (for (int i = 0; i < n; i++))"
+                                                   : " has no loops"));
+    return true;
   }
-  if (ContainsBreak(s->then) || ContainsReturn(s->then)) {
+  if (!profile_.loops && (ContainsBreak(s->then) || ContainsReturn(s->then))) {
     Error(s->location, std::string("a loop counted up to a uniform cannot be left early in ") + profile_.name);
-    return;
+    return true;
   }
   const double first = LiteralValue(start, 0);
   RealLoop(s, &rounds, static_cast<int>(std::clamp(-first, -1e6, 1e6)) + (inclusive ? 1 : 0));
+  return true;
 }
 
 bool Lowerer::Run() {

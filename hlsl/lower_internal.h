@@ -139,7 +139,7 @@ class Lowerer {
   // rounds in profiles without break.
   void RealLoop(const Stmt* s, const Operand* rounds = nullptr, int bias = 0);
   bool MatchCountedLoop(const Stmt* s, const VarDecl*& counter, const Expr*& bound, bool& inclusive) const;
-  void CountedLoop(const Stmt* s, const std::string& reason);
+  bool CountedLoop(const Stmt* s, const std::string& reason);
   void Kill(const Operand& value, int width, SourceLocation location);
   void Error(SourceLocation location, const std::string& message);
   bool TooLarge(SourceLocation location);

@@ -18,7 +18,7 @@ TEST(Codegen, GoldenAssembly) {
     const char* name;
     const char* entry;
     const char* profile;
-  } cases[] = {{"texture_tint", "PS", "ps_2_0"}, {"transform", "VS", "vs_1_1"}, {"select", "PS", "ps_2_0"}, {"loop3", "PS", "ps_3_0"}};
+  } cases[] = {{"texture_tint", "PS", "ps_2_0"}, {"transform", "VS", "vs_1_1"}, {"select", "PS", "ps_2_0"}, {"loop3", "PS", "ps_3_0"}, {"loop_exit", "PS", "ps_3_0"}};
   for (const auto& c : cases) {
     const ShaderCompileResult r = CompileShader(ReadTestFile(std::string("golden/") + c.name + ".fx"), c.entry, c.profile);
     ASSERT_TRUE(r.log.ok) << c.name << "\n" << r.log.listing;

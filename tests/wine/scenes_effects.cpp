@@ -405,6 +405,8 @@ void ShaderProbe() {
     d->SetVertexShader(shader.profile == "ps_3_0" ? vs3 : vs2);
     d->SetPixelShader(shaders[k]);
     if (!registers.empty()) d->SetPixelShaderConstantF(0, registers[0].data(), static_cast<UINT>(registers.size()));
+    for (const auto& [reg, value] : hlsl::IntegerRegisters(shader, values))
+      d->SetPixelShaderConstantI(static_cast<UINT>(reg), value.data(), 1);
     if (SUCCEEDED(d->BeginScene())) {
       d->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(ProbeVertex));
       d->EndScene();
