@@ -168,7 +168,7 @@ TEST_P(Differential, ThePlatformsAssemblerMakesOurByteCodeOfOurListing) {
 
 INSTANTIATE_TEST_SUITE_P(Corpus, Differential,
                          testing::Values("blur.fx", "layer.fx", "object3d.fx", "phong.fx", "raster.fx", "shadow.fx",
-                                         "sm3.fx"),
+                                         "sm3.fx", "language.fx"),
                          [](const testing::TestParamInfo<const char*>& info) {
                            std::string name = info.param;
                            return name.substr(0, name.find('.'));
