@@ -59,6 +59,7 @@ void Sema::CheckStatement(Stmt* s) {
         if (v->type->type_class == TypeClass::kVoid) Error(v->location, "a variable cannot be void");
         if (IsObject(v->type, BaseType::kTexture)) Error(v->location, "textures can only be global or parameters");
         if (v->flags & (kUniform | kExtern | kShared)) Error(v->location, "a local variable cannot be uniform, extern or shared");
+        if (v->flags & (kIn | kOut)) Error(v->location, "in, out and inout are for parameters");
         if (v->init) {
           if (v->init->kind == ExprKind::kSamplerState) Error(v->init->location, "sampler_state only initialises a global sampler");
           else CheckInitializer(&v->init, v->type);
@@ -213,6 +214,7 @@ void Sema::Run() {
   for (VarDecl* v : program_.globals) {
     if ((v->flags & kStatic) && (v->flags & (kUniform | kExtern | kShared)))
       Error(v->location, "'" + v->name + "': static cannot go with uniform, extern or shared");
+    if (v->flags & (kIn | kOut)) Error(v->location, "in, out and inout are for parameters");
     if (!(v->flags & kStatic)) v->flags |= kUniform;
     if (globals_.count(v->name)) Error(v->location, "'" + v->name + "' is declared twice");
     visible_order_ = v->order;
