@@ -613,6 +613,10 @@ bool Lowerer::Run() {
   bool inputs_ok = true;
   for (const VarDecl* p : f->params) {
     if (p->flags & kUniform) {
+      if (next_arg >= request_.uniform_args.size() && p->init && !request_.uniform_parameters) {
+        Bind(p->id, LowerInitializer(p->init, p->type));  // its default
+        continue;
+      }
       if (next_arg >= request_.uniform_args.size() && request_.uniform_parameters) {
         Bind(p->id, UniformValue(p, static_cast<int>(request_.program->globals.size() + next_arg++ - request_.uniform_args.size())));
         continue;

@@ -313,9 +313,14 @@ void Sema::Run() {
     for (FunctionDecl* f : FindFunctions(program_, call->text)) {
       FunctionDecl* d = f->body ? f : f->definition;
       if (!d) continue;
-      std::size_t uniforms = 0;
-      for (VarDecl* p : d->params) uniforms += (p->flags & kUniform) ? 1 : 0;
-      if (uniforms == call->args.size()) candidates.push_back(d);
+      // Uniform parameters with defaults may go without an argument.
+      std::size_t uniforms = 0, needed = 0;
+      for (VarDecl* p : d->params)
+        if (p->flags & kUniform) {
+          ++uniforms;
+          if (!p->init) needed = uniforms;
+        }
+      if (call->args.size() >= needed && call->args.size() <= uniforms) candidates.push_back(d);
     }
     if (candidates.empty()) {
       Error(call->location, FindFunctions(program_, call->text).empty()
@@ -326,7 +331,7 @@ void Sema::Run() {
     call->function = candidates[0];
     std::size_t k = 0;
     for (VarDecl* p : call->function->params) {
-      if (!(p->flags & kUniform)) continue;
+      if (!(p->flags & kUniform) || k >= call->args.size()) continue;
       Check(call->args[k]);
       Convert(&call->args[k], p->type, "shader argument");
       ++k;
