@@ -299,6 +299,15 @@ bool ContainsBreak(const Stmt* s) {
   return ContainsBreak(s->then) || ContainsBreak(s->otherwise);
 }
 
+void CollectNames(const Expr* e, std::set<int>& out) {
+  if (!e) return;
+  if (e->kind == ExprKind::kName && e->var) out.insert(e->var->id);
+  CollectNames(e->a, out);
+  CollectNames(e->b, out);
+  CollectNames(e->c, out);
+  for (const Expr* arg : e->args) CollectNames(arg, out);
+}
+
 const Expr* WithoutCasts(const Expr* e) {
   while (e && e->kind == ExprKind::kCast && e->implicit) e = e->a;
   return e;
@@ -337,7 +346,18 @@ bool Lowerer::MatchCountedLoop(const Stmt* s, const VarDecl*& counter, const Exp
       (step->kind == ExprKind::kUnary && (step->op == Op::kPostInc || step->op == Op::kPreInc) && IsCounter(step->a, counter)) ||
       (step->kind == ExprKind::kAssign && step->op == Op::kAdd && IsCounter(step->a, counter) &&
        WithoutCasts(step->b)->kind == ExprKind::kIntLiteral && WithoutCasts(step->b)->int_value == 1);
-  return increments;
+  if (!increments) return false;
+  // Neither the counter nor what the bound reads may change in the body.
+  std::set<int> assigned;
+  std::set<const FunctionDecl*> seen;
+  CollectAssigned(s->then, assigned, seen);
+  CollectAssigned(s->expr, assigned, seen);
+  std::set<int> read;
+  CollectNames(bound, read);
+  if (assigned.count(counter->id)) return false;
+  for (int id : read)
+    if (assigned.count(id)) return false;
+  return true;
 }
 
 bool Lowerer::UnrollLoop(const Stmt* s, std::string& reason) {
