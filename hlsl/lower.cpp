@@ -346,7 +346,9 @@ bool Lowerer::MatchCountedLoop(const Stmt* s, const VarDecl*& counter, const Exp
       (step->kind == ExprKind::kUnary && (step->op == Op::kPostInc || step->op == Op::kPreInc) && IsCounter(step->a, counter)) ||
       (step->kind == ExprKind::kAssign && step->op == Op::kAdd && IsCounter(step->a, counter) &&
        WithoutCasts(step->b)->kind == ExprKind::kIntLiteral && WithoutCasts(step->b)->int_value == 1);
-  if (!increments) return false;
+  // The bound a whole number (a float's rounds would need its ceiling).
+  const Expr* bare = WithoutCasts(bound);
+  if (!increments || !bare->type || !IsNumeric(bare->type) || !IsIntegral(bare->type->base)) return false;
   // Neither the counter nor what the bound reads may change in the body.
   std::set<int> assigned;
   std::set<const FunctionDecl*> seen;
