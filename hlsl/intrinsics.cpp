@@ -205,8 +205,9 @@ IntrinsicSignature ResolveIntrinsic(Intrinsic intrinsic, const std::vector<const
         sig.error = std::string(IntrinsicName(intrinsic)) + " takes vectors";
         return sig;
       }
-      const Type* common = componentwise(false);
-      if (common) sig.result = float1;
+      // dot keeps integers integers; distance is a float.
+      const Type* common = componentwise(intrinsic == Intrinsic::kDot);
+      if (common) sig.result = types.Scalar(common->base);
       return sig;
     }
     case Intrinsic::kLength: case Intrinsic::kNormalize:
