@@ -69,22 +69,32 @@ bool Sema::ConvertCost(const Type* from, const Type* to, int& cost, bool& trunca
   if (from == to) return true;
   if (IsError(from) || IsError(to)) return true;
   if (IsNumeric(from) && IsNumeric(to)) {
-    const int base_cost = from->base != to->base ? 1 : 0;
+    // The shape's change weighs more than the base's: among bases, an
+    // integer widening (bool to int, int and uint) before an integer to
+    // float, before a narrowing to an integer or a bool.
+    int base_cost = 0;
+    if (from->base != to->base) {
+      if (IsIntegral(from->base) && IsIntegral(to->base) && to->base != BaseType::kBool) base_cost = 1;
+      else if (to->base == BaseType::kFloat) base_cost = 2;
+      else base_cost = 3;
+    }
     const int n = ComponentCount(from), m = ComponentCount(to);
+    int shape_cost;
     if (from->type_class == to->type_class && from->rows == to->rows && from->cols == to->cols) {
-      cost = base_cost;
+      shape_cost = 0;
     } else if (n == 1) {
-      cost = 2 + base_cost;  // one component fills any shape
+      shape_cost = 2;  // one component fills any shape
     } else if (m == 1 || (IsVector(from) && IsVector(to) && m < n) ||
                (IsMatrix(from) && IsMatrix(to) && to->rows <= from->rows && to->cols <= from->cols)) {
-      cost = 3 + base_cost;
+      shape_cost = 3;
       truncates = true;
     } else if (IsMatrix(from) != IsMatrix(to) && IsVectorLike(from) && IsVectorLike(to) && m <= n) {
-      cost = 4 + base_cost;  // a vector as a matrix of one row or column, or back
+      shape_cost = 4;  // a vector as a matrix of one row or column, or back
       truncates = m < n;
     } else {
       return false;
     }
+    cost = shape_cost * 4 + base_cost;
     return true;
   }
   if (from->type_class == TypeClass::kObject && to->type_class == TypeClass::kObject && from->base == to->base) {
