@@ -1,4 +1,5 @@
 // Parsing of types, global declarations, functions and the top level.
+#include <algorithm>
 #include <cstring>
 
 #include "hlsl/constant_fold.h"
@@ -29,12 +30,10 @@ Parser::Parser(const std::vector<Token>& tokens, Program& program, Diagnostics& 
 }
 
 bool Parser::PackRowMajor() const {
-  bool row_major = false;
-  for (const auto& [at, rows] : packing_) {
-    if (at > pos_) break;
-    row_major = rows;
-  }
-  return row_major;
+  // The last pragma at or before the current token.
+  auto after = std::upper_bound(packing_.begin(), packing_.end(), pos_,
+                                [](std::size_t at, const std::pair<std::size_t, bool>& p) { return at < p.first; });
+  return after != packing_.begin() && std::prev(after)->second;
 }
 
 const Token& Parser::Peek(int ahead) const {
