@@ -663,6 +663,8 @@ void Parser::ParseGlobalDeclaration() {
   if (type->type_class == TypeClass::kStruct && Accept(";")) return;  // struct S { ... };
   if (Peek().kind == TokenKind::kIdentifier && Is("(", 1)) {
     const Token& name = Next();
+    if (flags & (kUniform | kExtern | kShared | kIn | kOut))
+      Report(name.location, "'" + name.text + "': a function cannot be uniform, extern, shared, in or out");
     ParseFunctionRest(type, name);
     return;
   }
