@@ -29,6 +29,20 @@ ConstantValue Float(double v) {
   return c;
 }
 
+// A comparison's bool; false for an operator that is none.
+template <typename T>
+bool Compare(Op op, T x, T y, ConstantValue& out) {
+  switch (op) {
+    case Op::kLess: out = Int(x < y, BaseType::kBool); return true;
+    case Op::kGreater: out = Int(x > y, BaseType::kBool); return true;
+    case Op::kLessEqual: out = Int(x <= y, BaseType::kBool); return true;
+    case Op::kGreaterEqual: out = Int(x >= y, BaseType::kBool); return true;
+    case Op::kEqual: out = Int(x == y, BaseType::kBool); return true;
+    case Op::kNotEqual: out = Int(x != y, BaseType::kBool); return true;
+    default: return false;
+  }
+}
+
 class Folder {
  public:
   Folder(const ConstantResolver& resolve, std::string& error) : resolve_(resolve), error_(error) {}
@@ -137,13 +151,7 @@ bool FoldBinaryOp(Op op, const ConstantValue& a, const ConstantValue& b, Constan
         }
         out = Float(op == Op::kDiv ? x / y : std::fmod(x, y));
         return true;
-      case Op::kLess: out = Int(x < y, BaseType::kBool); return true;
-      case Op::kGreater: out = Int(x > y, BaseType::kBool); return true;
-      case Op::kLessEqual: out = Int(x <= y, BaseType::kBool); return true;
-      case Op::kGreaterEqual: out = Int(x >= y, BaseType::kBool); return true;
-      case Op::kEqual: out = Int(x == y, BaseType::kBool); return true;
-      case Op::kNotEqual: out = Int(x != y, BaseType::kBool); return true;
-      default: return false;  // bitwise operators need integers
+      default: return Compare(op, x, y, out);  // bitwise operators need integers
     }
   }
   const std::int64_t x = Wrap(a.i, base), y = Wrap(b.i, base);
@@ -167,13 +175,7 @@ bool FoldBinaryOp(Op op, const ConstantValue& a, const ConstantValue& b, Constan
     case Op::kBitAnd: out = Int(x & y, base); return true;
     case Op::kBitOr: out = Int(x | y, base); return true;
     case Op::kBitXor: out = Int(x ^ y, base); return true;
-    case Op::kLess: out = Int(x < y, BaseType::kBool); return true;
-    case Op::kGreater: out = Int(x > y, BaseType::kBool); return true;
-    case Op::kLessEqual: out = Int(x <= y, BaseType::kBool); return true;
-    case Op::kGreaterEqual: out = Int(x >= y, BaseType::kBool); return true;
-    case Op::kEqual: out = Int(x == y, BaseType::kBool); return true;
-    case Op::kNotEqual: out = Int(x != y, BaseType::kBool); return true;
-    default: return false;
+    default: return Compare(op, x, y, out);
   }
 }
 

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "hlsl/lower_internal.h"
+#include "hlsl/sema.h"
 
 namespace hlsl {
 
@@ -287,16 +288,6 @@ bool ContainsReturn(const Stmt* s) {
   for (const Stmt* c : s->body)
     if (ContainsReturn(c)) return true;
   return ContainsReturn(s->then) || ContainsReturn(s->otherwise) || ContainsReturn(s->init);
-}
-
-bool ContainsBreak(const Stmt* s) {
-  if (!s) return false;
-  if (s->kind == StmtKind::kBreak) return true;
-  if (s->kind == StmtKind::kFor || s->kind == StmtKind::kWhile || s->kind == StmtKind::kDo || s->kind == StmtKind::kSwitch)
-    return false;  // its own
-  for (const Stmt* c : s->body)
-    if (ContainsBreak(c)) return true;
-  return ContainsBreak(s->then) || ContainsBreak(s->otherwise);
 }
 
 void CollectNames(const Expr* e, std::set<int>& out) {
@@ -607,7 +598,7 @@ bool Lowerer::CountedLoop(const Stmt* s, const std::string& reason) {
                                                    : " has no loops"));
     return true;
   }
-  if (!profile_.loops && (ContainsBreak(s->then) || ContainsReturn(s->then))) {
+  if (!profile_.loops && (BreaksOut(s->then) || ContainsReturn(s->then))) {
     Error(s->location, std::string("a loop counted up to a uniform cannot be left early in ") + profile_.name);
     return true;
   }

@@ -10,6 +10,16 @@
 
 namespace hlsl {
 
+bool BreaksOut(const Stmt* s) {
+  if (!s) return false;
+  if (s->kind == StmtKind::kBreak) return true;
+  if (s->kind == StmtKind::kFor || s->kind == StmtKind::kWhile || s->kind == StmtKind::kDo || s->kind == StmtKind::kSwitch)
+    return false;  // its own
+  for (const Stmt* c : s->body)
+    if (BreaksOut(c)) return true;
+  return BreaksOut(s->then) || BreaksOut(s->otherwise);
+}
+
 std::vector<FunctionDecl*> FindFunctions(const Program& program, const std::string& name) {
   std::vector<FunctionDecl*> out;
   for (FunctionDecl* f : program.functions)
@@ -172,16 +182,6 @@ bool IsConstantTrue(const Expr* e) {
   while (e && e->kind == ExprKind::kCast && e->implicit) e = e->a;
   if (!e) return true;  // for (;;)
   return (e->kind == ExprKind::kBoolLiteral || e->kind == ExprKind::kIntLiteral) && e->int_value != 0;
-}
-
-bool BreaksOut(const Stmt* s) {
-  if (!s) return false;
-  if (s->kind == StmtKind::kBreak) return true;
-  if (s->kind == StmtKind::kFor || s->kind == StmtKind::kWhile || s->kind == StmtKind::kDo || s->kind == StmtKind::kSwitch)
-    return false;  // its own
-  for (const Stmt* c : s->body)
-    if (BreaksOut(c)) return true;
-  return BreaksOut(s->then) || BreaksOut(s->otherwise);
 }
 
 // Whether control cannot run past the end of `s`: every path returns (or
