@@ -491,8 +491,9 @@ void Lowerer::RealLoop(const Stmt* s, const Operand* rounds, int bias) {
   }
   begin.location = s->location;
   ir_.code.push_back(begin);
+  // Pixels the branches around it left skip it (where there is break).
   const Operand outer = CurrentMask();
-  if (!IsLiteral(outer) && !rounds) {
+  if (!IsLiteral(outer) && profile_.loops) {
     IrInst leave;
     leave.op = IrOp::kBreakIf;
     leave.src[0] = Not(outer);
@@ -594,8 +595,7 @@ bool Lowerer::CountedLoop(const Stmt* s, const std::string& reason) {
   if (profile_.loops && !ok) return false;
   if (!ok) {
     Error(s->location, "the loop cannot be unrolled: " + reason + "; " + profile_.name +
-                           (profile_.counted_loops ? " repeats only loops counted up to a uniform (for (int i = 0; i < n; i++))"
-                                                   : " has no loops"));
+                           " repeats only loops counted up to a uniform (for (int i = 0; i < n; i++))");
     return true;
   }
   if (!profile_.loops && (BreaksOut(s->then) || ContainsReturn(s->then))) {
