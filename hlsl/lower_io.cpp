@@ -37,7 +37,10 @@ int SemanticSpan(const Type* type) {
   return 1;
 }
 
-int Lowerer::InputOperand(const std::string& name, int index, bool centroid, int width, SourceLocation location) {
+int Lowerer::InputOperand(const std::string& given, int index, bool centroid, int width, SourceLocation location) {
+  // A ps_3_0 input has no position usage: POSITION there is the pixel's
+  // position, as VPOS.
+  const std::string name = given == "POSITION" && ir_.stage == Stage::kPixel && profile_.major >= 3 ? "VPOS" : given;
   const std::string key = name + std::to_string(index);
   auto found = input_slots_.find(key);
   if (found != input_slots_.end()) {
