@@ -89,6 +89,7 @@ struct Stmt {
 enum DeclFlags {
   kStatic = 1 << 0, kConst = 1 << 1, kUniform = 1 << 2, kExtern = 1 << 3, kShared = 1 << 4,
   kRowMajor = 1 << 5, kColumnMajor = 1 << 6, kIn = 1 << 7, kOut = 1 << 8, kVolatile = 1 << 9,
+  kCentroid = 1 << 10,  // an input sampled at the centroid (as a semantic's _centroid)
 };
 
 struct Annotation {

@@ -646,7 +646,9 @@ bool Lowerer::Run() {
       Bind(p->id, ZeroValue(p->type));
       continue;
     }
+    centroid_input_ = (p->flags & kCentroid) != 0;
     Bind(p->id, MakeInput(p->type, p->semantic, p->location, inputs_ok));
+    centroid_input_ = false;
   }
   if (f->return_type->type_class != TypeClass::kVoid && f->semantic.empty() && f->return_type->type_class != TypeClass::kStruct)
     Error(f->location, "the result of shader function '" + f->name + "' needs a semantic");

@@ -176,6 +176,7 @@ class Lowerer {
   std::map<const VarDecl*, int> uniform_slots_;
   std::map<const VarDecl*, int> sampler_slots_;
   std::map<std::string, int> input_slots_;
+  bool centroid_input_ = false;  // the parameter made an input now is `centroid`
   std::set<int> unmasked_keys_;  // loop counters stepped without the mask
 };
 

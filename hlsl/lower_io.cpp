@@ -60,7 +60,7 @@ Value Lowerer::MakeInput(const Type* type, const std::string& semantic, SourceLo
     int index;
     bool centroid;
     SplitSemantic(semantic, name, index, &centroid);
-    return InputAt(type, name, index + element * SemanticSpan(type), centroid, location, ok);
+    return InputAt(type, name, index + element * SemanticSpan(type), centroid || centroid_input_, location, ok);
   }
   Value v;
   v.type = type;

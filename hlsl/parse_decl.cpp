@@ -265,7 +265,8 @@ int Parser::ParseModifiers() {
       int run = 1;
       while (Peek(run).kind == TokenKind::kIdentifier && IsSoftModifier(Peek(run).text)) ++run;
       if (!IsTypeStart(run)) break;
-      for (int i = 0; i < run; ++i) Next();
+      for (int i = 0; i < run; ++i)
+        if (Next().text == "centroid") flags |= kCentroid;
       continue;
     }
     if (flag < 0) break;
