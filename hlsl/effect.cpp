@@ -108,6 +108,53 @@ std::uint32_t StateWord(const StateValue& state, const ParameterValues& values) 
   return v < 0 ? static_cast<std::uint32_t>(static_cast<std::int32_t>(v)) : static_cast<std::uint32_t>(v);
 }
 
+int PassShader(const EffectPass& pass, bool vertex, const ParameterValues& values) {
+  const ShaderArrayChoice& choice = vertex ? pass.vertex_choice : pass.pixel_choice;
+  if (choice.parameter < 0 || choice.shaders.empty()) return vertex ? pass.vertex_shader : pass.pixel_shader;
+  float v = 0.0f;
+  if (choice.parameter < static_cast<int>(values.values.size()) && !values.values[choice.parameter].empty())
+    v = values.values[choice.parameter][0];
+  const int last = static_cast<int>(choice.shaders.size()) - 1;
+  const int at = !(v > 0.0f) ? 0 : v >= static_cast<float>(last) ? last : static_cast<int>(v);  // NaN gives 0
+  return choice.shaders[at];
+}
+
+namespace {
+
+// A parameter's value in constant registers of four numbers: each vector,
+// scalar or row in one register (each column for a column-major matrix).
+std::vector<float> InRegisters(const EffectParameter& p, const std::vector<float>& v) {
+  std::vector<float> out;
+  const int per = p.rows * p.cols;
+  if (p.parameter_class == ParameterClass::kStruct || per <= 0) {
+    out = v;
+    out.resize((out.size() + 3) / 4 * 4, 0.0f);
+    return out;
+  }
+  const bool columns = p.parameter_class == ParameterClass::kMatrixColumns;
+  const int lines = columns ? p.cols : p.rows, width = columns ? p.rows : p.cols;
+  for (int e = 0; e < std::max(1, p.elements); ++e)
+    for (int l = 0; l < lines; ++l)
+      for (int w = 0; w < 4; ++w) {
+        const std::size_t at = static_cast<std::size_t>(e * per + (columns ? w * p.cols + l : l * p.cols + w));
+        out.push_back(w < width && at < v.size() ? v[at] : 0.0f);
+      }
+  return out;
+}
+
+}  // namespace
+
+std::vector<float> StateNumbers(const EffectDescription& effect, const StateValue& state, const ParameterValues& values) {
+  std::vector<float> out = state.numbers;
+  const int p = state.parameter;
+  if (p >= 0 && p < static_cast<int>(values.values.size()) && p < static_cast<int>(effect.parameters.size())) {
+    out = IsShaderConstantGroup(state.group) && !IsBoolConstantGroup(state.group) ? InRegisters(effect.parameters[p], values.values[p])
+                                                                                  : values.values[p];
+  }
+  if (state.count > 0) out.resize(static_cast<std::size_t>(state.count), 0.0f);
+  return out;
+}
+
 std::vector<Float4> ConstantRegisters(const CompiledShader& shader, const ParameterValues& values) {
   std::vector<Float4> regs;
   auto at = [&](int index) -> Float4& {

@@ -289,30 +289,36 @@ std::vector<std::array<int, 4>> UniformRegisters(const Type* type, bool row_majo
   return regs;
 }
 
+Value Lowerer::SamplerValue(const VarDecl* v, int element) {
+  const auto& globals = request_.program->globals;
+  auto found = sampler_slots_.find({v, element});
+  int slot;
+  if (found != sampler_slots_.end()) {
+    slot = found->second;
+  } else {
+    slot = static_cast<int>(ir_.samplers.size());
+    const Type* type = element >= 0 ? v->type->element : v->type;
+    IrSampler s;
+    s.parameter = static_cast<int>(std::find(globals.begin(), globals.end(), v) - globals.begin());
+    s.element = element;
+    s.name = element >= 0 ? v->name + "[" + std::to_string(element) + "]" : v->name;
+    s.dim = type->dim == ObjectDim::kAny ? ObjectDim::k2D : type->dim;
+    s.fixed_register = FixedRegister(v->register_binding, 's');
+    if (s.fixed_register >= 0 && element > 0) s.fixed_register += element;
+    ir_.samplers.push_back(s);
+    sampler_slots_[{v, element}] = slot;
+  }
+  Value out;
+  out.type = element >= 0 ? v->type->element : v->type;
+  out.sampler = slot;
+  return out;
+}
+
 Value Lowerer::GlobalValue(const VarDecl* v, SourceLocation location) {
   if (env_.count(v->id)) return ReadVariable(v->id);
   const auto& globals = request_.program->globals;
   const int parameter = static_cast<int>(std::find(globals.begin(), globals.end(), v) - globals.begin());
-  if (IsSampler(v->type)) {
-    auto found = sampler_slots_.find(v);
-    int slot;
-    if (found != sampler_slots_.end()) {
-      slot = found->second;
-    } else {
-      slot = static_cast<int>(ir_.samplers.size());
-      IrSampler s;
-      s.parameter = parameter;
-      s.name = v->name;
-      s.dim = v->type->dim == ObjectDim::kAny ? ObjectDim::k2D : v->type->dim;
-      s.fixed_register = FixedRegister(v->register_binding, 's');
-      ir_.samplers.push_back(s);
-      sampler_slots_[v] = slot;
-    }
-    Value out;
-    out.type = v->type;
-    out.sampler = slot;
-    return out;
-  }
+  if (IsSampler(v->type)) return SamplerValue(v, -1);
   if (v->type->type_class == TypeClass::kObject) {
     Error(location, "'" + v->name + "' (" + TypeName(v->type) + ") cannot be used in a shader; textures are read through samplers");
     return ZeroValue(types_.Scalar(BaseType::kFloat));
@@ -865,6 +871,21 @@ Value Lowerer::LowerExpr(const Expr* e) {
       break;
     }
     case ExprKind::kIndex: {
+      const VarDecl* array = e->a->kind == ExprKind::kName ? e->a->var : nullptr;
+      if (array && array->global && array->type->type_class == TypeClass::kArray && IsSampler(array->type->element)) {
+        // An element of a sampler array: a sampler of its own, at an index known when compiling.
+        const Operand index = LowerScalar(e->b);
+        const float at = IsLiteral(index) ? LiteralComponent(index, 0) : -1.0f;
+        if (!(at >= 0 && at < static_cast<float>(array->type->length))) {
+          Error(e->b->location, IsLiteral(index) ? "index " + std::to_string(static_cast<long long>(at)) + " is outside the sampler array '" +
+                                                       array->name + "' of " + std::to_string(array->type->length)
+                                                 : "a sampler array's index must be known when compiling");
+          result = ZeroValue(type);
+        } else {
+          result = SamplerValue(array, static_cast<int>(at));
+        }
+        break;
+      }
       // The index first: what it assigns is seen by the read.
       const Operand index = LowerScalar(e->b);
       result = IndexValue(LowerExpr(e->a), index, e->a->type);

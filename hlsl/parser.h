@@ -78,7 +78,10 @@ class Parser {
   // Effects (parse_effect.cpp).
   void ParseTechnique();
   std::vector<StateAssignment> ParseStateBlock();
+  bool AtSamplerState() const;
+  Expr* ParseSamplerState();
   Expr* ParseStateValue();
+  Expr* ParseValueNames();
 
   // The tokens without the pragmas, and where #pragma pack_matrix changed
   // the packing (token index, row-major).

@@ -177,6 +177,129 @@ void EffectMesh() {
 }
 
 
+// Fixed-function passes written as Direct3D 9 effects write them: no
+// shaders (in any case), texture stages modulating the halves texture by
+// the texture factor, and a lit pass whose colour is the material's
+// emissive one, its quad shrunk to half by the world transform.
+const char kFixedFunctionEffect[] = R"(
+texture texture0;
+float4x4 shrink = {0.5, 0, 0, 0,  0, 0.5, 0, 0,  0, 0, 1, 0,  0, 0, 0, 1};
+float4 emissive = {0, 0, 1, 1};
+technique Stages
+{
+    pass P0
+    {
+        vertexshader = NULL;
+        PIXELSHADER = null;
+        Lighting = false;
+        texture[0] = <texture0>;
+        ColorOp[0] = Modulate;
+        ColorArg1[0] = Texture;
+        ColorArg2[0] = TFactor;
+        AlphaOp[0] = SelectArg1;
+        AlphaArg1[0] = D3DTA_TFACTOR;
+        ColorOp[1] = Disable;
+        TextureFactor = 0xFF4080C0;
+        MinFilter[0] = Point;
+        MagFilter[0] = POINT;
+    }
+}
+technique Lit
+{
+    pass P0
+    {
+        VertexShader = NULL;
+        PixelShader = NULL;
+        Lighting = TRUE;
+        LightEnable[0] = FALSE;
+        Ambient = 0;
+        ColorVertex = FALSE;
+        EmissiveMaterialSource = Material;
+        MaterialEmissive = <emissive>;
+        MaterialDiffuse = {0, 0, 0, 1};
+        ColorOp[0] = SelectArg1;
+        ColorArg1[0] = Diffuse;
+        WorldTransform[0] = <shrink>;
+    }
+}
+)";
+
+// The device states the fixed-function effect sets, as a line.
+std::string FixedFunctionStates(IDirect3DDevice9* d) {
+  DWORD op = 0, arg2 = 0, factor = 0, filter = 0, lighting = 0;
+  d->GetTextureStageState(0, D3DTSS_COLOROP, &op);
+  d->GetTextureStageState(0, D3DTSS_COLORARG2, &arg2);
+  d->GetRenderState(D3DRS_TEXTUREFACTOR, &factor);
+  d->GetSamplerState(0, D3DSAMP_MINFILTER, &filter);
+  d->GetRenderState(D3DRS_LIGHTING, &lighting);
+  D3DMATERIAL9 material{};
+  d->GetMaterial(&material);
+  D3DMATRIX world{};
+  d->GetTransform(D3DTS_WORLD, &world);
+  IDirect3DPixelShader9* ps = nullptr;
+  d->GetPixelShader(&ps);
+  if (ps) ps->Release();
+  char line[256];
+  std::snprintf(line, sizeof line, "%lu %lu %08lx %lu %lu %g %g %p", op, arg2, factor, filter, lighting, material.Emissive.b,
+                world._11, static_cast<void*>(ps));
+  return line;
+}
+
+// Frame 2 through technique Stages, frame 3 through Lit, each with a pixel
+// shader of our own set before (NULL in the pass must take it away, and
+// the end of the effect must give it back with every other state).
+void EffectFixedFunction() {
+  const Handle target = CreateTargetTexture();
+  const Handle effect = CreateEffect(kFixedFunctionEffect);
+  const Handle picture = HalvesTexture();
+  const hlsl::ShaderCompileResult white =
+      hlsl::CompileShader("float4 White() : COLOR { return 1; }", "White", "ps_2_0");
+  IDirect3DPixelShader9* ps = nullptr;
+  if (white.log.ok) engine.device->CreatePixelShader(reinterpret_cast<const DWORD*>(white.effect.shaders[0].tokens.data()), &ps);
+  ReportLine("made %d %d %d", target != 0, effect != 0, ps != nullptr);
+  Run([&](int frame) {
+    RenderWorld();
+    SetEffectTechnique(effect, frame % 2 == 0 ? "Stages" : "Lit");
+    SetEffectTexture(effect, "texture0", picture);
+    engine.device->SetPixelShader(ps);
+    const std::string before = FixedFunctionStates(engine.device);
+    ReportLine("render_%d %d", frame, RenderEffectToTexture(target, effect));
+    ReportLine("restored_%d %d", frame, FixedFunctionStates(engine.device) == before);
+    engine.device->SetPixelShader(nullptr);
+    CopyTextureToBackBuffer(target);
+  });
+}
+
+// Arrays of shaders chosen by parameters: the pixel shader's colour by
+// "pick" (a float set each frame), the vertex shader's size by "size" (an
+// int, 1 at first: half the target).
+const char kShaderArrayEffect[] = R"(
+float pick = 0;
+int size = 1;
+float4 Colour(uniform float4 c) : COLOR { return c; }
+float4 Place(float4 p : POSITION, uniform float scale) : POSITION { return float4(p.xy * scale, p.zw); }
+PixelShader colours[3] = { compile ps_2_0 Colour(float4(1, 0, 0, 1)), compile ps_2_0 Colour(float4(0, 1, 0, 1)),
+                           compile ps_2_0 Colour(float4(0, 0, 1, 1)) };
+VertexShader places[2] = { compile vs_2_0 Place(1), compile vs_2_0 Place(0.5) };
+technique T { pass P { VertexShader = (places[size]); PixelShader = (colours[pick]); } }
+)";
+
+// Frames 2, 3, 4, 5: pick 0, 1, 2 and 7 (past the end: the last); from
+// frame 5 on, size 0 (the whole target).
+void EffectShaderArray() {
+  const Handle target = CreateTargetTexture();
+  const Handle effect = CreateEffect(kShaderArrayEffect);
+  ReportLine("made %d %d", target != 0, effect != 0);
+  Run([&](int frame) {
+    RenderWorld();
+    const float picks[] = {0, 0, 0, 1, 2, 7};
+    SetEffectFloat(effect, "pick", picks[std::min(frame, 5)]);
+    if (frame >= 5) SetEffectFloat(effect, "size", 0.0f);  // an int takes the float's bits: those of 0.0 are 0
+    ReportLine("render_%d %d", frame, RenderEffectToTexture(target, effect));
+    CopyTextureToBackBuffer(target);
+  });
+}
+
 std::string ReadWholeFile(const char* path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream s;
@@ -421,6 +544,8 @@ const std::map<std::string, std::function<void()>>& ScenesEffects() {
       {"effect_results", EffectResults},
       {"effect_quad", EffectQuad},
       {"effect_mesh", EffectMesh},
+      {"effect_fixed_function", EffectFixedFunction},
+      {"effect_shader_array", EffectShaderArray},
       {"shader_probe", ShaderProbe},
       {"assemble_listings", AssembleListings},
       {"shadow_floor", [] { ShadowFloor(false); }},

@@ -71,6 +71,52 @@ TEST(Effects, AMeshDrawnThroughAnEffectLeavesTheStatesOfTheNextMeshAlone) {
   EXPECT_EQ(image.At(10, 10), 0x000000u);
 }
 
+// Passes without shaders through the fixed-function pipeline, as the
+// effect's texture stages, sampler, material and world transform say; the
+// states and the pixel shader set before come back after.
+TEST(Effects, FixedFunctionPassesDrawWithTheirStagesMaterialAndTransform) {
+  REQUIRE_WINE();
+  TempDir dir;
+  const CaptureRun run = RunScene(dir, "effect_fixed_function", {"capture 2 3"});
+  EXPECT_EQ(run.Report("made"), "1 1 1");
+  EXPECT_EQ(run.Report("failed_calls"), "0");
+  for (const char* frame : {"2", "3"}) {
+    EXPECT_EQ(run.Report(std::string("render_") + frame), "1") << frame;
+    EXPECT_EQ(run.Report(std::string("restored_") + frame), "1") << "frame " << frame << ": the states before the effect";
+  }
+  const Image stages = run.Frame(2), lit = run.Frame(3);
+  ASSERT_FALSE(stages.empty());
+  ASSERT_FALSE(lit.empty());
+  // The halves texture (red | green) modulated by the factor (0x40, 0x80,
+  // 0xC0), within the device's rounding (measured: 0x81 for 0x80).
+  auto near = [](uint32_t a, uint32_t b) {
+    return std::abs(Red(a) - Red(b)) <= 1 && std::abs(Green(a) - Green(b)) <= 1 && std::abs(Blue(a) - Blue(b)) <= 1;
+  };
+  for (auto [x, y] : {std::pair{10, 10}, {150, 200}}) EXPECT_PRED2(near, stages.At(x, y), 0x400000u) << x << "," << y;
+  for (auto [x, y] : {std::pair{170, 10}, {310, 230}}) EXPECT_PRED2(near, stages.At(x, y), 0x008000u) << x << "," << y;
+  // The emissive blue on the quad the world transform halves; black around it.
+  for (auto [x, y] : {std::pair{160, 120}, {85, 65}, {235, 175}}) EXPECT_EQ(lit.At(x, y), 0x0000FFu) << x << "," << y;
+  for (auto [x, y] : {std::pair{10, 10}, {75, 120}, {160, 55}, {310, 230}}) EXPECT_EQ(lit.At(x, y), 0x000000u) << x << "," << y;
+}
+
+// Arrays of compiled shaders: each pass takes the element its parameter
+// names when it begins, a value past the end the last.
+TEST(Effects, AShaderArrayElementIsChosenByItsParameterAsThePassBegins) {
+  REQUIRE_WINE();
+  TempDir dir;
+  const CaptureRun run = RunScene(dir, "effect_shader_array", {"capture 2-5"});
+  EXPECT_EQ(run.Report("made"), "1 1");
+  EXPECT_EQ(run.Report("failed_calls"), "0");
+  const std::pair<int, uint32_t> centres[] = {{2, 0xFF0000u}, {3, 0x00FF00u}, {4, 0x0000FFu}, {5, 0x0000FFu}};
+  for (const auto& [frame, colour] : centres) {
+    const Image image = run.Frame(frame);
+    ASSERT_FALSE(image.empty()) << frame;
+    EXPECT_EQ(image.At(160, 120), colour) << "frame " << frame;
+    // The vertex shader of "size" 1 halves the quad; from frame 5 on, 0: the whole target.
+    EXPECT_EQ(image.At(10, 10), frame < 5 ? 0x000000u : colour) << "frame " << frame;
+  }
+}
+
 // A cube above a floor, a point light high above: with shadows the floor
 // is lit through the shadow effect and darker under the cube; without them
 // the fixed-function light shows no shadow.
@@ -168,7 +214,7 @@ TEST_P(Differential, ThePlatformsAssemblerMakesOurByteCodeOfOurListing) {
 
 INSTANTIATE_TEST_SUITE_P(Corpus, Differential,
                          testing::Values("blur.fx", "layer.fx", "object3d.fx", "phong.fx", "raster.fx", "shadow.fx",
-                                         "sm3.fx", "language.fx"),
+                                         "sm3.fx", "shader_arrays.fx", "sampler_blocks.fx", "language.fx"),
                          [](const testing::TestParamInfo<const char*>& info) {
                            std::string name = info.param;
                            return name.substr(0, name.find('.'));

@@ -67,6 +67,50 @@ std::string Registers(const EffectDescription& effect, int parameter) {
   return s.empty() ? "-" : s;
 }
 
+const char* GroupName(StateGroup group) {
+  switch (group) {
+    case StateGroup::kRender: return "render state";
+    case StateGroup::kSampler: return "sampler state";
+    case StateGroup::kTextureStage: return "texture stage state";
+    case StateGroup::kLight: return "light member";
+    case StateGroup::kLightEnable: return "light enable";
+    case StateGroup::kMaterial: return "material member";
+    case StateGroup::kTransform: return "transform";
+    case StateGroup::kVertexConstantF: case StateGroup::kVertexConstantI: case StateGroup::kVertexConstantB:
+      return "vertex shader constant";
+    case StateGroup::kPixelConstantF: case StateGroup::kPixelConstantI: case StateGroup::kPixelConstantB:
+      return "pixel shader constant";
+    case StateGroup::kFvf: return "vertex format";
+    case StateGroup::kNPatchMode: return "N-patch mode";
+  }
+  return "state";
+}
+
+void PrintState(const EffectDescription& effect, const StateValue& s, std::ostream& out) {
+  out << "    " << s.name;
+  if (s.group != StateGroup::kRender && s.group != StateGroup::kMaterial && s.group != StateGroup::kFvf &&
+      s.group != StateGroup::kNPatchMode)
+    out << "[" << s.index << "]";
+  out << " = ";
+  if (s.parameter >= 0) out << effect.parameters[s.parameter].name;
+  else if (s.count > 0 || !s.numbers.empty()) out << "{" << Numbers(s.numbers) << "}";
+  else out << s.value;
+  out << "  (" << GroupName(s.group) << " " << s.state << ")\n";
+}
+
+void PrintShader(const EffectDescription& effect, int shader, const std::string& prefix, std::ostream& out) {
+  if (shader < 0) {
+    out << "    " << prefix << "NULL\n";
+    return;
+  }
+  const CompiledShader& c = effect.shaders[shader];
+  out << "    " << prefix << "compile " << c.profile << " " << c.entry << "  (" << c.instruction_slots << " slots, " << c.temps
+      << " temps)\n";
+  std::istringstream lines(c.assembly);
+  std::string line;
+  while (std::getline(lines, line)) out << "      " << line << "\n";
+}
+
 void PrintEffect(const std::string& file, const EffectDescription& effect, std::ostream& out) {
   out << "effect " << file << "\n\nparameters:\n";
   for (std::size_t i = 0; i < effect.parameters.size(); ++i) {
@@ -77,24 +121,29 @@ void PrintEffect(const std::string& file, const EffectDescription& effect, std::
     if (!p.default_values.empty()) out << "  default " << Numbers(p.default_values);
     if (!p.default_text.empty()) out << "  default \"" << p.default_text << "\"";
     if (p.texture_parameter >= 0) out << "  texture " << effect.parameters[p.texture_parameter].name;
+    for (std::size_t e = 0; e < p.sampler_elements.size(); ++e)
+      if (p.sampler_elements[e].texture_parameter >= 0)
+        out << "  texture[" << e << "] " << effect.parameters[p.sampler_elements[e].texture_parameter].name;
     out << "\n";
   }
   for (const EffectTechnique& t : effect.techniques) {
     out << "\ntechnique " << t.name << "\n";
     for (const EffectPass& pass : t.passes) {
       out << "  pass " << pass.name << "\n";
-      for (const StateValue& s : pass.render_states)
-        out << "    " << s.name << " = " << (s.parameter >= 0 ? effect.parameters[s.parameter].name : std::to_string(s.value))
-            << "  (render state " << s.state << ")\n";
-      for (const StateValue& s : pass.textures) out << "    Texture[" << s.index << "] = " << effect.parameters[s.parameter].name << "\n";
-      for (int shader : {pass.vertex_shader, pass.pixel_shader}) {
-        if (shader < 0) continue;
-        const CompiledShader& c = effect.shaders[shader];
-        out << "    " << (c.vertex ? "VertexShader" : "PixelShader") << " = compile " << c.profile << " " << c.entry << "  ("
-            << c.instruction_slots << " slots, " << c.temps << " temps)\n";
-        std::istringstream lines(c.assembly);
-        std::string line;
-        while (std::getline(lines, line)) out << "      " << line << "\n";
+      for (const StateValue& s : pass.render_states) PrintState(effect, s, out);
+      for (const StateValue& s : pass.device_states) PrintState(effect, s, out);
+      for (const StateValue& s : pass.textures)
+        out << "    Texture[" << s.index << "] = " << (s.parameter >= 0 ? effect.parameters[s.parameter].name : "NULL") << "\n";
+      for (const bool vertex : {true, false}) {
+        const std::string stage = vertex ? "VertexShader" : "PixelShader";
+        const ShaderArrayChoice& choice = vertex ? pass.vertex_choice : pass.pixel_choice;
+        if (choice.parameter >= 0) {
+          for (std::size_t i = 0; i < choice.shaders.size(); ++i)
+            PrintShader(effect, choice.shaders[i],
+                        stage + " (" + effect.parameters[choice.parameter].name + " " + std::to_string(i) + ") = ", out);
+        } else if (vertex ? pass.sets_vertex_shader : pass.sets_pixel_shader) {
+          PrintShader(effect, vertex ? pass.vertex_shader : pass.pixel_shader, stage + " = ", out);
+        }
       }
     }
   }
