@@ -631,7 +631,8 @@ bool Lowerer::Run() {
         continue;
       }
       if (next_arg >= request_.uniform_args.size() && request_.uniform_parameters) {
-        Bind(p->id, UniformValue(p, static_cast<int>(request_.program->globals.size() + next_arg++ - request_.uniform_args.size())));
+        const int parameter = static_cast<int>(request_.program->globals.size() + next_arg++ - request_.uniform_args.size());
+        Bind(p->id, IsSampler(p->type) ? SamplerValue(p, -1, parameter) : UniformValue(p, parameter));
         continue;
       }
       if (next_arg >= request_.uniform_args.size()) {

@@ -289,7 +289,7 @@ std::vector<std::array<int, 4>> UniformRegisters(const Type* type, bool row_majo
   return regs;
 }
 
-Value Lowerer::SamplerValue(const VarDecl* v, int element) {
+Value Lowerer::SamplerValue(const VarDecl* v, int element, int parameter) {
   const auto& globals = request_.program->globals;
   auto found = sampler_slots_.find({v, element});
   int slot;
@@ -299,7 +299,7 @@ Value Lowerer::SamplerValue(const VarDecl* v, int element) {
     slot = static_cast<int>(ir_.samplers.size());
     const Type* type = element >= 0 ? v->type->element : v->type;
     IrSampler s;
-    s.parameter = static_cast<int>(std::find(globals.begin(), globals.end(), v) - globals.begin());
+    s.parameter = parameter >= 0 ? parameter : static_cast<int>(std::find(globals.begin(), globals.end(), v) - globals.begin());
     s.element = element;
     s.name = element >= 0 ? v->name + "[" + std::to_string(element) + "]" : v->name;
     s.dim = type->dim == ObjectDim::kAny ? ObjectDim::k2D : type->dim;

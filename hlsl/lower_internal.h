@@ -98,8 +98,9 @@ class Lowerer {
   Value GlobalValue(const VarDecl* v, SourceLocation location);
   // A uniform's registers, read from effect parameter `parameter`.
   Value UniformValue(const VarDecl* v, int parameter);
-  // The sampler `v` (element `element` of a sampler array, -1 for none).
-  Value SamplerValue(const VarDecl* v, int element);
+  // The sampler `v` (element `element` of a sampler array, -1 for none),
+  // effect parameter `parameter` (-1: v's place among the globals).
+  Value SamplerValue(const VarDecl* v, int element, int parameter = -1);
   Value BuildUniform(const Type* type, bool row_major, int slot, int& reg);
   bool ResolveLValue(const Expr* e, LValue& out);
   Value ReadPath(const Value& root, const std::vector<Access>& path, std::size_t at, const Type* type);

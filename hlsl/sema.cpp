@@ -296,6 +296,8 @@ void Sema::Run() {
     visible_order_ = f->order;
     scopes_.assign(1, {});
     for (VarDecl* p : f->params) {
+      // A sampler parameter is uniform: an entry point's comes from outside the shader.
+      if (IsSampler(p->type)) p->flags |= kUniform;
       if (p->type->type_class == TypeClass::kVoid) Error(p->location, "a parameter cannot be void");
       if (p->flags & (kStatic | kExtern | kShared)) Error(p->location, "a parameter cannot be static, extern or shared");
       if (p->init) CheckInitializer(&p->init, p->type);
