@@ -70,7 +70,7 @@ void ApplyShader(IDirect3DDevice9* device, DeviceEffect& effect, int index, bool
   }
   const hlsl::CompiledShader& shader = effect.description.shaders[index];
   IUnknown* object = effect.shaders[index];
-  const std::vector<hlsl::Float4> registers = hlsl::ConstantRegisters(shader, effect.values);
+  const std::vector<hlsl::Float4>& registers = hlsl::CachedConstantRegisters(shader, effect.values, effect.constants[index]);
   const UINT count = static_cast<UINT>(registers.size());
   if (shader.vertex) {
     device->SetVertexShader(static_cast<IDirect3DVertexShader9*>(object));
@@ -99,6 +99,7 @@ void MakeDeviceEffect(IDirect3DDevice9* device, DeviceEffect& effect) {
   effect.values = hlsl::DefaultValues(d);
   effect.textures.assign(d.parameters.size(), nullptr);
   effect.shaders.assign(d.shaders.size(), nullptr);
+  effect.constants.assign(d.shaders.size(), hlsl::ConstantCache{});
   for (std::size_t i = 0; i < d.shaders.size(); ++i) {
     const hlsl::CompiledShader& shader = d.shaders[i];
     if (shader.tokens.empty()) continue;  // a texture shader: run by the interpreter

@@ -50,6 +50,9 @@ struct DeviceEffect {
   // IDirect3DPixelShader9), null where the device refused it or for a
   // texture shader.
   std::vector<IUnknown*> shaders;
+  // Per compiled shader: its constants as last set (made again, with what
+  // its preshader computes, when the parameters they come from change).
+  std::vector<hlsl::ConstantCache> constants;
   std::vector<TechniqueStates> technique_states;
   int technique = -1;
   // Between Begin and End: what to put back.

@@ -14,7 +14,9 @@
 #include "hlsl/parse.h"
 #include "hlsl/pass_states.h"
 #include "hlsl/preprocess.h"
+#include "hlsl/preshader.h"
 #include "hlsl/sema.h"
+#include "hlsl/vectorize.h"
 
 namespace hlsl {
 
@@ -66,7 +68,8 @@ ParameterClass ClassOf(const Type* t, bool row_major) {
 
 class EffectBuilder {
  public:
-  EffectBuilder(Front& front, EffectDescription& effect) : front_(front), program_(front.program), effect_(effect) {}
+  EffectBuilder(Front& front, EffectDescription& effect, const CompileOptions& options)
+      : front_(front), program_(front.program), effect_(effect), options_(options) {}
 
   void Error(SourceLocation at, const std::string& message) { ReportError(front_.diagnostics, at, message); }
 
@@ -174,8 +177,10 @@ class EffectBuilder {
   }
 
   // Compiles one entry; the index of its shader, or -1.
+  // With `preshade` what depends on parameters alone moves into the
+  // shader's preshader.
   int Compile(const FunctionDecl* f, const std::vector<const Expr*>& args, const std::string& profile_name, SourceLocation at,
-              int wanted_stage) {
+              int wanted_stage, bool preshade) {
     const Profile* profile = FindProfile(profile_name);
     if (!profile) {
       Error(at, "unknown shader profile '" + profile_name + "'");
@@ -207,12 +212,16 @@ class EffectBuilder {
     int index = -1;
     if (LowerShader(request, *ir, front_.diagnostics) && front_.diagnostics.error_count == errors) {
       OptimizeProgram(*ir);
+      if (options_.dense && profile->stage != Stage::kTexture && VectorizeScalars(*ir, profile->arbitrary_swizzle))
+        OptimizeProgram(*ir);
       CompiledShader shader;
       shader.entry = f->name;
       shader.profile = profile->name;
       shader.vertex = profile->stage == Stage::kVertex;
       ShaderCode code;
-      const bool generated = profile->stage == Stage::kTexture || GenerateCode(*ir, *profile, code, front_.diagnostics, at);
+      bool generated = false;
+      if (preshade && options_.dense && profile->stage != Stage::kTexture) generated = Preshade(*profile, at, ir, shader, code);
+      generated = generated || profile->stage == Stage::kTexture || GenerateCode(*ir, *profile, code, front_.diagnostics, at);
       if (generated && front_.diagnostics.error_count == errors) {
         shader.tokens = code.tokens;
         shader.assembly = code.assembly;
@@ -268,6 +277,34 @@ class EffectBuilder {
   std::vector<int> parameter_of_global_;
 
  private:
+  // The shader with its preshader split off, when that leaves something to
+  // move and the code fits the profile (its derived constants among the
+  // rest); otherwise `ir` and `shader` stay as they were.
+  bool Preshade(const Profile& profile, SourceLocation at, std::shared_ptr<IrProgram>& ir, CompiledShader& shader, ShaderCode& code) {
+    auto split = std::make_shared<IrProgram>(*ir);
+    auto preshader = std::make_shared<IrProgram>();
+    if (!SplitPreshader(*split, *preshader)) return false;
+    OptimizeProgram(*split);
+    if (VectorizeScalars(*split, profile.arbitrary_swizzle)) OptimizeProgram(*split);
+    Diagnostics trial;
+    if (!GenerateCode(*split, profile, code, trial, at)) {
+      code = ShaderCode{};
+      return false;
+    }
+    ir = split;
+    std::vector<bool> read(preshader->uniforms.size(), false);
+    for (const IrInst& inst : preshader->code) {
+      for (const Operand& o : inst.src)
+        if (o.kind == OperandKind::kUniform) read[o.index] = true;
+      if (inst.op == IrOp::kLoadUniform && inst.uniform >= 0) read[inst.uniform] = true;
+    }
+    for (std::size_t u = 0; u < read.size(); ++u)
+      if (read[u])
+        shader.preshader_inputs.push_back(Binding(*preshader, static_cast<int>(u), 0, static_cast<int>(preshader->uniforms[u].registers.size())));
+    shader.preshader = preshader;
+    return true;
+  }
+
   struct Compiled {
     const FunctionDecl* function;
     const Profile* profile;
@@ -284,19 +321,21 @@ class EffectBuilder {
     b.register_count = register_count;
     b.sources.assign(u.registers.begin(), u.registers.begin() + std::min<std::size_t>(register_count, u.registers.size()));
     b.uniform = slot;
+    b.derived = u.derived;
     return b;
   }
 
   StateContext States() {
     return StateContext{program_, parameter_of_global_, effect_, front_.diagnostics, [this](const Expr* compile, bool vertex) {
                           std::vector<const Expr*> args(compile->a->args.begin(), compile->a->args.end());
-                          return Compile(compile->a->function, args, compile->text, compile->location, vertex ? 0 : 1);
+                          return Compile(compile->a->function, args, compile->text, compile->location, vertex ? 0 : 1, true);
                         }};
   }
 
   Front& front_;
   const Program& program_;
   EffectDescription& effect_;
+  CompileOptions options_;
   std::vector<Compiled> compiled_;
   LoweringBudget budget_;
   bool uniform_parameters_ = false;
@@ -315,12 +354,12 @@ void Guard(Result& result, const std::function<void()>& run) {
 
 }  // namespace
 
-EffectCompileResult CompileEffect(const std::string& source, const std::string& file_name) {
+EffectCompileResult CompileEffect(const std::string& source, const std::string& file_name, const CompileOptions& options) {
   EffectCompileResult result;
   Guard(result, [&] {
     std::unique_ptr<Front> front = RunFront(source, file_name);
     if (!HasErrors(front->diagnostics)) {
-      EffectBuilder builder(*front, result.effect);
+      EffectBuilder builder(*front, result.effect, options);
       builder.Parameters();
       builder.Techniques();
     }
@@ -331,7 +370,7 @@ EffectCompileResult CompileEffect(const std::string& source, const std::string& 
 }
 
 ShaderCompileResult CompileShader(const std::string& source, const std::string& entry, const std::string& profile,
-                                  const std::string& file_name) {
+                                  const std::string& file_name, const CompileOptions& options) {
   ShaderCompileResult result;
   Guard(result, [&] {
     std::unique_ptr<Front> front = RunFront(source, file_name);
@@ -343,10 +382,10 @@ ShaderCompileResult CompileShader(const std::string& source, const std::string& 
       if (!f) {
         ReportError(front->diagnostics, SourceLocation{0, 1, 1, 1}, "no function '" + entry + "' to compile");
       } else {
-        EffectBuilder builder(*front, result.effect);
+        EffectBuilder builder(*front, result.effect, options);
         builder.Parameters();
         builder.EntryParameters(f);
-        builder.Compile(f, {}, profile, f->location, -1);
+        builder.Compile(f, {}, profile, f->location, -1, false);
       }
     }
     result.log = MakeLog(*front);

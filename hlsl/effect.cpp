@@ -76,9 +76,16 @@ bool SetParameterBytes(const EffectDescription& effect, ParameterValues& values,
 
 namespace {
 
+// Each bound register's value: from its parameter, or from the preshader's
+// results.
 template <typename Store>
-void FillFrom(const CompiledShader& shader, const ParameterValues& values, Store store) {
-  for (const ConstantBinding& b : shader.constants) {
+void FillFrom(const std::vector<ConstantBinding>& bindings, const ParameterValues& values, const std::vector<Float4>& derived,
+              Store store) {
+  for (const ConstantBinding& b : bindings) {
+    if (b.derived >= 0) {
+      store(b, 0, b.derived < static_cast<int>(derived.size()) ? derived[b.derived] : Float4{0, 0, 0, 0});
+      continue;
+    }
     const std::vector<float>* v = b.parameter >= 0 && b.parameter < static_cast<int>(values.values.size()) ? &values.values[b.parameter] : nullptr;
     for (int r = 0; r < b.register_count && r < static_cast<int>(b.sources.size()); ++r) {
       Float4 reg{0, 0, 0, 0};
@@ -89,6 +96,24 @@ void FillFrom(const CompiledShader& shader, const ParameterValues& values, Store
       store(b, r, reg);
     }
   }
+}
+
+// The uniforms of `program` read through `bindings`, in the interpreter's form.
+UniformValues UniformsOf(const IrProgram* program, const std::vector<ConstantBinding>& bindings, const ParameterValues& values,
+                         const std::vector<Float4>& derived) {
+  UniformValues u(program ? program->uniforms.size() : 0);
+  FillFrom(bindings, values, derived, [&](const ConstantBinding& b, int r, const Float4& reg) {
+    if (b.uniform < 0 || b.uniform >= static_cast<int>(u.size())) return;
+    if (static_cast<int>(u[b.uniform].size()) <= r) u[b.uniform].resize(r + 1, Float4{0, 0, 0, 0});
+    u[b.uniform][r] = reg;
+  });
+  return u;
+}
+
+// The preshader's outputs for these values (none without a preshader).
+std::vector<Float4> PreshaderResults(const CompiledShader& shader, const ParameterValues& values) {
+  if (!shader.preshader) return {};
+  return RunShader(*shader.preshader, UniformsOf(shader.preshader.get(), shader.preshader_inputs, values, {}), {}, 1).outputs;
 }
 
 }  // namespace
@@ -161,7 +186,8 @@ std::vector<Float4> ConstantRegisters(const CompiledShader& shader, const Parame
     if (index >= static_cast<int>(regs.size())) regs.resize(index + 1, Float4{0, 0, 0, 0});
     return regs[index];
   };
-  FillFrom(shader, values, [&](const ConstantBinding& b, int r, const Float4& reg) { at(b.first_register + r) = reg; });
+  FillFrom(shader.constants, values, PreshaderResults(shader, values),
+           [&](const ConstantBinding& b, int r, const Float4& reg) { at(b.first_register + r) = reg; });
   for (const auto& l : shader.literals) at(l.first) = l.second;
   return regs;
 }
@@ -177,12 +203,7 @@ float IntegerSource(const IntegerBinding& b, const ParameterValues& values) {
 }  // namespace
 
 UniformValues InterpreterUniforms(const CompiledShader& shader, const ParameterValues& values) {
-  UniformValues u(shader.program ? shader.program->uniforms.size() : 0);
-  FillFrom(shader, values, [&](const ConstantBinding& b, int r, const Float4& reg) {
-    if (b.uniform < 0 || b.uniform >= static_cast<int>(u.size())) return;
-    if (static_cast<int>(u[b.uniform].size()) <= r) u[b.uniform].resize(r + 1, Float4{0, 0, 0, 0});
-    u[b.uniform][r] = reg;
-  });
+  UniformValues u = UniformsOf(shader.program.get(), shader.constants, values, PreshaderResults(shader, values));
   // The interpreter reads a loop's count from the uniform itself.
   for (const IntegerBinding& b : shader.integers) {
     if (b.uniform < 0 || b.uniform >= static_cast<int>(u.size()) || b.offset < 0 || b.component < 0 || b.component > 3) continue;
@@ -190,6 +211,23 @@ UniformValues InterpreterUniforms(const CompiledShader& shader, const ParameterV
     u[b.uniform][b.offset][b.component] = IntegerSource(b, values);
   }
   return u;
+}
+
+const std::vector<Float4>& CachedConstantRegisters(const CompiledShader& shader, const ParameterValues& values, ConstantCache& cache) {
+  std::vector<float> inputs;
+  for (const std::vector<ConstantBinding>* list : {&shader.constants, &shader.preshader_inputs})
+    for (const ConstantBinding& b : *list)
+      if (b.parameter >= 0 && b.parameter < static_cast<int>(values.values.size()))
+        inputs.insert(inputs.end(), values.values[b.parameter].begin(), values.values[b.parameter].end());
+  // Compared bit for bit: -0 is not 0 to 1/x, and NaN is itself.
+  const bool same = cache.made && inputs.size() == cache.inputs.size() &&
+                    (inputs.empty() || std::memcmp(inputs.data(), cache.inputs.data(), inputs.size() * sizeof(float)) == 0);
+  if (!same) {
+    cache.registers = ConstantRegisters(shader, values);
+    cache.inputs = std::move(inputs);
+    cache.made = true;
+  }
+  return cache.registers;
 }
 
 std::vector<std::pair<int, std::array<int, 4>>> IntegerRegisters(const CompiledShader& shader, const ParameterValues& values) {

@@ -110,6 +110,7 @@ struct ConstantBinding {
   int register_count = 0;
   std::vector<std::array<int, 4>> sources;
   int uniform = -1;  // the interpreter's uniform slot
+  int derived = -1;  // >= 0: no parameter's; the preshader's output of this number fills the register
 };
 
 // An integer constant register the effect fills from a parameter before
@@ -149,6 +150,12 @@ struct CompiledShader {
   int instruction_slots = 0;
   int temps = 0;
   std::shared_ptr<const IrProgram> program;  // for the interpreter
+  // What the shader would compute from parameters alone, computed instead
+  // on the CPU when its constants are made (effects only): the program,
+  // whose output k fills the constants bound with `derived` k, and the
+  // parameters it reads (by its uniform slots; no registers).
+  std::shared_ptr<const IrProgram> preshader;
+  std::vector<ConstantBinding> preshader_inputs;
 };
 
 // VertexShader = (array[parameter]): the array's shaders (indices in
@@ -225,14 +232,25 @@ int PassShader(const EffectPass& pass, bool vertex, const ParameterValues& value
 // constants: whole registers), zeros where the value has fewer.
 std::vector<float> StateNumbers(const EffectDescription& effect, const StateValue& state, const ParameterValues& values);
 
-// The float constant registers of a shader for these values (parameters
-// and literal constants), as SetVertexShaderConstantF /
-// SetPixelShaderConstantF take them from register 0.
+// The float constant registers of a shader for these values (parameters,
+// the values its preshader computes from them, and literal constants), as
+// SetVertexShaderConstantF / SetPixelShaderConstantF take them from
+// register 0.
 std::vector<Float4> ConstantRegisters(const CompiledShader& shader, const ParameterValues& values);
 // The same values in the interpreter's form.
 UniformValues InterpreterUniforms(const CompiledShader& shader, const ParameterValues& values);
 // The integer constant registers of a shader for these values, as
 // SetVertexShaderConstantI takes them: register, (x, y, z, w).
 std::vector<std::pair<int, std::array<int, 4>>> IntegerRegisters(const CompiledShader& shader, const ParameterValues& values);
+
+// A shader's constant registers as last made, and the parameter values
+// they were made of: ConstantRegisters runs again (its preshader with it)
+// only when those values changed.
+struct ConstantCache {
+  bool made = false;
+  std::vector<float> inputs;
+  std::vector<Float4> registers;
+};
+const std::vector<Float4>& CachedConstantRegisters(const CompiledShader& shader, const ParameterValues& values, ConstantCache& cache);
 
 }  // namespace hlsl

@@ -119,6 +119,7 @@ struct IrUniform {
   std::vector<std::array<int, 4>> registers;    // per register: source component, or -1
   int fixed_register = -1;                      // register(cN) given in the source
   bool used = false;
+  int derived = -1;  // >= 0: no parameter's; the value of the preshader's output `derived` (hlsl/preshader.h)
 };
 
 struct IrSampler {

@@ -168,11 +168,15 @@ Value Lowerer::ConvertValue(const Value& v, const Type* to) {
   if (from == to || !from || IsError(to)) return v;
   if (IsObject(to, BaseType::kSampler) || IsObject(from, BaseType::kSampler)) return v;
   if (IsMatrix(from) && IsMatrix(to)) {
+    // Kept in the source's layout: a column-major matrix's columns stay
+    // registers read in part (no moves).
     Value out;
     out.type = to;
-    for (int r = 0; r < to->rows; ++r) {
+    out.columns = v.columns;
+    const int n = v.columns ? to->cols : to->rows, m = v.columns ? to->rows : to->cols;
+    for (int i = 0; i < n; ++i) {
       std::vector<Operand> pieces;
-      for (int c = 0; c < to->cols; ++c) pieces.push_back(MatrixElement(v, r, c));
+      for (int j = 0; j < m; ++j) pieces.push_back(v.columns ? MatrixElement(v, j, i) : MatrixElement(v, i, j));
       out.parts.push_back(BaseConvert(Combine(pieces), from->base, to->base));
     }
     return out;

@@ -13,3 +13,8 @@ bool MeasurePicture(const void* data, size_t length, int* width, int* height) {
     return false;
   return *width > 0 && *height > 0;
 }
+
+bool MeasureLoadablePicture(const void* data, size_t length, int* width, int* height) {
+  return MeasurePicture(data, length, width, height) &&
+         static_cast<int64_t>(*width) * *height <= kLargestPicturePixels;
+}

@@ -58,7 +58,7 @@ BlankBackground* BlankBackgroundOf(Handle background) {
 
 Handle LoadTextureFromMemory(const void* data, int length, int) {
   int width = 0, height = 0;
-  if (length <= 0 || !MeasurePicture(data, static_cast<size_t>(length), &width, &height)) return 0;
+  if (length <= 0 || !MeasureLoadablePicture(data, static_cast<size_t>(length), &width, &height)) return 0;
   return NewTexture(width, height);
 }
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <map>
 #include <sstream>
 
@@ -16,20 +15,23 @@
 #include "hlsl/compiler.h"
 #include "hlsl/lower.h"
 #include "hlsl/profiles.h"
+#include "tools/pack/file_io.h"
 
 using namespace hlsl;
 
 namespace {
 
+constexpr uint64_t kSourceRoom = 1u << 20;    // an effect's text
+constexpr uint64_t kPictureRoom = 64u << 20;  // a --texture picture's file
+constexpr int kLargestSide = 8192;            // of --size and of a --texture picture
+
 bool ReadFile(const std::string& path, std::string& text, std::ostream& err) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    err << "marquee-hlsl: cannot read " << path << "\n";
+  const BoundedRead read = ReadBoundedFile(path, kSourceRoom);
+  if (!read.ok()) {
+    err << "marquee-hlsl: " << read.error << "\n";
     return false;
   }
-  std::ostringstream s;
-  s << in.rdbuf();
-  text = s.str();
+  text.assign(read.bytes.begin(), read.bytes.end());
   return true;
 }
 
@@ -61,6 +63,8 @@ std::string Registers(const EffectDescription& effect, int parameter) {
       if (b.parameter == parameter) add(stage + "s" + std::to_string(b.sampler_register));
     for (const IntegerBinding& b : shader.integers)
       if (b.parameter == parameter) add(stage + "i" + std::to_string(b.register_index));
+    for (const ConstantBinding& b : shader.preshader_inputs)
+      if (b.parameter == parameter) add(stage + "preshader");
   }
   std::string s;
   for (const std::string& place : places) s += (s.empty() ? "" : " ") + place;
@@ -105,7 +109,17 @@ void PrintShader(const EffectDescription& effect, int shader, const std::string&
   }
   const CompiledShader& c = effect.shaders[shader];
   out << "    " << prefix << "compile " << c.profile << " " << c.entry << "  (" << c.instruction_slots << " slots, " << c.temps
-      << " temps)\n";
+      << " temps";
+  if (c.preshader) out << "; preshader of " << c.preshader->code.size() - c.preshader->outputs.size() << " instructions";
+  out << ")\n";
+  if (c.preshader) {
+    out << "      // preshader (its output k fills the register shown)\n";
+    std::istringstream ir(PrintIr(*c.preshader));
+    std::string line;
+    while (std::getline(ir, line)) out << "      //   " << line << "\n";
+    for (const ConstantBinding& b : c.constants)
+      if (b.derived >= 0) out << "      //   output " << b.derived << ": c" << b.first_register << "\n";
+  }
   std::istringstream lines(c.assembly);
   std::string line;
   while (std::getline(lines, line)) out << "      " << line << "\n";
@@ -241,8 +255,25 @@ bool LoadPictures(const std::vector<std::string>& bindings, const EffectDescript
       return false;
     }
     const std::string name = binding.substr(0, eq), file = binding.substr(eq + 1);
+    const BoundedRead read = ReadBoundedFile(file, kPictureRoom);
+    if (!read.ok()) {
+      err << "marquee-hlsl: --texture " << name << ": " << read.error << "\n";
+      return false;
+    }
+    // Its size is read from its header first: a small file may hold a
+    // picture too large to decode.
     int w = 0, h = 0, channels = 0;
-    unsigned char* pixels = stbi_load(file.c_str(), &w, &h, &channels, 4);
+    const int length = static_cast<int>(read.bytes.size());
+    if (!stbi_info_from_memory(read.bytes.data(), length, &w, &h, &channels)) {
+      err << "marquee-hlsl: cannot read the picture " << file << "\n";
+      return false;
+    }
+    if (w > kLargestSide || h > kLargestSide) {
+      err << "marquee-hlsl: --texture " << name << ": " << file << " is " << w << " x " << h
+          << ", larger than the " << kLargestSide << " x " << kLargestSide << " a picture may be (as --size)\n";
+      return false;
+    }
+    unsigned char* pixels = stbi_load_from_memory(read.bytes.data(), length, &w, &h, &channels, 4);
     if (!pixels) {
       err << "marquee-hlsl: cannot read the picture " << file << "\n";
       return false;
@@ -263,7 +294,7 @@ bool LoadPictures(const std::vector<std::string>& bindings, const EffectDescript
         if (state.state == 2) p.address_v = static_cast<int>(state.value);
         if (state.state == 5) p.linear = state.value != 1;
       }
-      textures.pictures[s.sampler] = p;
+      textures.pictures[s.sampler] = std::move(p);
       bound = true;
     }
     if (!bound) {
@@ -328,8 +359,8 @@ int RunCommand(const HlslRunOptions& o, std::ostream& out, std::ostream& err) {
     err << "marquee-hlsl: run takes a pixel shader profile or tx_1_0\n";
     return 2;
   }
-  if (o.width <= 0 || o.height <= 0 || o.width > 8192 || o.height > 8192) {
-    err << "marquee-hlsl: --size must be from 1x1 to 8192x8192\n";
+  if (o.width <= 0 || o.height <= 0 || o.width > kLargestSide || o.height > kLargestSide) {
+    err << "marquee-hlsl: --size must be from 1x1 to " << kLargestSide << "x" << kLargestSide << "\n";
     return 2;
   }
   const ShaderCompileResult r = CompileShader(source, o.entry, o.profile, o.file);

@@ -1,7 +1,8 @@
-// Constructs of the language in pixel shaders, each drawn by the device and
-// by the interpreter: loops counted up to parameters, switch, static
-// locals, integer constants, casts between shapes, constructors as
-// targets, arrays of inputs, centroid inputs and vector conditions.
+// Constructs of the language in pixel shaders and a vertex shader, each run
+// by the device and by the interpreter: loops counted up to parameters
+// (also in vs_2_0), switch, static locals, integer constants, casts between
+// shapes, constructors as targets, arrays of inputs, centroid inputs and
+// vector conditions.
 int g_nRounds = 3;
 int g_nPick = 1;
 float4 g_vTint = { 0.25, 0.5, 0.75, 1 };
@@ -52,7 +53,21 @@ float4 TapsPS(float2 uv : TEXCOORD0) : COLOR
     return sum / TAPS;
 }
 
-technique Counted { pass P { PixelShader = compile ps_3_0 CountedPS(); } }
+// vs_2_0 repeats a loop counted up to a parameter with rep on an integer register.
+float4 g_avBias[4] = { { 0.1, 0, 0, 0 }, { 0, 0.2, 0, 0 }, { 0, 0, 0.3, 0 }, { 0.4, 0.4, 0.4, 0 } };
+struct VOut { float4 pos : POSITION; float4 tint : COLOR0; float4 sum : TEXCOORD0; };
+VOut CountedVS(float4 pos : POSITION, float4 t : TEXCOORD0)
+{
+    VOut o;
+    o.pos = pos;
+    o.tint = 0;
+    for (int i = 0; i < g_nRounds; i++) o.tint += g_avBias[i] + t * 0.125;
+    o.sum = 0;
+    for (int j = 1; j <= g_nPick; ++j) o.sum.x += j * 0.25;
+    return o;
+}
+
+technique Counted { pass P { VertexShader = compile vs_2_0 CountedVS(); PixelShader = compile ps_3_0 CountedPS(); } }
 technique Switched { pass P { PixelShader = compile ps_3_0 SwitchPS(); } }
 technique Shapes2 { pass P { PixelShader = compile ps_2_0 ShapesPS(); } }
 technique Shapes3 { pass P { PixelShader = compile ps_3_0 ShapesPS(); } }

@@ -3,8 +3,6 @@ def c0, 0, 0, 0, 0
 dcl_texcoord v0.xy
 mov r0.x, c0.x
 rep i0
-add r1.x, r0.x, v0.x
-mov r0.x, r1.x
+add r0.x, r0.x, v0.x
 endrep
-mov r1.x, r0.x
-mov oC0, r1.x
+mov oC0, r0.x

@@ -4,13 +4,10 @@ dcl_texcoord v0.xy
 defi i0, 255, 0, 0, 0
 mov r0.x, c1.x
 rep i0
-mov r1.x, r0.x
-add r2.x, r1.x, -c0.x
-cmp r1.x, r2.x, c1.x, c1.y
-add r2.x, c1.y, -r1.x
-break_ne r2.x, c1.x
-add r1.x, r0.x, v0.x
-mov r0.x, r1.x
+add r0.y, r0.x, -c0.x
+cmp r0.y, r0, c1.x, c1
+add r0.y, c1, -r0
+break_ne r0.y, c1.x
+add r0.x, r0.x, v0.x
 endrep
-mov r1.x, r0.x
-mov oC0, r1.x
+mov oC0, r0.x
