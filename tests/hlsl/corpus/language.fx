@@ -1,8 +1,8 @@
 // Constructs of the language in pixel shaders and a vertex shader, each run
 // by the device and by the interpreter: loops counted up to parameters
-// (also in vs_2_0), switch, static locals, integer constants, casts between
-// shapes, constructors as targets, arrays of inputs, centroid inputs and
-// vector conditions.
+// (also in vs_2_0, vs_2_a and ps_2_a), switch, static locals, integer
+// constants, casts between shapes, constructors as targets, arrays of
+// inputs, centroid inputs and vector conditions.
 int g_nRounds = 3;
 int g_nPick = 1;
 float4 g_vTint = { 0.25, 0.5, 0.75, 1 };
@@ -68,6 +68,7 @@ VOut CountedVS(float4 pos : POSITION, float4 t : TEXCOORD0)
 }
 
 technique Counted { pass P { VertexShader = compile vs_2_0 CountedVS(); PixelShader = compile ps_3_0 CountedPS(); } }
+technique Counted2a { pass P { VertexShader = compile vs_2_a CountedVS(); PixelShader = compile ps_2_a CountedPS(); } }
 technique Switched { pass P { PixelShader = compile ps_3_0 SwitchPS(); } }
 technique Shapes2 { pass P { PixelShader = compile ps_2_0 ShapesPS(); } }
 technique Shapes3 { pass P { PixelShader = compile ps_3_0 ShapesPS(); } }

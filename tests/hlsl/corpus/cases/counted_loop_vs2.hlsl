@@ -1,6 +1,6 @@
 // In vs_2_0 a loop counted up to a uniform repeats with rep: the rounds
 // come from an integer register the effect sets from the parameter.
-// profiles: vs_2_0 vs_3_0
+// profiles: vs_2_0 vs_2_a vs_3_0
 // input: POSITION0 = 1 1 1 1
 // set: count = 3
 // set: bias = 1 0 0 0 0 2 0 0 0 0 3 0 9 9 9 9
