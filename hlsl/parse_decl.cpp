@@ -659,6 +659,11 @@ void Parser::ParseGlobalDeclaration() {
   }
   if (!(flags & (kRowMajor | kColumnMajor))) flags |= parsed_packing_;
   if (type->type_class == TypeClass::kStruct && Accept(";")) return;  // struct S { ... };
+  // A struct's definition followed by another declaration lacks its ';'.
+  if (type->type_class == TypeClass::kStruct && tokens_[pos_ - 1].text == "}" && IsTypeStart()) {
+    Expect(";");
+    return;
+  }
   if (Peek().kind == TokenKind::kIdentifier && Is("(", 1)) {
     const Token& name = Next();
     if (flags & (kUniform | kExtern | kShared | kIn | kOut))
