@@ -353,7 +353,7 @@ bool Lowerer::MatchCountedLoop(const Stmt* s, const VarDecl*& counter, const Exp
   return true;
 }
 
-bool Lowerer::UnrollLoop(const Stmt* s, std::string& reason) {
+bool Lowerer::UnrollLoop(const Stmt* s, std::string& reason, bool forced) {
   LoopFrame loop{false, NewKey(), NewKey()};
   const Value zero = LeafValue(types_.Scalar(BaseType::kBool), LiteralScalar(0));
   Bind(loop.broke_key, zero);
@@ -387,7 +387,7 @@ bool Lowerer::UnrollLoop(const Stmt* s, std::string& reason) {
   const VarDecl* counter;
   const Expr* bound;
   bool inclusive;
-  const bool budget = (profile_.loops || (profile_.counted_loops && MatchCountedLoop(s, counter, bound, inclusive))) &&
+  const bool budget = !forced && (profile_.loops || (profile_.counted_loops && MatchCountedLoop(s, counter, bound, inclusive))) &&
                       s->hint != LoopHint::kUnroll;
   const int limit = s->hint == LoopHint::kUnroll && s->unroll_count > 0 ? std::min(s->unroll_count, kMaxUnrollRounds) : kMaxUnrollRounds;
   bool ended = false;
@@ -538,25 +538,57 @@ void Lowerer::RealLoop(const Stmt* s, const Operand* rounds, int bias) {
   }
 }
 
+namespace {
+
+// Whether the instructions from `begin` hold a gradient (a texture read
+// with implicit derivatives, ddx, ddy) and a break whose condition can
+// differ from pixel to pixel: neighbours then leave the loop in different
+// rounds and the gradient is undefined. The break that lets the pixels an
+// enclosing branch left skip the loop does not count: the loop's own
+// rounds are the same for all.
+bool GradientInVaryingLoop(const IrProgram& ir, std::size_t begin) {
+  bool gradient = false;
+  for (std::size_t i = begin; i < ir.code.size() && !gradient; ++i) {
+    const IrInst& inst = ir.code[i];
+    gradient = inst.op == IrOp::kDsx || inst.op == IrOp::kDsy ||
+               (inst.op == IrOp::kTex && inst.form != TexForm::kGrad && inst.form != TexForm::kLod);
+  }
+  if (!gradient) return false;
+  // Temps whose value can differ between pixels, carried round the
+  // loops until nothing changes.
+  std::vector<bool> varying(ir.temps.size(), false);
+  auto reads_varying = [&](const IrInst& inst) {
+    for (const Operand& o : inst.src)
+      if (o.kind == OperandKind::kInput || (o.kind == OperandKind::kTemp && varying[o.index])) return true;
+    return inst.op == IrOp::kDsx || inst.op == IrOp::kDsy;
+  };
+  bool changed = true;
+  for (int pass = 0; changed && pass < 64; ++pass) {
+    changed = false;
+    for (const IrInst& inst : ir.code)
+      if (inst.dst >= 0 && !varying[inst.dst] && reads_varying(inst)) varying[inst.dst] = changed = true;
+  }
+  for (std::size_t i = begin; i < ir.code.size(); ++i) {
+    const IrInst& inst = ir.code[i];
+    if (inst.op != IrOp::kBreakIf || (i > 0 && ir.code[i - 1].op == IrOp::kLoop)) continue;
+    if (reads_varying(inst)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 void Lowerer::LowerLoop(const Stmt* s) {
   if (s->kind == StmtKind::kFor && s->init) LowerStatement(s->init);
-  std::string reason = "it was asked for as a loop";
-  if (!(s->hint == LoopHint::kLoop && profile_.loops)) {
-    // Try unrolling; on failure, forget what it made.
-    const std::size_t code = ir_.code.size(), temps = ir_.temps.size(), uniforms = ir_.uniforms.size(),
-                      samplers = ir_.samplers.size(), inputs = ir_.inputs.size(), items = diagnostics_.items.size();
-    const int errors = diagnostics_.error_count;
-    const auto env = env_;
-    const auto uniform_slots = uniform_slots_;
-    const auto sampler_slots = sampler_slots_;
-    const auto input_slots = input_slots_;
-    reason.clear();
-    if (UnrollLoop(s, reason)) return;
-    if (too_large_) return;
-    if (!profile_.loops && !profile_.counted_loops) {
-      Error(s->location, "the loop cannot be unrolled: " + reason + "; " + profile_.name + " has no loops");
-      return;
-    }
+  // What lowering the loop changes, to forget a try.
+  const std::size_t code = ir_.code.size(), temps = ir_.temps.size(), uniforms = ir_.uniforms.size(),
+                    samplers = ir_.samplers.size(), inputs = ir_.inputs.size(), items = diagnostics_.items.size();
+  const int errors = diagnostics_.error_count;
+  const auto env = env_;
+  const auto uniform_slots = uniform_slots_;
+  const auto sampler_slots = sampler_slots_;
+  const auto input_slots = input_slots_;
+  auto forget = [&]() {
     ir_.code.resize(code);
     ir_.temps.resize(temps);
     ir_.uniforms.resize(uniforms);
@@ -569,11 +601,49 @@ void Lowerer::LowerLoop(const Stmt* s) {
     sampler_slots_ = sampler_slots;
     input_slots_ = input_slots;
     Invalidate();
+  };
+  std::string reason = "it was asked for as a loop";
+  if (!(s->hint == LoopHint::kLoop && profile_.loops)) {
+    // Try unrolling; on failure, forget what it made.
+    reason.clear();
+    if (UnrollLoop(s, reason)) return;
+    if (too_large_) return;
+    if (!profile_.loops && !profile_.counted_loops) {
+      Error(s->location, "the loop cannot be unrolled: " + reason + "; " + profile_.name + " has no loops");
+      return;
+    }
+    forget();
   }
   // Counted up to a uniform: rep on an integer register, without a test
   // each round; profiles without break have nothing else.
-  if (CountedLoop(s, reason)) return;
-  RealLoop(s);
+  if (!CountedLoop(s, reason)) RealLoop(s);
+  if (profile_.stage != Stage::kPixel || !profile_.loops || too_large_ || !GradientInVaryingLoop(ir_, code)) return;
+  // A gradient needs the pixels of a quad to run the same rounds: such a
+  // loop unrolls where it can (also when asked to be a loop); where it
+  // cannot, it stays a loop, and the gradient is undefined where
+  // neighbouring pixels leave it in different rounds.
+  const std::string what = "the loop holds a gradient (a texture read with implicit derivatives, ddx or ddy) and its rounds vary from pixel to pixel";
+  const IrProgram loop_ir = ir_;
+  const Diagnostics loop_diagnostics = diagnostics_;
+  const auto loop_env = env_;
+  const auto loop_uniform_slots = uniform_slots_;
+  const auto loop_sampler_slots = sampler_slots_;
+  const auto loop_input_slots = input_slots_;
+  forget();
+  reason.clear();
+  if (UnrollLoop(s, reason, true)) {
+    ReportWarning(diagnostics_, s->location, what + ": it is unrolled");
+    return;
+  }
+  if (too_large_) return;
+  ir_ = loop_ir;
+  diagnostics_ = loop_diagnostics;
+  env_ = loop_env;
+  uniform_slots_ = loop_uniform_slots;
+  sampler_slots_ = loop_sampler_slots;
+  input_slots_ = loop_input_slots;
+  Invalidate();
+  ReportWarning(diagnostics_, s->location, what + " and it cannot be unrolled (" + reason + "): the gradient is undefined where neighbouring pixels leave it in different rounds");
 }
 
 // The rounds come from an integer constant the effect sets from a

@@ -137,7 +137,8 @@ class Lowerer {
   void LowerStatement(const Stmt* s);
   void LowerLoop(const Stmt* s);
   void LowerSwitch(const Stmt* s);
-  bool UnrollLoop(const Stmt* s, std::string& reason);
+  // `forced`: unrolled however long, as far as the rounds are known.
+  bool UnrollLoop(const Stmt* s, std::string& reason, bool forced = false);
   // A loop on the device; `rounds` (a uniform, plus `bias`) counts its
   // rounds in profiles without break.
   void RealLoop(const Stmt* s, const Operand* rounds = nullptr, int bias = 0);

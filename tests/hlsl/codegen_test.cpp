@@ -169,3 +169,47 @@ TEST(Codegen, CountedLoopsReadTheirRoundsFromIntegerRegisters) {
 }
 
 }  // namespace
+
+namespace {
+
+// A gradient inside a loop whose rounds differ between neighbouring pixels
+// is undefined: such a loop unrolls where its rounds are known (also when
+// asked to be a loop), and stays a loop with a warning where they are not.
+TEST(Codegen, AGradientInALoopOfVaryingRoundsUnrollsWhereItCan) {
+  const std::string known =
+      "float4 main(float2 uv : TEXCOORD0) : COLOR {\n"
+      "  float t = 0;\n"
+      "  [loop] for (int j = 0; j < 4; j++) { t += ddx(uv.x) + 1; if (t > uv.y) break; }\n"
+      "  return t; }\n";
+  const std::string unknown =
+      "int n; sampler2D s;\n"
+      "float4 main(float2 uv : TEXCOORD0) : COLOR {\n"
+      "  float4 c = 0;\n"
+      "  for (int i = 0; i < n; i++) { c += tex2D(s, uv * i); if (c.x > uv.y) break; }\n"
+      "  for (int k = 0; k < n; k++) c += tex2D(s, uv * k);\n"
+      "  [loop] for (int m = 0; m < 8; m++) { if (m >= n) break; c += tex2D(s, uv * m); }\n"
+      "  return c; }\n";
+  for (const char* profile : {"ps_2_a", "ps_3_0"}) {
+    const ShaderCompileResult a = CompileShader(known, "main", profile);
+    ASSERT_TRUE(a.log.ok) << a.log.listing;
+    EXPECT_EQ(a.effect.shaders[0].assembly.find("rep"), std::string::npos) << a.effect.shaders[0].assembly;
+    EXPECT_NE(a.log.listing.find("3:10: warning: the loop holds a gradient"), std::string::npos) << a.log.listing;
+    EXPECT_NE(a.log.listing.find("from pixel to pixel: it is unrolled"), std::string::npos) << a.log.listing;
+    const PixelRun run = RunPixel(known, "main", profile, {{"TEXCOORD0", {0, 2.5f, 0, 0}}}, {});
+    ASSERT_TRUE(run.compiled) << run.errors;
+    EXPECT_EQ(run.color[0], 3);  // uv.x is the same across the quad: ddx is 0
+    // Rounds that come from uniforms stay a loop: only the one a break
+    // leaves per pixel is warned about.
+    const ShaderCompileResult b = CompileShader(unknown, "main", profile);
+    ASSERT_TRUE(b.log.ok) << b.log.listing;
+    const std::string& code = b.effect.shaders[0].assembly;
+    EXPECT_NE(code.find("rep i0"), std::string::npos) << code;
+    EXPECT_NE(code.find("rep i0", code.find("rep i0") + 1), std::string::npos) << code;
+    EXPECT_NE(b.log.listing.find("4:3: warning: the loop holds a gradient"), std::string::npos) << b.log.listing;
+    EXPECT_NE(b.log.listing.find("it cannot be unrolled"), std::string::npos) << b.log.listing;
+    EXPECT_EQ(b.log.listing.find("warning", b.log.listing.find("warning") + 1), std::string::npos) << b.log.listing;
+    EXPECT_NE(code.find("rep i1"), std::string::npos) << code;  // the third, left by the uniform
+  }
+}
+
+}  // namespace
