@@ -290,6 +290,16 @@ bool ContainsReturn(const Stmt* s) {
   return ContainsReturn(s->then) || ContainsReturn(s->otherwise) || ContainsReturn(s->init);
 }
 
+// Whether `s` holds a continue of the loop around it.
+bool ContinuesLoop(const Stmt* s) {
+  if (!s) return false;
+  if (s->kind == StmtKind::kContinue) return true;
+  if (s->kind == StmtKind::kFor || s->kind == StmtKind::kWhile || s->kind == StmtKind::kDo) return false;  // its own
+  for (const Stmt* c : s->body)
+    if (ContinuesLoop(c)) return true;
+  return ContinuesLoop(s->then) || ContinuesLoop(s->otherwise);
+}
+
 void CollectNames(const Expr* e, std::set<int>& out) {
   if (!e) return;
   if (e->kind == ExprKind::kName && e->var) out.insert(e->var->id);
@@ -362,14 +372,27 @@ bool Lowerer::UnrollLoop(const Stmt* s, std::string& reason, bool forced) {
   flag_keys_.push_back(loop.broke_key);
   flag_keys_.push_back(loop.continued_key);
   Invalidate();
+  // `while (c) { ...; k++; }` unrolls as `for (; c; k++) { ... }` where
+  // nothing skips its last statement (no continue): that statement then
+  // runs for the same pixels as a step does.
+  const Stmt* then = s->then;
+  const Expr* step = s->step;
+  Stmt trimmed;
+  if (!step && then && then->kind == StmtKind::kBlock && !then->body.empty() && then->body.back()->kind == StmtKind::kExpr &&
+      !ContinuesLoop(then)) {
+    trimmed = *then;
+    step = trimmed.body.back()->expr;
+    trimmed.body.pop_back();
+    then = &trimmed;
+  }
   // Counters changed only by the step run on unmasked, so that a break
   // does not make the round count unknown; what they hold after the loop
   // is their value in the round that was left.
   std::set<int> stepped, elsewhere;
   std::set<const FunctionDecl*> seen;
-  CollectAssigned(s->step, stepped, seen);
+  CollectAssigned(step, stepped, seen);
   seen.clear();
-  CollectAssigned(s->then, elsewhere, seen);
+  CollectAssigned(then, elsewhere, seen);
   CollectAssigned(s->expr, elsewhere, seen);
   std::vector<int> counters;
   for (int key : stepped)
@@ -414,15 +437,15 @@ bool Lowerer::UnrollLoop(const Stmt* s, std::string& reason, bool forced) {
     }
     if (round == limit || !Spend(1, 0)) break;
     record();
-    LowerStatement(s->then);
+    LowerStatement(then);
     Bind(loop.continued_key, zero);
     if (MaskIsFalse()) {
       ended = true;
       break;
     }
-    if (s->step) {
+    if (step) {
       for (int key : counters) unmasked_keys_.insert(key);
-      LowerExpr(s->step);
+      LowerExpr(step);
       for (int key : counters) unmasked_keys_.erase(key);
     }
     if (budget && ir_.code.size() - start > 4096) {
