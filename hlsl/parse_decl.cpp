@@ -238,6 +238,9 @@ bool Parser::IsTypeStart(int ahead) const {
   std::size_t length;
   ObjectDim dim;
   if (ScalarPrefix(t.text, base, length) || ObjectWord(t.text, base, dim)) return true;
+  if (t.text == "unsigned" && Peek(ahead + 1).kind == TokenKind::kIdentifier && ScalarPrefix(Peek(ahead + 1).text, base, length) &&
+      base == BaseType::kInt)
+    return true;
   if (t.text == "void" || t.text == "vector" || t.text == "matrix" || t.text == "struct") return true;
   for (auto it = type_names_.rbegin(); it != type_names_.rend(); ++it)
     if (it->count(t.text)) return true;
@@ -291,9 +294,14 @@ const Type* Parser::ParseType() {
     Next();
     return types.Void();
   }
-  if (ScalarPrefix(t.text, base, length)) {
-    const std::string rest = t.text.substr(length);
+  // `unsigned int` (and its vectors and matrices) is uint.
+  const bool is_unsigned = t.text == "unsigned" && Peek(1).kind == TokenKind::kIdentifier &&
+                           ScalarPrefix(Peek(1).text, base, length) && base == BaseType::kInt;
+  if (is_unsigned) Next();
+  if (ScalarPrefix(Peek().text, base, length)) {
+    const std::string rest = Peek().text.substr(length);
     Next();
+    if (is_unsigned) base = BaseType::kUint;
     if (rest.empty()) return types.Scalar(base);
     if (rest.size() == 1) return types.Vector(base, rest[0] - '0');
     return types.Matrix(base, rest[0] - '0', rest[2] - '0');
