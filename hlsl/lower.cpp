@@ -666,7 +666,8 @@ void Lowerer::LowerLoop(const Stmt* s) {
   sampler_slots_ = loop_sampler_slots;
   input_slots_ = loop_input_slots;
   Invalidate();
-  ReportWarning(diagnostics_, s->location, what + " and it cannot be unrolled (" + reason + "): the gradient is undefined where neighbouring pixels leave it in different rounds");
+  ReportWarning(diagnostics_, s->location,
+                what + ", and it cannot be unrolled (" + reason + "): the gradient is undefined where neighbouring pixels leave it in different rounds");
 }
 
 // The rounds come from an integer constant the effect sets from a
