@@ -397,10 +397,18 @@ bool HasWindowOf(const std::string& display, const std::string& exe_name) {
   return false;
 }
 
-void HoldKey(const std::string& display, const std::string& window, const std::string& key, double seconds) {
+void PressKey(const std::string& display, const std::string& window, const std::string& key) {
   Shell(WithDisplay(display, "xdotool keydown --window " + window + " " + key + " 2>/dev/null"));
-  SleepSeconds(seconds);
+}
+
+void ReleaseKey(const std::string& display, const std::string& window, const std::string& key) {
   Shell(WithDisplay(display, "xdotool keyup --window " + window + " " + key + " 2>/dev/null"));
+}
+
+void HoldKey(const std::string& display, const std::string& window, const std::string& key, double seconds) {
+  PressKey(display, window, key);
+  SleepSeconds(seconds);
+  ReleaseKey(display, window, key);
 }
 
 void DragMouse(const std::string& display, int x, int y, int to_x, int to_y) {
