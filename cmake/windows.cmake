@@ -59,6 +59,7 @@ add_library(marquee_program STATIC
   engine/input_devices.cpp
   engine/layered_window.cpp
   engine/meshes.cpp
+  engine/device_mesh.cpp
   engine/model_loading.cpp
   engine/mesh_passes.cpp
   engine/shadow_effect.cpp

@@ -5,7 +5,9 @@
 #include <windows.h>
 #include <d3dx9.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <cstdarg>
 #include <cstdio>
 #include <functional>
@@ -87,17 +89,23 @@ void ReportMesh(const char* name, Handle handle) {
     ReportLine("model %s none", name);
     return;
   }
-  ID3DXMesh* mesh = record->mesh;
+  const DeviceMesh& mesh = *record->mesh;
   void* data = nullptr;
-  D3DXVECTOR3 low(0, 0, 0), high(0, 0, 0);
-  if (SUCCEEDED(mesh->LockVertexBuffer(D3DLOCK_READONLY, &data))) {
-    D3DXComputeBoundingBox(static_cast<D3DXVECTOR3*>(data), mesh->GetNumVertices(), mesh->GetNumBytesPerVertex(),
-                           &low, &high);
-    mesh->UnlockVertexBuffer();
+  float low[3] = {0, 0, 0}, high[3] = {0, 0, 0};
+  if (SUCCEEDED(mesh.vertices->Lock(0, 0, &data, D3DLOCK_READONLY))) {
+    for (uint32_t i = 0; i < mesh.vertex_count; ++i) {
+      float p[3];
+      std::memcpy(p, static_cast<const uint8_t*>(data) + static_cast<size_t>(i) * mesh.vertex_size, sizeof p);
+      for (int a = 0; a < 3; ++a) {
+        low[a] = i == 0 ? p[a] : std::min(low[a], p[a]);
+        high[a] = i == 0 ? p[a] : std::max(high[a], p[a]);
+      }
+    }
+    mesh.vertices->Unlock();
   }
-  ReportLine("model %s vertices %lu triangles %lu stride %lu bounds %.4f %.4f %.4f %.4f %.4f %.4f", name,
-             mesh->GetNumVertices(), mesh->GetNumFaces(), mesh->GetNumBytesPerVertex(), low.x, low.y, low.z, high.x,
-             high.y, high.z);
+  ReportLine("model %s vertices %u triangles %u stride %u bounds %.4f %.4f %.4f %.4f %.4f %.4f", name,
+             mesh.vertex_count, mesh.triangle_count, mesh.vertex_size, low[0], low[1], low[2], high[0], high[1],
+             high[2]);
 }
 
 // "shadow_map_F LEFT RIGHT": the texels of the shadow map written with a
@@ -314,7 +322,7 @@ const std::map<std::string, std::function<void()>> kScenes3d = {
        D3DXMATRIX d3dx;
        const D3DXVECTOR3 eye(1, 2, -3), at(0, 0, 1), up(0, 1, 0);
        const bool checks[] = {
-           cube != 0 && scene.meshes.Find(cube)->mesh->GetNumVertices() == 24,
+           cube != 0 && scene.meshes.Find(cube)->mesh->vertex_count == 24,
            CreateSphere(3) != 0 && CreateSphere(500) != 0 && CreateTeapot() != 0,
            Load(truncated) == 0 && Load(std::vector<uint8_t>{'B', 'B', '3', 'D', 4, 0, 0, 0, 2, 0, 0, 0}) == 0 &&
                LoadMeshFromMemory("xof 0303txt 0032 garbage", 24) == 0 && engine.last_error_code == kErrorXModel &&
