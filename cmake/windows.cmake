@@ -67,6 +67,8 @@ add_library(marquee_program STATIC
   engine/render_states.cpp
   engine/render_pipeline.cpp
   engine/text.cpp
+  engine/font_atlas.cpp
+  engine/sprite_batch.cpp
   engine/textures_sprites.cpp
   engine/texture_shaders.cpp
 )

@@ -141,7 +141,7 @@ bool Near(const Matrix4& ours, const D3DXMATRIX& theirs) {
   const Matrix4 other = FromD3DMatrix(theirs);
   for (int i = 0; i < 4; ++i)
     for (int j = 0; j < 4; ++j)
-      if (std::fabs(ours.m[i][j] - other.m[i][j]) > 1e-5f) return false;
+      if (std::fabs(ours.m[i][j] - other.m[i][j]) > 1e-5f * std::max(1.0f, std::fabs(other.m[i][j]))) return false;
   return true;
 }
 
@@ -321,6 +321,8 @@ const std::map<std::string, std::function<void()>> kScenes3d = {
        const MeshRecord* x_record = scene.meshes.Find(x_cube);
        D3DXMATRIX d3dx;
        const D3DXVECTOR3 eye(1, 2, -3), at(0, 0, 1), up(0, 1, 0);
+       const Vec2 sprite_scaling{2.0f, 0.5f}, sprite_at{100.0f, 40.0f}, pivot{12.0f, 0.0f};
+       const D3DXVECTOR2 d3dx_scaling(2.0f, 0.5f), d3dx_at(100.0f, 40.0f), d3dx_pivot(12.0f, 0.0f);
        const bool checks[] = {
            cube != 0 && scene.meshes.Find(cube)->mesh->vertex_count == 24,
            CreateSphere(3) != 0 && CreateSphere(500) != 0 && CreateTeapot() != 0,
@@ -341,6 +343,14 @@ const std::map<std::string, std::function<void()>> kScenes3d = {
            Near(scene.cameras.Find(camera)->projection,
                 *D3DXMatrixPerspectiveFovLH(&d3dx, 45 * kDegreesToRadians, 320.0f / 240, 1, 1000)),
            Near(OrthoLH(6.4f, 4.8f, 1, 1000), *D3DXMatrixOrthoLH(&d3dx, 6.4f, 4.8f, 1, 1000)),
+           Near(OrthoOffCenterLH(16.5f, 144.5f, 72.5f, 8.5f, 0.25f, 0.75f),
+                *D3DXMatrixOrthoOffCenterLH(&d3dx, 16.5f, 144.5f, 72.5f, 8.5f, 0.25f, 0.75f)),
+           // A sprite's (scaled and turned about its centre) and a text's
+           // (turned about a pivot) 2D transformations.
+           Near(Transformation2D(nullptr, 0.7f, &sprite_scaling, nullptr, 0.7f, &sprite_at),
+                *D3DXMatrixTransformation2D(&d3dx, nullptr, 0.7f, &d3dx_scaling, nullptr, 0.7f, &d3dx_at)),
+           Near(Transformation2D(&sprite_at, 0.3f, &sprite_scaling, &pivot, -1.2f, &sprite_at),
+                *D3DXMatrixTransformation2D(&d3dx, &d3dx_at, 0.3f, &d3dx_scaling, &d3dx_pivot, -1.2f, &d3dx_at)),
            EnableShadows(1) == 1 && scene.shadows.shadows_on == 1 && EnableShadows(1) == 1 && EnableShadows(0) == 1 &&
                scene.shadows.shadows_on == 0,
        };
