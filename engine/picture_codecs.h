@@ -1,5 +1,6 @@
 // The picture formats stb_image does not read, decoded by our own code:
-// DDS and run-length coded BMP. Inside engine/picture_decoding only.
+// DDS and run-length coded BMP, and the check of the JPEG files stb_image
+// must not be given. Inside engine/picture_decoding only.
 // Platform-free.
 #pragma once
 
@@ -16,6 +17,10 @@ bool DecodeDds(const uint8_t* data, size_t length, DecodedPicture* out);
 bool IsRunLengthBmp(const uint8_t* data, size_t length);
 bool MeasureRunLengthBmp(const uint8_t* data, size_t length, int* width, int* height);
 bool DecodeRunLengthBmp(const uint8_t* data, size_t length, DecodedPicture* out);
+
+// False for a JPEG file with a Huffman table of more than 256 codes,
+// which stb_image must not be given; true for any other file.
+bool JpegTablesFit(const uint8_t* data, size_t length);
 
 // A size within kLargestPictureSide and kLargestPicturePixels.
 bool PictureSizeAllowed(int64_t width, int64_t height);

@@ -45,7 +45,7 @@ bool ReservePixels(DecodedPicture& picture, size_t count) {
 namespace {
 
 bool StbMeasure(const uint8_t* data, size_t length, int* width, int* height, int* channels) {
-  return length <= INT_MAX && stbi_info_from_memory(data, static_cast<int>(length), width, height, channels) &&
+  return length <= INT_MAX && JpegTablesFit(data, length) && stbi_info_from_memory(data, static_cast<int>(length), width, height, channels) &&
          PictureSizeAllowed(*width, *height);
 }
 

@@ -106,4 +106,26 @@ TEST(Pictures, DamagedTruncatedAndOversizedFilesAreRefused) {
   EXPECT_FALSE(DecodePicture(nullptr, 10, &p));
 }
 
+TEST(Pictures, AJpegHuffmanTableOfMoreThan256CodesIsRefused) {
+  // stb_image would write past its table of 256 codes. A table of 257
+  // codes goes in before the file's first one, which then defines the
+  // same table again (so the file would decode as before).
+  std::string jpeg = TestPictureAs("jpg", 8, 8, 0xFF2080C0);
+  DecodedPicture p;
+  ASSERT_TRUE(DecodePicture(jpeg.data(), jpeg.size(), &p));
+  const size_t at = jpeg.find("\xFF\xC4");
+  ASSERT_NE(at, std::string::npos);
+  std::string table(1, jpeg[at + 4]);                 // the first table's class and number
+  table += std::string(14, '\0') + "\x02\xFF";        // 2 codes of 15 bits, 255 of 16
+  table += std::string(257, '\0');
+  jpeg.insert(at + 4, table);
+  const size_t segment = (static_cast<uint8_t>(jpeg[at + 2]) << 8 | static_cast<uint8_t>(jpeg[at + 3])) + table.size();
+  jpeg[at + 2] = static_cast<char>(segment >> 8);
+  jpeg[at + 3] = static_cast<char>(segment & 0xFF);
+  int w = 0, h = 0;
+  EXPECT_FALSE(PictureSize(jpeg.data(), jpeg.size(), &w, &h));
+  EXPECT_FALSE(DecodePicture(jpeg.data(), jpeg.size(), &p));
+  EXPECT_TRUE(p.argb.empty());
+}
+
 }  // namespace
