@@ -26,6 +26,10 @@ std::vector<uint8_t> RunLengthBmp(int bits, int width, int height, const std::ve
 std::vector<uint8_t> DdsPicture(int width, int height, uint32_t flags, const char* four_cc, uint32_t bits,
                                 std::vector<uint32_t> masks, const std::vector<uint8_t>& pixels);
 
+// The first 33 bytes of an RGBA PNG of width x height, up to its header:
+// what measures a picture reads, standing for one too large to decode.
+std::string PngHeader(int width, int height);
+
 // Writes a width x height PNG of one colour (0xAARRGGBB).
 void WriteSolidPng(const std::string& path, int width, int height, uint32_t argb);
 

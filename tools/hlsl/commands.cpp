@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <map>
 #include <sstream>
 
@@ -16,20 +15,23 @@
 #include "hlsl/compiler.h"
 #include "hlsl/lower.h"
 #include "hlsl/profiles.h"
+#include "tools/pack/file_io.h"
 
 using namespace hlsl;
 
 namespace {
 
+constexpr uint64_t kSourceRoom = 1u << 20;    // an effect's text
+constexpr uint64_t kPictureRoom = 64u << 20;  // a --texture picture's file
+constexpr int kLargestSide = 8192;            // of --size and of a --texture picture
+
 bool ReadFile(const std::string& path, std::string& text, std::ostream& err) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    err << "marquee-hlsl: cannot read " << path << "\n";
+  const BoundedRead read = ReadBoundedFile(path, kSourceRoom);
+  if (!read.ok()) {
+    err << "marquee-hlsl: " << read.error << "\n";
     return false;
   }
-  std::ostringstream s;
-  s << in.rdbuf();
-  text = s.str();
+  text.assign(read.bytes.begin(), read.bytes.end());
   return true;
 }
 
@@ -251,8 +253,25 @@ bool LoadPictures(const std::vector<std::string>& bindings, const EffectDescript
       return false;
     }
     const std::string name = binding.substr(0, eq), file = binding.substr(eq + 1);
+    const BoundedRead read = ReadBoundedFile(file, kPictureRoom);
+    if (!read.ok()) {
+      err << "marquee-hlsl: --texture " << name << ": " << read.error << "\n";
+      return false;
+    }
+    // Its size is read from its header first: a small file may hold a
+    // picture too large to decode.
     int w = 0, h = 0, channels = 0;
-    unsigned char* pixels = stbi_load(file.c_str(), &w, &h, &channels, 4);
+    const int length = static_cast<int>(read.bytes.size());
+    if (!stbi_info_from_memory(read.bytes.data(), length, &w, &h, &channels)) {
+      err << "marquee-hlsl: cannot read the picture " << file << "\n";
+      return false;
+    }
+    if (w > kLargestSide || h > kLargestSide) {
+      err << "marquee-hlsl: --texture " << name << ": " << file << " is " << w << " x " << h
+          << ", larger than the " << kLargestSide << " x " << kLargestSide << " a picture may be (as --size)\n";
+      return false;
+    }
+    unsigned char* pixels = stbi_load_from_memory(read.bytes.data(), length, &w, &h, &channels, 4);
     if (!pixels) {
       err << "marquee-hlsl: cannot read the picture " << file << "\n";
       return false;
@@ -273,7 +292,7 @@ bool LoadPictures(const std::vector<std::string>& bindings, const EffectDescript
         if (state.state == 2) p.address_v = static_cast<int>(state.value);
         if (state.state == 5) p.linear = state.value != 1;
       }
-      textures.pictures[s.sampler] = p;
+      textures.pictures[s.sampler] = std::move(p);
       bound = true;
     }
     if (!bound) {
@@ -338,8 +357,8 @@ int RunCommand(const HlslRunOptions& o, std::ostream& out, std::ostream& err) {
     err << "marquee-hlsl: run takes a pixel shader profile or tx_1_0\n";
     return 2;
   }
-  if (o.width <= 0 || o.height <= 0 || o.width > 8192 || o.height > 8192) {
-    err << "marquee-hlsl: --size must be from 1x1 to 8192x8192\n";
+  if (o.width <= 0 || o.height <= 0 || o.width > kLargestSide || o.height > kLargestSide) {
+    err << "marquee-hlsl: --size must be from 1x1 to " << kLargestSide << "x" << kLargestSide << "\n";
     return 2;
   }
   const ShaderCompileResult r = CompileShader(source, o.entry, o.profile, o.file);
