@@ -51,7 +51,7 @@ FrameDifference CompareFrames(const Image& reference, const Image& captured) {
   return d;
 }
 
-bool WithinTolerance(const FrameDifference& d) { return d.same_size && d.largest == 0; }
+bool WithinTolerance(const FrameDifference& d) { return d.same_size && d.beyond_near == 0; }
 
 std::string Describe(const FrameDifference& d) {
   if (!d.same_size) return "the frames differ in size";

@@ -28,5 +28,6 @@ struct FrameDifference {
 constexpr int kNearChannel = 2;
 
 FrameDifference CompareFrames(const Image& reference, const Image& captured);
+// Every channel of every pixel within kNearChannel of the reference's.
 bool WithinTolerance(const FrameDifference& difference);
 std::string Describe(const FrameDifference& difference);

@@ -218,14 +218,15 @@ TEST(CaptureTool, AnAnimatedSceneGivesTheSameFramesEveryRun) {
 
 // The sprite pass batches the draws of a sprite that share their blend
 // factors: the pictures are the same as with a flush after every draw, and
-// the flushes come only where the factors change (19 of the 78 draws a
-// frame: the runs of the first sprite after its first; each End, of the
-// three sprites, draws what is left; the text draws through the engine's
-// own sprite batch).
+// the batch draws only where the factors change (19 of the 78 draws a
+// frame: the runs of the first sprite after its first) and at each End, of
+// the three sprites, which draws what is left and gives the device its
+// state back, as does the engine font's batch once a frame).
 TEST(Sprites, BatchedDrawsGiveTheSamePicturesAsAFlushEach) {
   REQUIRE_WINE();
   TempDir dir;
-  const std::vector<std::string> script = {"capture 1 10 30", "count ID3DXSprite::Flush", "count ID3DXSprite::End"};
+  const std::vector<std::string> script = {"capture 1 10 30", "count DrawIndexedPrimitiveUP",
+                                           "count IDirect3DStateBlock9::Apply"};
   const CaptureRun batched = RunScene(dir, "mixed_blends", script);
   std::vector<std::string> unbatched_script = script;
   unbatched_script.push_back("unbatched");
@@ -233,8 +234,8 @@ TEST(Sprites, BatchedDrawsGiveTheSamePicturesAsAFlushEach) {
   EXPECT_EQ(batched.Report("failed_calls"), "0") << batched.Report("failed_call");
   const std::vector<std::string> batched_calls = batched.ReportAll("calls");
   const std::vector<std::string> unbatched_calls = unbatched.ReportAll("calls");
-  EXPECT_EQ(batched_calls, (std::vector<std::string>{"ID3DXSprite::End 90", "ID3DXSprite::Flush 570"}));
-  EXPECT_EQ(unbatched_calls, (std::vector<std::string>{"ID3DXSprite::End 90", "ID3DXSprite::Flush 2340"}));
+  EXPECT_EQ(batched_calls, (std::vector<std::string>{"DrawIndexedPrimitiveUP 660", "IDirect3DStateBlock9::Apply 120"}));
+  EXPECT_EQ(unbatched_calls, (std::vector<std::string>{"DrawIndexedPrimitiveUP 2340", "IDirect3DStateBlock9::Apply 120"}));
   for (int frame : {1, 10, 30}) {
     const Image a = batched.Frame(frame), b = unbatched.Frame(frame);
     ASSERT_FALSE(a.empty()) << frame;
