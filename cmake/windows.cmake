@@ -70,6 +70,7 @@ add_library(marquee_program STATIC
   engine/font_atlas.cpp
   engine/sprite_batch.cpp
   engine/textures_sprites.cpp
+  engine/picture_texture.cpp
   engine/texture_shaders.cpp
 )
 target_link_libraries(marquee_program PUBLIC marquee_logic marquee_hlsl modplug

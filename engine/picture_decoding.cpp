@@ -1,6 +1,8 @@
 #include "engine/picture_decoding.h"
 
+#include <algorithm>
 #include <climits>
+#include <cstring>
 #include <new>
 
 #include "engine/picture_codecs.h"
@@ -11,7 +13,6 @@
 #define STB_IMAGE_STATIC
 #define STBI_NO_STDIO
 #define STBI_NO_SIMD
-#define STBI_MAX_DIMENSIONS 16384
 #if defined(__GNUC__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-function"
@@ -24,8 +25,6 @@
 #if defined(__GNUC__)
 #pragma GCC diagnostic pop
 #endif
-
-static_assert(STBI_MAX_DIMENSIONS == kLargestPictureSide);
 
 bool PictureSizeAllowed(int64_t width, int64_t height) {
   return width > 0 && height > 0 && width <= kLargestPictureSide && height <= kLargestPictureSide &&
@@ -44,14 +43,50 @@ bool ReservePixels(DecodedPicture& picture, size_t count) {
 
 namespace {
 
+// The picture's bytes through stb_image's reader callbacks, which stop a
+// skip at the end of the data. Read from memory directly, stb_image moves
+// its pointer by a chunk's length unchecked: on 32 bits a length near 2^31
+// wraps the pointer back before the data, and the next read goes anywhere.
+struct PictureBytes {
+  const uint8_t* data;
+  size_t length;
+  size_t at;
+};
+
+int ReadBytes(void* user, char* out, int size) {
+  PictureBytes& bytes = *static_cast<PictureBytes*>(user);
+  const size_t count = std::min(static_cast<size_t>(std::max(size, 0)), bytes.length - bytes.at);
+  std::memcpy(out, bytes.data + bytes.at, count);
+  bytes.at += count;
+  return static_cast<int>(count);
+}
+
+void SkipBytes(void* user, int count) {
+  PictureBytes& bytes = *static_cast<PictureBytes*>(user);
+  if (count > 0) bytes.at += std::min(static_cast<size_t>(count), bytes.length - bytes.at);
+}
+
+int AtEnd(void* user) {
+  const PictureBytes& bytes = *static_cast<PictureBytes*>(user);
+  return bytes.at >= bytes.length;
+}
+
+constexpr stbi_io_callbacks kCallbacks{ReadBytes, SkipBytes, AtEnd};
+
 bool StbMeasure(const uint8_t* data, size_t length, int* width, int* height, int* channels) {
-  return length <= INT_MAX && JpegTablesFit(data, length) && stbi_info_from_memory(data, static_cast<int>(length), width, height, channels) &&
-         PictureSizeAllowed(*width, *height);
+  PictureBytes bytes{data, length, 0};
+  return length <= INT_MAX && JpegTablesFit(data, length) &&
+         stbi_info_from_callbacks(&kCallbacks, &bytes, width, height, channels) && *width > 0 && *height > 0;
+}
+
+stbi_uc* StbDecode(const uint8_t* data, size_t length, int* width, int* height, int* channels) {
+  PictureBytes bytes{data, length, 0};
+  return stbi_load_from_callbacks(&kCallbacks, &bytes, width, height, channels, 4);
 }
 
 }  // namespace
 
-bool PictureSize(const void* data, size_t length, int* width, int* height) {
+bool PictureHeaderSize(const void* data, size_t length, int* width, int* height) {
   const auto* bytes = static_cast<const uint8_t*>(data);
   int w = 0, h = 0, channels = 0;
   bool measured;
@@ -69,6 +104,14 @@ bool PictureSize(const void* data, size_t length, int* width, int* height) {
   return true;
 }
 
+bool PictureSize(const void* data, size_t length, int* width, int* height) {
+  int w = 0, h = 0;
+  if (!PictureHeaderSize(data, length, &w, &h) || !PictureSizeAllowed(w, h)) return false;
+  *width = w;
+  *height = h;
+  return true;
+}
+
 bool DecodePicture(const void* data, size_t length, DecodedPicture* out) {
   *out = DecodedPicture{};
   const auto* bytes = static_cast<const uint8_t*>(data);
@@ -80,8 +123,8 @@ bool DecodePicture(const void* data, size_t length, DecodedPicture* out) {
     decoded = DecodeRunLengthBmp(bytes, length, out);
   } else {
     int width = 0, height = 0, channels = 0;
-    if (!StbMeasure(bytes, length, &width, &height, &channels)) return false;
-    stbi_uc* rgba = stbi_load_from_memory(bytes, static_cast<int>(length), &width, &height, &channels, 4);
+    if (!StbMeasure(bytes, length, &width, &height, &channels) || !PictureSizeAllowed(width, height)) return false;
+    stbi_uc* rgba = StbDecode(bytes, length, &width, &height, &channels);
     if (rgba && PictureSizeAllowed(width, height)) {
       out->width = width;
       out->height = height;

@@ -13,7 +13,9 @@
 
 // The most pixels a picture may have: the player holds a decoded picture
 // at 4 bytes a pixel twice over (decoded, then in its texture) inside a
-// 32-bit process of 2 GB.
+// 32-bit process of 2 GB. Measured under Wine with the platform's loader,
+// which held one copy more: 8192 x 7680 loaded as a sprite (1.1 GB at its
+// peak), 8192 x 8160 and more never did.
 constexpr int64_t kLargestPicturePixels = int64_t{8192} * 7680;
 // The longest side.
 constexpr int kLargestPictureSide = 16384;
@@ -25,8 +27,10 @@ struct DecodedPicture {
   bool has_alpha = false;      // the file gives alpha (else every pixel is opaque)
 };
 
-// The picture's size from its header alone; false when this reads no such
-// picture or it is too large.
+// The picture's size from its header alone, whatever it is; false when
+// this reads no such picture.
+bool PictureHeaderSize(const void* data, size_t length, int* width, int* height);
+// The same, and false too when the picture is too large to decode.
 bool PictureSize(const void* data, size_t length, int* width, int* height);
 
 // False, with `out` left empty, when the data is no picture this reads,

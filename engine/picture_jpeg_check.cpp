@@ -4,13 +4,16 @@
 // past the table when they do. The file's markers are walked as stb_image
 // walks them: segments by their length, a DHT segment's tables from the
 // counts it reads, the entropy-coded data after a scan up to its next
-// marker.
+// marker. Fill bytes (0xFF) may stand before any marker.
 #include "engine/picture_codecs.h"
 
 bool JpegTablesFit(const uint8_t* data, size_t length) {
-  if (length < 2 || data[0] != 0xFF || data[1] != 0xD8) return true;  // no JPEG
+  // The start of image, after any fill bytes.
+  size_t p = 1;
+  while (p < length && data[p] == 0xFF) ++p;
+  if (length < 2 || data[0] != 0xFF || p >= length || data[p] != 0xD8) return true;  // no JPEG
   const auto byte = [&](size_t at) -> uint32_t { return at < length ? data[at] : 0; };
-  size_t p = 2;
+  ++p;
   while (p + 1 < length) {
     const uint32_t marker = data[p + 1];
     if (data[p] != 0xFF || marker == 0xFF) {  // entropy-coded data, fill bytes

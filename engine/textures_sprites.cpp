@@ -12,12 +12,13 @@
 #include "engine/engine_state.h"
 #include "engine/entity_rules.h"
 #include "engine/meshes.h"
+#include "engine/picture_texture.h"
 #include "engine/sprite_batch.h"
 #include "engine/sprite_pass.h"
 
 namespace {
 
-constexpr D3DCOLOR kColourKeyOpaqueBlack = 0xFF000000;
+constexpr D3DCOLOR kColourKeyOpaqueBlack = 0xFF000000;  // the platform's loader keys it out
 
 TextureRecord* FindTexture(Handle handle) { return engine.textures.Find(handle); }
 SpriteRecord* FindSprite(Handle handle) { return engine.sprites.Find(handle); }
@@ -40,20 +41,11 @@ Handle LoadImageTexture(const void* data, int length, int mip_levels) {
   if (!engine.device) return 0;
   if (mip_levels < 0 || mip_levels > 10) mip_levels = 0;
   TextureRecord& record = AppendTexture(4.0f);
-  D3DXIMAGE_INFO info;
-  if (!data || length <= 0 ||
-      !DEVICE_CALL("D3DXGetImageInfoFromFileInMemory",
-                   D3DXGetImageInfoFromFileInMemory(data, static_cast<UINT>(length), &info)))
+  DecodedPicture picture;
+  if (!data || length <= 0 || !DecodePicture(data, static_cast<size_t>(length), &picture))
     return FailTexture(record, false);
-  if (!DEVICE_CALL("D3DXCreateTextureFromFileInMemoryEx",
-                   D3DXCreateTextureFromFileInMemoryEx(engine.device, data, static_cast<UINT>(length), info.Width,
-                                                       info.Height, static_cast<UINT>(mip_levels), 0,
-                                                       D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, D3DX_FILTER_TRIANGLE,
-                                                       D3DX_FILTER_NONE, kColourKeyOpaqueBlack, nullptr, nullptr,
-                                                       &record.texture))) {
-    record.texture = nullptr;
-    return FailTexture(record, true);
-  }
+  record.texture = CreatePictureTexture(picture, mip_levels);
+  if (!record.texture) return FailTexture(record, true);
   ReadLevelDesc(record);
   return HandleOf(record);
 }
