@@ -71,6 +71,7 @@ add_library(marquee_program STATIC
   engine/sprite_batch.cpp
   engine/textures_sprites.cpp
   engine/picture_texture.cpp
+  engine/surface_copy.cpp
   engine/texture_shaders.cpp
 )
 target_link_libraries(marquee_program PUBLIC marquee_logic marquee_hlsl modplug

@@ -14,6 +14,7 @@
 #include "engine/meshes.h"
 #include "engine/picture_texture.h"
 #include "engine/sprite_batch.h"
+#include "engine/surface_copy.h"
 #include "engine/sprite_pass.h"
 
 namespace {
@@ -53,23 +54,22 @@ Handle LoadImageTexture(const void* data, int length, int mip_levels) {
 IDirect3DTexture9* CreateManagedTexture(int width, int height) {
   IDirect3DTexture9* texture = nullptr;
   if (width <= 0 || height <= 0 ||
-      !DEVICE_CALL("D3DXCreateTexture", D3DXCreateTexture(engine.device, static_cast<UINT>(width),
-                                                          static_cast<UINT>(height), 1, 0, D3DFMT_A8R8G8B8,
-                                                          D3DPOOL_MANAGED, &texture)))
+      !DEVICE_CALL("CreateTexture", engine.device->CreateTexture(static_cast<UINT>(width), static_cast<UINT>(height), 1,
+                                                                 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture,
+                                                                 nullptr)))
     return nullptr;
   return texture;
 }
 
 // Copies level 0 of `from` into level 0 of `to` (whole surfaces, or the
-// source rectangle), stretching with the default filter.
+// source rectangle), stretched as the platform's loader stretched it.
 bool CopyLevel0(IDirect3DTexture9* from, IDirect3DTexture9* to, const RECT* source) {
   IDirect3DSurface9* src = nullptr;
   IDirect3DSurface9* dst = nullptr;
   bool copied = false;
   if (DEVICE_CALL("GetSurfaceLevel", from->GetSurfaceLevel(0, &src)) &&
       DEVICE_CALL("GetSurfaceLevel", to->GetSurfaceLevel(0, &dst)))
-    copied = DEVICE_CALL("D3DXLoadSurfaceFromSurface",
-                         D3DXLoadSurfaceFromSurface(dst, nullptr, nullptr, src, nullptr, source, D3DX_DEFAULT, 0));
+    copied = CopySurfaceTexels(src, source, dst);
   if (src) src->Release();
   if (dst) dst->Release();
   return copied;
