@@ -51,6 +51,7 @@ add_library(marquee_program STATIC
   engine/input_devices.cpp
   engine/layered_window.cpp
   engine/meshes.cpp
+  engine/device_mesh.cpp
   engine/model_loading.cpp
   engine/mesh_passes.cpp
   engine/shadow_effect.cpp
@@ -59,7 +60,11 @@ add_library(marquee_program STATIC
   engine/render_states.cpp
   engine/render_pipeline.cpp
   engine/text.cpp
+  engine/font_atlas.cpp
+  engine/sprite_batch.cpp
   engine/textures_sprites.cpp
+  engine/picture_texture.cpp
+  engine/surface_copy.cpp
   engine/texture_shaders.cpp
 )
 target_link_libraries(marquee_program PUBLIC marquee_logic marquee_hlsl modplug

@@ -1,7 +1,7 @@
 // The plain mesh pass, the mesh draw, shadow mode and the shadow pass.
 #include "engine/mesh_passes.h"
 
-#include <d3dx9.h>
+#include <d3d9.h>
 
 #include <cmath>
 
@@ -27,13 +27,13 @@ TextureRecord* FindTextureRecord(Handle texture) { return engine.textures.Find(t
 // ---- the mesh draw
 
 struct SubsetDraw {
-  ID3DXMesh* mesh;
+  const DeviceMesh* mesh;
   DWORD subset;
 };
 
 void DrawSubset(void* context) {
   const auto* draw = static_cast<SubsetDraw*>(context);
-  DEVICE_CALL("ID3DXMesh::DrawSubset", draw->mesh->DrawSubset(draw->subset));
+  DrawMeshSubset(*draw->mesh, draw->subset);
 }
 
 void SetMaterial(const Material& material) {
@@ -65,7 +65,7 @@ void DrawMesh(const MeshRecord& mesh, Handle effect) {
     SetMaterial(mesh.material);
     d->SetTexture(0, nullptr);
     d->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
-    DEVICE_CALL("ID3DXMesh::DrawSubset", mesh.mesh->DrawSubset(0));
+    DrawMeshSubset(*mesh.mesh, 0);
     return;
   }
   // Stage 1 is switched off, so every subset shows slot 0's texture with
@@ -78,7 +78,7 @@ void DrawMesh(const MeshRecord& mesh, Handle effect) {
     SetMaterial(texture ? texture->material : mesh.material);
     if (i == 1) d->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
     if (i < kMaxTextureStages) d->SetTexture(i, pictured ? texture->texture : nullptr);
-    DEVICE_CALL("ID3DXMesh::DrawSubset", mesh.mesh->DrawSubset(i));
+    DrawMeshSubset(*mesh.mesh, i);
   }
 }
 

@@ -22,6 +22,7 @@
 #include "engine/layered_window.h"
 #include "engine/render_pipeline.h"
 #include "engine/text.h"
+#include "engine/text_layout.h"
 #include "engine/textures_sprites.h"
 #include "tools/capture/capture_script.h"
 #include "tools/capture/host_capture.h"
@@ -601,8 +602,12 @@ const std::map<std::string, Scene> kScenes = {
          Flip();
        }
      }},
+    // "MARQUEE" at (20, 20), and the room the engine font gives it.
     {"text",
      [] {
+       const FontRecord& font = engine.fonts.records.front();
+       AddReportLine("text_box " + std::to_string(TextWidth(font, "MARQUEE")) + " " +
+                     std::to_string(font.line_height));
        Run([&](int) { DrawText(20, 20, "MARQUEE"); });
      }},
     {"clear_colour",

@@ -190,7 +190,7 @@ TEST(Meshes, TheResultsOfThe3dOperations) {
   REQUIRE_WINE();
   const Image image = SceneFrame("results_3d", 1);
   ASSERT_FALSE(image.empty());
-  for (int i = 0; i < 14; ++i) EXPECT_EQ(image.At(8 + 12 * i, 8), 0x00FF00) << "check " << i;
+  for (int i = 0; i < 17; ++i) EXPECT_EQ(image.At(8 + 12 * i, 8), 0x00FF00) << "check " << i;
 }
 
 // ---- against a reference reader
