@@ -88,7 +88,7 @@ target_link_options(marquee-capture PRIVATE ${MARQUEE_STATIC_RUNTIME})
 # Programs the Wine tests run.
 add_executable(leave-mark WIN32 tests/wine/leave_mark.cpp)
 target_link_options(leave-mark PRIVATE ${MARQUEE_STATIC_RUNTIME})
-add_executable(engine-scenes tests/wine/engine_scenes.cpp tests/wine/scenes_3d.cpp tests/wine/scenes_effects.cpp tests/support/shader_probe.cpp tools/capture/host_capture.cpp
+add_executable(engine-scenes tests/wine/engine_scenes.cpp tests/wine/scenes_3d.cpp tests/wine/scenes_effects.cpp tests/wine/scenes_textures.cpp tests/support/shader_probe.cpp tools/capture/host_capture.cpp
   tools/capture/capture_sound.cpp engine/host_files.cpp)
 target_link_libraries(engine-scenes PRIVATE marquee_program marquee_template capture_script model_writers)
 target_link_options(engine-scenes PRIVATE ${MARQUEE_STATIC_RUNTIME})

@@ -13,6 +13,7 @@
 #include "engine/entity_rules.h"
 #include "engine/meshes.h"
 #include "engine/sprite_pass.h"
+#include "engine/texel_formats.h"
 
 namespace {
 
@@ -34,24 +35,22 @@ Handle FailTexture(TextureRecord& record, bool record_error) {
 }
 
 // A texture from an image file in memory, with `mip_levels` levels (0: the
-// full chain); opaque black becomes transparent.
+// full chain); opaque black becomes transparent. The picture is read once:
+// its size is its own (D3DX_DEFAULT_NONPOW2). Data that is no picture
+// leaves the last error alone; any other failure sets it.
 Handle LoadImageTexture(const void* data, int length, int mip_levels) {
   if (!engine.device) return 0;
   if (mip_levels < 0 || mip_levels > 10) mip_levels = 0;
   TextureRecord& record = AppendTexture(4.0f);
-  D3DXIMAGE_INFO info;
-  if (!data || length <= 0 ||
-      !DEVICE_CALL("D3DXGetImageInfoFromFileInMemory",
-                   D3DXGetImageInfoFromFileInMemory(data, static_cast<UINT>(length), &info)))
-    return FailTexture(record, false);
+  if (!data || length <= 0) return FailTexture(record, false);
+  HRESULT result = E_FAIL;
   if (!DEVICE_CALL("D3DXCreateTextureFromFileInMemoryEx",
-                   D3DXCreateTextureFromFileInMemoryEx(engine.device, data, static_cast<UINT>(length), info.Width,
-                                                       info.Height, static_cast<UINT>(mip_levels), 0,
-                                                       D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, D3DX_FILTER_TRIANGLE,
-                                                       D3DX_FILTER_NONE, kColourKeyOpaqueBlack, nullptr, nullptr,
-                                                       &record.texture))) {
+                   result = D3DXCreateTextureFromFileInMemoryEx(
+                       engine.device, data, static_cast<UINT>(length), D3DX_DEFAULT_NONPOW2, D3DX_DEFAULT_NONPOW2,
+                       static_cast<UINT>(mip_levels), 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, D3DX_FILTER_TRIANGLE,
+                       D3DX_FILTER_NONE, kColourKeyOpaqueBlack, nullptr, nullptr, &record.texture))) {
     record.texture = nullptr;
-    return FailTexture(record, true);
+    return FailTexture(record, result != D3DXERR_INVALIDDATA);
   }
   ReadLevelDesc(record);
   return HandleOf(record);
@@ -80,6 +79,70 @@ bool CopyLevel0(IDirect3DTexture9* from, IDirect3DTexture9* to, const RECT* sour
   if (src) src->Release();
   if (dst) dst->Release();
   return copied;
+}
+
+// Level 0 of `texture` where its texels can be read: the level itself, or,
+// for a render target (which cannot be locked), a copy in system memory.
+IDirect3DSurface9* ReadableLevel0(IDirect3DTexture9* texture, const D3DSURFACE_DESC& desc) {
+  IDirect3DSurface9* level = nullptr;
+  if (!DEVICE_CALL("GetSurfaceLevel", texture->GetSurfaceLevel(0, &level))) return nullptr;
+  if (desc.Pool != D3DPOOL_DEFAULT) return level;
+  IDirect3DSurface9* copy = nullptr;
+  if (!DEVICE_CALL("CreateOffscreenPlainSurface",
+                   engine.device->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM,
+                                                              &copy, nullptr)) ||
+      !DEVICE_CALL("GetRenderTargetData", engine.device->GetRenderTargetData(level, copy))) {
+    if (copy) copy->Release();
+    copy = nullptr;
+  }
+  level->Release();
+  return copy;
+}
+
+// Level 0's texels into `to`, with opaque black keyed out: copied here for
+// the 32-bit formats, converted by D3DX for any other.
+bool CopySpriteLevel(IDirect3DSurface9* from, const D3DSURFACE_DESC& desc, IDirect3DTexture9* to) {
+  IDirect3DSurface9* level = nullptr;
+  if (!DEVICE_CALL("GetSurfaceLevel", to->GetSurfaceLevel(0, &level))) return false;
+  bool copied = false;
+  if (desc.Format == D3DFMT_A8R8G8B8 || desc.Format == D3DFMT_X8R8G8B8) {
+    D3DLOCKED_RECT source, target;
+    if (DEVICE_CALL("LockRect", from->LockRect(&source, nullptr, D3DLOCK_READONLY))) {
+      if (DEVICE_CALL("LockRect", level->LockRect(&target, nullptr, 0))) {
+        copied = CopySpriteTexels(desc.Format, static_cast<const uint8_t*>(source.pBits), source.Pitch,
+                                  static_cast<uint8_t*>(target.pBits), target.Pitch, static_cast<int>(desc.Width),
+                                  static_cast<int>(desc.Height));
+        level->UnlockRect();
+      }
+      from->UnlockRect();
+    }
+  } else {
+    copied = DEVICE_CALL("D3DXLoadSurfaceFromSurface",
+                         D3DXLoadSurfaceFromSurface(level, nullptr, nullptr, from, nullptr, nullptr, D3DX_FILTER_NONE,
+                                                    kColourKeyOpaqueBlack));
+  }
+  level->Release();
+  return copied;
+}
+
+// The texture a sprite draws, made from level 0 of `texture`: one level of
+// level 0's exact size, A8R8G8B8, managed, its texels level 0's with
+// opaque black keyed out. Null when it cannot be made.
+IDirect3DTexture9* SpriteTextureOf(IDirect3DTexture9* texture) {
+  D3DSURFACE_DESC desc;
+  if (!DEVICE_CALL("GetLevelDesc", texture->GetLevelDesc(0, &desc))) return nullptr;
+  IDirect3DSurface9* from = ReadableLevel0(texture, desc);
+  if (!from) return nullptr;
+  IDirect3DTexture9* exact = nullptr;
+  if (!DEVICE_CALL("CreateTexture", engine.device->CreateTexture(desc.Width, desc.Height, 1, 0, D3DFMT_A8R8G8B8,
+                                                                 D3DPOOL_MANAGED, &exact, nullptr)))
+    exact = nullptr;
+  if (exact && !CopySpriteLevel(from, desc, exact)) {
+    exact->Release();
+    exact = nullptr;
+  }
+  from->Release();
+  return exact;
 }
 
 // Moves `amount` (wrapped into 0..size-1) items of `item` bytes from the
@@ -348,24 +411,9 @@ Handle CreateSprite(Handle texture) {
   TextureRecord* record = FindTexture(texture);
   if (!engine.device || !record || !record->texture) return 0;
 
-  // Through a PNG of level 0: a single-level texture of the exact picture
-  // size, with opaque black keyed out.
-  IDirect3DSurface9* surface = nullptr;
-  ID3DXBuffer* png = nullptr;
-  if (!DEVICE_CALL("GetSurfaceLevel", record->texture->GetSurfaceLevel(0, &surface))) return 0;
-  const bool saved = DEVICE_CALL("D3DXSaveSurfaceToFileInMemory",
-                                 D3DXSaveSurfaceToFileInMemory(&png, D3DXIFF_PNG, surface, nullptr, nullptr));
-  surface->Release();
-  if (!saved) return 0;
-  IDirect3DTexture9* exact = nullptr;
-  const bool loaded = DEVICE_CALL(
-      "D3DXCreateTextureFromFileInMemoryEx",
-      D3DXCreateTextureFromFileInMemoryEx(engine.device, png->GetBufferPointer(), png->GetBufferSize(),
-                                          D3DX_DEFAULT_NONPOW2, D3DX_DEFAULT_NONPOW2, 1, 0, D3DFMT_A8R8G8B8,
-                                          D3DPOOL_MANAGED, D3DX_FILTER_TRIANGLE, D3DX_FILTER_NONE,
-                                          kColourKeyOpaqueBlack, nullptr, nullptr, &exact));
-  png->Release();
-  if (!loaded) {
+  // Level 0 alone, at its exact size, with opaque black keyed out.
+  IDirect3DTexture9* exact = SpriteTextureOf(record->texture);
+  if (!exact) {
     RecordEngineError(kErrorTexture, "TEXTURE: re-creating the sprite's texture failed");
     return 0;
   }

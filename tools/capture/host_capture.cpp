@@ -54,6 +54,7 @@ struct CaptureState {
   std::vector<std::string> memory_lines;
   std::mt19937 random{1};
   double first_frame_ms = -1;  // real time from process creation to the first frame
+  double configured_ms = -1;   // real time from process creation to the start-up
   std::string window;           // the main window as the last frame saw it (it is gone at the end)
   std::string overlay;          // the overlay window likewise
   std::string layers;           // the layers that run, likewise (the music is freed at the end)
@@ -201,6 +202,27 @@ std::string StepLines() {
   return lines + line;
 }
 
+// The report's lines about the start-up: the real time from the process's
+// creation to the start-up, then the time of each start-up step (to the
+// first frame presented), the program's own code and the device calls
+// apart, then the whole start-up's.
+std::string StartupLines() {
+  char line[400];
+  std::snprintf(line, sizeof line, "startup_process_ms %.1f\n", capture.configured_ms);
+  std::string lines = line;
+  StepMilliseconds total;
+  // A run that ends inside the start-up gives the steps made so far.
+  for (const StepCost& step : frame_cost.startup_on ? frame_cost.current : frame_cost.startup) {
+    const StepMilliseconds ms = StartupStepMilliseconds(step);
+    std::snprintf(line, sizeof line, "startup_step %.3f %.3f %s\n", ms.own, ms.device, step.name);
+    lines += line;
+    total.own += ms.own;
+    total.device += ms.device;
+  }
+  std::snprintf(line, sizeof line, "startup_total %.3f %.3f\n", total.own, total.device);
+  return lines + line;
+}
+
 // Real milliseconds since the process was created.
 double MillisecondsSinceProcessStart() {
   FILETIME created, exited, kernel, user, now;
@@ -283,6 +305,7 @@ void WriteReport(const char* how, int exit_code) {
   std::snprintf(line, sizeof line, "open_result %d\nfirst_frame_ms %.1f\n", engine.last_result,
                 capture.first_frame_ms);
   report += line;
+  report += StartupLines();
   report += capture.window.empty() ? "window none\n" : capture.window;
   report += capture.overlay.empty() ? "overlay none\nforeground none\n" : capture.overlay;
   report += "overlay_follower " + std::to_string(overlay.follower_thread) + "\n";
@@ -311,6 +334,8 @@ void ConfigureCapture(const CaptureScript& script, const std::string& out_dir) {
   capture.script = script;
   capture.out_dir = out_dir;
   capture.main_thread = GetCurrentThreadId();
+  capture.configured_ms = MillisecondsSinceProcessStart();
+  frame_cost.startup_wanted = true;
   for (const std::string& name : script.counted_calls) capture.call_counts[name] = 0;
   engine.sprite_flush_each_draw = script.unbatched;
   StartSoundRecording(out_dir);
