@@ -1,5 +1,7 @@
-// The texture scenes of engine-scenes.exe: the engine's pictures and
-// sprite textures set against the way they were made before, each one
+// The texture scenes of engine-scenes.exe: texture shaders filled in
+// batches set against the interpreter texel by texel, in the player's
+// build; and the engine's pictures and sprite textures set against the
+// way they were made before, each one
 // through a PNG of its level 0 (the picture's information read first, then
 // the picture; a sprite's texture saved as a PNG and loaded again with
 // opaque black keyed out). The scene reports, for every case, the sizes
@@ -10,7 +12,8 @@
 // `picture` (loaded as a texture with its mip chain and as a sprite),
 // `font` (the picture cut into W x H glyphs, each a sprite, as the fonts
 // are made) or `border` (a sprite whose texture is made a sprite four times
-// more, as the border is made).
+// more, as the border is made). MARQUEE_TEXTURE_SHADERS names a file of
+// texture-shader files to fill besides the built-in cases.
 #include <windows.h>
 #include <d3dx9.h>
 
@@ -26,6 +29,7 @@
 
 #include "engine/engine_state.h"
 #include "engine/textures_sprites.h"
+#include "tests/support/texture_shader_cases.h"
 #include "tools/capture/host_capture.h"
 
 namespace {
@@ -220,9 +224,27 @@ void SpriteTexels() {
   for (;;) Flip();
 }
 
+// One report line per shader: `fill NAME same|differ|refused WHERE`.
+void TextureFills() {
+  std::vector<std::pair<std::string, std::string>> shaders;
+  int n = 0;
+  for (const std::string& text : TextureShaderCases()) shaders.emplace_back("case" + std::to_string(++n), text);
+  const char* list = std::getenv("MARQUEE_TEXTURE_SHADERS");
+  std::istringstream files(list ? ReadWholeFile(list) : "");
+  std::string path;
+  while (std::getline(files, path)) shaders.emplace_back(path.substr(path.find_last_of("\\/") + 1), ReadWholeFile(path));
+  for (const auto& [name, text] : shaders) {
+    const hlsl::TextureShaderResult r = hlsl::CompileTextureShader(text);
+    const std::string where = r.log.ok ? FirstFillDifference(r.shader, 17, 9, 3) : "";
+    ReportLine("fill %s %s %s", name.c_str(), !r.log.ok ? "refused" : where.empty() ? "same" : "differ:", where.c_str());
+  }
+  for (;;) Flip();
+}
+
 }  // namespace
 
 const std::map<std::string, std::function<void()>>& ScenesTextures() {
-  static const std::map<std::string, std::function<void()>> scenes = {{"sprite_texels", SpriteTexels}};
+  static const std::map<std::string, std::function<void()>> scenes = {{"sprite_texels", SpriteTexels},
+                                                                       {"texture_fills", TextureFills}};
   return scenes;
 }

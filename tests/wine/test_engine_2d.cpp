@@ -322,6 +322,24 @@ TEST(Sprites, TexturesAndSpriteTexturesAreTheSameAsThroughAPng) {
   for (const std::string& line : cases) EXPECT_NE(line.find(" same "), std::string::npos) << line;
 }
 
+// In the player's build, whose floating point differs from the native
+// build's, a texture level filled in batches holds what the interpreter
+// gives each texel alone: for every operation on values at their edges and
+// for the shipped and corpus texture shaders.
+TEST(TextureShaders, ALevelFilledInBatchesIsTheInterpretersTexelByTexel) {
+  REQUIRE_WINE();
+  TempDir dir;
+  const std::string top = MARQUEE_SOURCE_DIR;
+  WriteTextFile(dir.File("shaders.txt"), WinePath(top + "/content/effects/marble.fx") + "\n" +
+                                             WinePath(top + "/tests/hlsl/corpus/noise_texture.fx") + "\n");
+  setenv("MARQUEE_TEXTURE_SHADERS", WinePath(dir.File("shaders.txt")).c_str(), 1);
+  const CaptureRun run = RunScene(dir, "texture_fills", {"stop 1"});
+  unsetenv("MARQUEE_TEXTURE_SHADERS");
+  const std::vector<std::string> fills = run.ReportAll("fill");
+  EXPECT_EQ(fills.size(), 36u);
+  for (const std::string& line : fills) EXPECT_NE(line.find(" same"), std::string::npos) << line;
+}
+
 TEST(CaptureTool, RecordsTheErrorBoxAndFeedsTheMusicFromItsClock) {
   REQUIRE_WINE();
   TempDir dir;
