@@ -65,6 +65,7 @@ add_library(marquee_program STATIC
   engine/render_states.cpp
   engine/render_pipeline.cpp
   engine/text.cpp
+  engine/texel_copy.cpp
   engine/textures_sprites.cpp
   engine/texture_shaders.cpp
 )
@@ -81,7 +82,7 @@ add_executable(marquee-capture
   tools/capture/capture_main.cpp
   tools/capture/host_capture.cpp
   tools/capture/capture_sound.cpp
-  engine/host_files.cpp)
+  engine/host_files.cpp tools/capture/heap_count.cpp)
 target_link_libraries(marquee-capture PRIVATE marquee_program marquee_template capture_script)
 target_link_options(marquee-capture PRIVATE ${MARQUEE_STATIC_RUNTIME})
 
@@ -89,7 +90,7 @@ target_link_options(marquee-capture PRIVATE ${MARQUEE_STATIC_RUNTIME})
 add_executable(leave-mark WIN32 tests/wine/leave_mark.cpp)
 target_link_options(leave-mark PRIVATE ${MARQUEE_STATIC_RUNTIME})
 add_executable(engine-scenes tests/wine/engine_scenes.cpp tests/wine/scenes_3d.cpp tests/wine/scenes_effects.cpp tests/wine/scenes_textures.cpp tests/support/shader_probe.cpp tools/capture/host_capture.cpp
-  tools/capture/capture_sound.cpp engine/host_files.cpp)
+  tools/capture/capture_sound.cpp engine/host_files.cpp tools/capture/heap_count.cpp)
 target_link_libraries(engine-scenes PRIVATE marquee_program marquee_template capture_script model_writers)
 target_link_options(engine-scenes PRIVATE ${MARQUEE_STATIC_RUNTIME})
 add_executable(close-window tests/wine/close_window.cpp)

@@ -70,10 +70,11 @@ void PackTexel(int format, const std::array<float, 4>& c, uint8_t* texel) {
   }
 }
 
-bool CopySpriteTexels(int format, const uint8_t* from, int from_pitch, uint8_t* to, int to_pitch, int width,
-                      int height) {
+bool CopyTexelRows(int format, bool key_black, const uint8_t* from, int from_pitch, uint8_t* to, int to_pitch,
+                   int width, int height) {
   if (format != kA8R8G8B8 && format != kX8R8G8B8) return false;
   const uint32_t opaque = format == kX8R8G8B8 ? 0xFF000000u : 0u;
+  const uint32_t keyed = key_black ? 0xFF000000u : 0u;  // 0 is never keyed: it stays 0
   for (int y = 0; y < height; ++y) {
     const uint8_t* row = from + static_cast<ptrdiff_t>(y) * from_pitch;
     uint8_t* out = to + static_cast<ptrdiff_t>(y) * to_pitch;
@@ -81,7 +82,7 @@ bool CopySpriteTexels(int format, const uint8_t* from, int from_pitch, uint8_t* 
       uint32_t texel;
       std::memcpy(&texel, row + 4 * x, 4);
       texel |= opaque;
-      if (texel == 0xFF000000u) texel = 0;
+      if (texel == keyed) texel = 0;
       std::memcpy(out + 4 * x, &texel, 4);
     }
   }

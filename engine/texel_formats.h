@@ -1,6 +1,6 @@
 // Colours (r, g, b, a in 0..1) written as the texels of a locked texture
-// level, for the formats a texture shader can fill; and a sprite's texels
-// made from a level's. Formats are the Direct3D 9 D3DFORMAT numbers.
+// level, for the formats a texture shader can fill; and a level's texels
+// copied as A8R8G8B8. Formats are the Direct3D 9 D3DFORMAT numbers.
 // Platform-free.
 #pragma once
 
@@ -15,10 +15,10 @@ int TexelBytes(int format);
 // formats and rounded to nearest.
 void PackTexel(int format, const std::array<float, 4>& colour, uint8_t* texel);
 
-// Rows of `width` texels of `format` as a sprite's A8R8G8B8 texels: a
-// format without alpha reads as opaque, and opaque black (0xFF000000)
+// Rows of `width` texels of `format` as A8R8G8B8 texels: a format without
+// alpha reads as opaque, and with `key_black` opaque black (0xFF000000)
 // becomes transparent black, as the picture loader's colour key makes it.
 // Pitches are in bytes. False, writing nothing, for a format other than
 // A8R8G8B8 and X8R8G8B8.
-bool CopySpriteTexels(int format, const uint8_t* from, int from_pitch, uint8_t* to, int to_pitch, int width,
-                      int height);
+bool CopyTexelRows(int format, bool key_black, const uint8_t* from, int from_pitch, uint8_t* to, int to_pitch,
+                   int width, int height);

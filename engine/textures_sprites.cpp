@@ -13,7 +13,7 @@
 #include "engine/entity_rules.h"
 #include "engine/meshes.h"
 #include "engine/sprite_pass.h"
-#include "engine/texel_formats.h"
+#include "engine/texel_copy.h"
 
 namespace {
 
@@ -81,50 +81,6 @@ bool CopyLevel0(IDirect3DTexture9* from, IDirect3DTexture9* to, const RECT* sour
   return copied;
 }
 
-// Level 0 of `texture` where its texels can be read: the level itself, or,
-// for a render target (which cannot be locked), a copy in system memory.
-IDirect3DSurface9* ReadableLevel0(IDirect3DTexture9* texture, const D3DSURFACE_DESC& desc) {
-  IDirect3DSurface9* level = nullptr;
-  if (!DEVICE_CALL("GetSurfaceLevel", texture->GetSurfaceLevel(0, &level))) return nullptr;
-  if (desc.Pool != D3DPOOL_DEFAULT) return level;
-  IDirect3DSurface9* copy = nullptr;
-  if (!DEVICE_CALL("CreateOffscreenPlainSurface",
-                   engine.device->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM,
-                                                              &copy, nullptr)) ||
-      !DEVICE_CALL("GetRenderTargetData", engine.device->GetRenderTargetData(level, copy))) {
-    if (copy) copy->Release();
-    copy = nullptr;
-  }
-  level->Release();
-  return copy;
-}
-
-// Level 0's texels into `to`, with opaque black keyed out: copied here for
-// the 32-bit formats, converted by D3DX for any other.
-bool CopySpriteLevel(IDirect3DSurface9* from, const D3DSURFACE_DESC& desc, IDirect3DTexture9* to) {
-  IDirect3DSurface9* level = nullptr;
-  if (!DEVICE_CALL("GetSurfaceLevel", to->GetSurfaceLevel(0, &level))) return false;
-  bool copied = false;
-  if (desc.Format == D3DFMT_A8R8G8B8 || desc.Format == D3DFMT_X8R8G8B8) {
-    D3DLOCKED_RECT source, target;
-    if (DEVICE_CALL("LockRect", from->LockRect(&source, nullptr, D3DLOCK_READONLY))) {
-      if (DEVICE_CALL("LockRect", level->LockRect(&target, nullptr, 0))) {
-        copied = CopySpriteTexels(desc.Format, static_cast<const uint8_t*>(source.pBits), source.Pitch,
-                                  static_cast<uint8_t*>(target.pBits), target.Pitch, static_cast<int>(desc.Width),
-                                  static_cast<int>(desc.Height));
-        level->UnlockRect();
-      }
-      from->UnlockRect();
-    }
-  } else {
-    copied = DEVICE_CALL("D3DXLoadSurfaceFromSurface",
-                         D3DXLoadSurfaceFromSurface(level, nullptr, nullptr, from, nullptr, nullptr, D3DX_FILTER_NONE,
-                                                    kColourKeyOpaqueBlack));
-  }
-  level->Release();
-  return copied;
-}
-
 // The texture a sprite draws, made from level 0 of `texture`: one level of
 // level 0's exact size, A8R8G8B8, managed, its texels level 0's with
 // opaque black keyed out. Null when it cannot be made.
@@ -134,14 +90,18 @@ IDirect3DTexture9* SpriteTextureOf(IDirect3DTexture9* texture) {
   IDirect3DSurface9* from = ReadableLevel0(texture, desc);
   if (!from) return nullptr;
   IDirect3DTexture9* exact = nullptr;
+  IDirect3DSurface9* level = nullptr;
   if (!DEVICE_CALL("CreateTexture", engine.device->CreateTexture(desc.Width, desc.Height, 1, 0, D3DFMT_A8R8G8B8,
                                                                  D3DPOOL_MANAGED, &exact, nullptr)))
     exact = nullptr;
-  if (exact && !CopySpriteLevel(from, desc, exact)) {
+  const bool copied = exact && DEVICE_CALL("GetSurfaceLevel", exact->GetSurfaceLevel(0, &level)) &&
+                      CopyTexels(from, desc, level, true);
+  if (level) level->Release();
+  from->Release();
+  if (!copied && exact) {
     exact->Release();
     exact = nullptr;
   }
-  from->Release();
   return exact;
 }
 

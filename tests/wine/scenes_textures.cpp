@@ -9,7 +9,8 @@
 // none.
 //
 // MARQUEE_SPRITE_PICTURES names a file of lines `KIND PATH [W H]`: KIND
-// `picture` (loaded as a texture with its mip chain and as a sprite),
+// `picture` (loaded as a texture with its mip chain, as a sprite, and as a
+// background image of its own size and stretched to the screen's),
 // `font` (the picture cut into W x H glyphs, each a sprite, as the fonts
 // are made) or `border` (a sprite whose texture is made a sprite four times
 // more, as the border is made). MARQUEE_TEXTURE_SHADERS names a file of
@@ -27,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/background_images.h"
 #include "engine/engine_state.h"
 #include "engine/textures_sprites.h"
 #include "tests/support/texture_shader_cases.h"
@@ -83,15 +85,32 @@ IDirect3DTexture9* SpriteTextureBefore(IDirect3DTexture9* texture) {
   return exact;
 }
 
+// A background image's surface as it was made: the texture saved as a
+// PNG, its size read from it, the PNG loaded into the surface.
+IDirect3DSurface9* BackgroundBefore(IDirect3DTexture9* texture) {
+  ID3DXBuffer* png = nullptr;
+  D3DXIMAGE_INFO info;
+  IDirect3DSurface9* surface = nullptr;
+  if (FAILED(D3DXSaveTextureToFileInMemory(&png, D3DXIFF_PNG, texture, nullptr))) return nullptr;
+  if (FAILED(D3DXGetImageInfoFromFileInMemory(png->GetBufferPointer(), png->GetBufferSize(), &info)) ||
+      FAILED(engine.device->CreateOffscreenPlainSurface(info.Width, info.Height, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT,
+                                                        &surface, nullptr)) ||
+      FAILED(D3DXLoadSurfaceFromFileInMemory(surface, nullptr, nullptr, png->GetBufferPointer(), png->GetBufferSize(),
+                                             nullptr, D3DX_DEFAULT, 0, nullptr))) {
+    if (surface) surface->Release();
+    surface = nullptr;
+  }
+  png->Release();
+  return surface;
+}
+
 // ---- comparing
 
-// Level 0's texels as 0xAARRGGBB, read through system memory.
-std::vector<uint32_t> Texels(IDirect3DTexture9* texture, D3DSURFACE_DESC& desc) {
+// A surface's texels as 0xAARRGGBB, read through system memory.
+std::vector<uint32_t> Texels(IDirect3DSurface9* level, D3DSURFACE_DESC& desc) {
   std::vector<uint32_t> texels;
-  IDirect3DSurface9* level = nullptr;
   IDirect3DSurface9* copy = nullptr;
-  if (!texture || FAILED(texture->GetLevelDesc(0, &desc)) || FAILED(texture->GetSurfaceLevel(0, &level)))
-    return texels;
+  if (!level || FAILED(level->GetDesc(&desc))) return texels;
   D3DLOCKED_RECT locked;
   if (SUCCEEDED(engine.device->CreateOffscreenPlainSurface(desc.Width, desc.Height, D3DFMT_A8R8G8B8,
                                                            D3DPOOL_SCRATCH, &copy, nullptr)) &&
@@ -104,22 +123,35 @@ std::vector<uint32_t> Texels(IDirect3DTexture9* texture, D3DSURFACE_DESC& desc) 
     copy->UnlockRect();
   }
   if (copy) copy->Release();
-  level->Release();
   return texels;
 }
 
 // One report line: `texels NAME same|differ W x H LEVELS / W x H LEVELS
-// DIFFERING`, before and now.
-void Compare(const std::string& name, IDirect3DTexture9* before, IDirect3DTexture9* now) {
+// DIFFERING`, before and now (a surface has one level).
+void CompareSurfaces(const std::string& name, IDirect3DSurface9* before, IDirect3DSurface9* now, unsigned old_levels,
+                     unsigned new_levels) {
   D3DSURFACE_DESC a{}, b{};
   const std::vector<uint32_t> old_texels = Texels(before, a), new_texels = Texels(now, b);
   size_t differing = old_texels.size() == new_texels.size() ? 0 : std::max(old_texels.size(), new_texels.size());
   for (size_t i = 0; i < old_texels.size() && i < new_texels.size(); ++i) differing += old_texels[i] != new_texels[i];
-  const unsigned old_levels = before ? before->GetLevelCount() : 0, new_levels = now ? now->GetLevelCount() : 0;
   const bool same = before && now && !old_texels.empty() && differing == 0 && a.Width == b.Width &&
                     a.Height == b.Height && a.Format == b.Format && old_levels == new_levels;
   ReportLine("texels %s %s %ux%u %u / %ux%u %u %u", name.c_str(), same ? "same" : "differ", a.Width, a.Height,
              old_levels, b.Width, b.Height, new_levels, static_cast<unsigned>(differing));
+}
+
+IDirect3DSurface9* Level0Of(IDirect3DTexture9* texture) {
+  IDirect3DSurface9* level = nullptr;
+  if (texture && FAILED(texture->GetSurfaceLevel(0, &level))) level = nullptr;
+  return level;
+}
+
+void Compare(const std::string& name, IDirect3DTexture9* before, IDirect3DTexture9* now) {
+  IDirect3DSurface9* a = Level0Of(before);
+  IDirect3DSurface9* b = Level0Of(now);
+  CompareSurfaces(name, a, b, before ? before->GetLevelCount() : 0, now ? now->GetLevelCount() : 0);
+  if (a) a->Release();
+  if (b) b->Release();
 }
 
 IDirect3DTexture9* TextureOf(Handle texture) {
@@ -133,6 +165,14 @@ void CompareSprite(const std::string& name, Handle texture) {
   IDirect3DTexture9* before = TextureOf(texture) ? SpriteTextureBefore(TextureOf(texture)) : nullptr;
   const Handle sprite = CreateSprite(texture);
   Compare(name, before, sprite ? TextureOf(SpriteTexture(sprite)) : nullptr);
+  if (before) before->Release();
+}
+
+// A background image made of `texture` both ways.
+void CompareBackground(const std::string& name, Handle texture) {
+  IDirect3DSurface9* before = TextureOf(texture) ? BackgroundBefore(TextureOf(texture)) : nullptr;
+  const BackgroundImageRecord* now = engine.backgrounds.Find(CreateBackgroundImage(texture));
+  CompareSurfaces(name, before, now ? now->surface : nullptr, 1, 1);
   if (before) before->Release();
 }
 
@@ -201,6 +241,10 @@ void SpriteTexels() {
       Compare(name + ":sprite", before, sprite ? TextureOf(SpriteTexture(sprite)) : nullptr);
       if (single) single->Release();
       if (before) before->Release();
+      const Handle texture = LoadTextureFromMemory(picture.data(), length, 0);
+      CompareBackground(name + ":background", texture);
+      ResizeTexture(texture, 1920, 1080);
+      CompareBackground(name + ":background_stretched", texture);
     } else if (kind == "font" && width > 0 && height > 0) {
       const Handle atlas = LoadTextureFromMemory(picture.data(), length, 1);
       for (int y = 0; y + height <= TextureHeight(atlas); y += height)
@@ -220,6 +264,11 @@ void SpriteTexels() {
   CompareSprite("no_alpha", MadeTexture(37, 19, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, 0, Awkward));
   CompareSprite("target", MadeTexture(37, 19, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, D3DUSAGE_RENDERTARGET, Awkward));
   CompareSprite("r5g6b5", MadeTexture(37, 19, D3DFMT_R5G6B5, D3DPOOL_MANAGED, 0, Awkward));
+  CompareBackground("background_awkward", MadeTexture(37, 19, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, 0, Awkward));
+  CompareBackground("background_no_alpha", MadeTexture(37, 19, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, 0, Awkward));
+  CompareBackground("background_target",
+                    MadeTexture(37, 19, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, D3DUSAGE_RENDERTARGET, Awkward));
+  CompareBackground("background_r5g6b5", MadeTexture(37, 19, D3DFMT_R5G6B5, D3DPOOL_MANAGED, 0, Awkward));
   ReportLine("texels_done 1");
   for (;;) Flip();
 }

@@ -294,12 +294,14 @@ TEST(Input, AFailedPollReadsAsUpAndAcquiresTheDeviceAgain) {
   EXPECT_EQ(run.Report("calls"), "Acquire 4") << "two opens, two acquired again";
 }
 
-// Textures and sprite textures are made without a PNG of each in between:
-// the pictures of the shipped intro and the examples (the fonts cut into
-// their glyphs, the border's texture made a sprite five times), textures
-// of one colour, of awkward texels, without alpha, render targets and a
-// 16-bit format come out texel for texel as they did through the PNG.
-TEST(Sprites, TexturesAndSpriteTexturesAreTheSameAsThroughAPng) {
+// Textures, sprite textures and background images are made without a PNG
+// of each in between: the pictures of the shipped intro and the examples
+// (the fonts cut into their glyphs, the border's texture made a sprite five
+// times, each picture a background image at its size and stretched to the
+// screen's), textures of one colour, of awkward texels, without alpha,
+// render targets and a 16-bit format come out texel for texel as they did
+// through the PNG.
+TEST(Sprites, TexturesSpritesAndBackgroundsAreTheSameAsThroughAPng) {
   REQUIRE_WINE();
   TempDir dir;
   const std::string top = MARQUEE_SOURCE_DIR;
@@ -318,7 +320,8 @@ TEST(Sprites, TexturesAndSpriteTexturesAreTheSameAsThroughAPng) {
   unsetenv("MARQUEE_SPRITE_PICTURES");
   ASSERT_EQ(run.Report("texels_done"), "1");
   const std::vector<std::string> cases = run.ReportAll("texels");
-  EXPECT_EQ(cases.size(), 2 * pictures.size() + 60 + 60 + 4 + 5) << "each picture twice, the glyphs, the border, the rest";
+  EXPECT_EQ(cases.size(), 4 * pictures.size() + 60 + 60 + 4 + 5 + 4)
+      << "each picture four ways, the glyphs, the border, the textures and background images of the rest";
   for (const std::string& line : cases) EXPECT_NE(line.find(" same "), std::string::npos) << line;
 }
 

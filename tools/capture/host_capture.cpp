@@ -19,6 +19,7 @@
 #include "engine/layered_window.h"
 #include "tools/capture/capture_sound.h"
 #include "tools/capture/desktop_view.h"
+#include "tools/capture/heap_count.h"
 
 namespace {
 
@@ -168,18 +169,21 @@ void SaveDesktop(int frame) {
 }
 
 // The report's line about the process's memory as `frame` is presented:
-// the working set and the private bytes (the commit charge, which Wine
-// gives as the process's anonymous memory in use), in KiB.
+// the working set, the private bytes (the commit charge, which Wine gives
+// as the process's anonymous memory in use), the working set's peak so far
+// and the program's own heap in use (tools/capture/heap_count.h), in KiB.
 std::string MemoryLine(int frame) {
   PROCESS_MEMORY_COUNTERS counters{};
   counters.cb = sizeof counters;
-  char line[100];
+  char line[160];
   if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters))
     std::snprintf(line, sizeof line, "memory %d unknown", frame);
   else
-    std::snprintf(line, sizeof line, "memory %d %lu %lu", frame,
+    std::snprintf(line, sizeof line, "memory %d %lu %lu %lu %lld", frame,
                   static_cast<unsigned long>(counters.WorkingSetSize / 1024),
-                  static_cast<unsigned long>(counters.PagefileUsage / 1024));
+                  static_cast<unsigned long>(counters.PagefileUsage / 1024),
+                  static_cast<unsigned long>(counters.PeakWorkingSetSize / 1024),
+                  static_cast<long long>(HeapBytesInUse() / 1024));
   return line;
 }
 
