@@ -98,7 +98,7 @@ target_link_options(close-window PRIVATE ${MARQUEE_STATIC_RUNTIME})
 
 # Benchmark programs (tests/bench).
 add_executable(minimal-device tests/bench/minimal_device.cpp)
-target_link_libraries(minimal-device PRIVATE d3d9)
+target_link_libraries(minimal-device PRIVATE d3d9 psapi)
 target_link_options(minimal-device PRIVATE ${MARQUEE_STATIC_RUNTIME})
 add_executable(present-memory tests/bench/present_memory.cpp)
 target_link_libraries(present-memory PRIVATE d3d9 psapi)

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/rounding.h"
+
 namespace {
 
 // The D3DFORMAT numbers.
@@ -28,7 +30,7 @@ uint32_t Fixed(float value, int bits) {
   const float top = static_cast<float>((1u << bits) - 1u);
   if (!(value > 0.0f)) return 0;  // negative and NaN
   if (value >= 1.0f) return static_cast<uint32_t>(top);
-  return static_cast<uint32_t>(std::lround(value * top));
+  return static_cast<uint32_t>(RoundHalfAway(value * top));
 }
 
 void Store(uint8_t* texel, uint32_t word, int bytes) {
