@@ -78,6 +78,14 @@ set(MARQUEE_STATIC_RUNTIME -static -static-libgcc -static-libstdc++)
 add_executable(marquee WIN32 app/main.cpp engine/host_player.cpp engine/host_sound.cpp engine/host_files.cpp)
 target_link_libraries(marquee PRIVATE marquee_program marquee_template)
 target_link_options(marquee PRIVATE ${MARQUEE_STATIC_RUNTIME})
+# The player ships without debug sections (all of them libmodplug's, about
+# 2 MB); they are kept beside it in marquee.exe.debug, which the executable
+# names (.gnu_debuglink) so that a debugger finds them.
+add_custom_command(TARGET marquee POST_BUILD
+  COMMAND ${CMAKE_OBJCOPY} --only-keep-debug marquee.exe marquee.exe.debug
+  COMMAND ${CMAKE_OBJCOPY} --strip-debug --add-gnu-debuglink=marquee.exe.debug marquee.exe
+  WORKING_DIRECTORY $<TARGET_FILE_DIR:marquee>
+  VERBATIM)
 
 add_executable(marquee-capture
   tools/capture/capture_main.cpp
