@@ -3,7 +3,9 @@
 # (the shipped intro unless a manifest is given) against the minimal
 # program that only creates a Direct3D 9 device at the same window size and
 # presents once, run in interleaved pairs: the ratio of their peak working
-# sets, its median and spread; then the last run's samples (the working
+# sets, its median and spread; the same against that program drawing one
+# triangle in a second frame (under Wine the first draw of any program
+# costs the software renderer's own tens of megabytes); then the last run's samples (the working
 # set, the private bytes, the working set's peak and the program's own
 # heap at the first frames, the pre-roll's end, frames 300 and 600) and
 # the growth between frames 300 and 600. With --layers, the same show's
@@ -43,18 +45,25 @@ capture() {
   cat "$out/report.txt" 2>/dev/null
 }
 
-echo "peak working set (MiB), in pairs with the minimal program at $width x $height:"
-printf '  %10s %10s %8s\n' show minimal ratio
+minimal() { wine "$win32/minimal-device.exe" "$width" "$height" "$@" 2>/dev/null | awk '/^peak_working_set_kib/ {print $2}'; }
+echo "peak working set (MiB), in threes with the minimal program at $width x $height, without and with a draw:"
+printf '  %10s %10s %10s %8s %8s\n' show minimal drawing ratio drawing
 for n in $(seq "$pairs"); do
   capture "$work/show.bin" >"$work/last.txt"
   show=$(awk '/^memory 600 / {print $5}' "$work/last.txt")
-  least=$(wine "$win32/minimal-device.exe" "$width" "$height" 2>/dev/null | awk '/^peak_working_set_kib/ {print $2}')
-  awk -v s="$show" -v m="$least" 'BEGIN {printf "  %10.1f %10.1f %8.3f\n", s / 1024, m / 1024, s / m}' |
+  least=$(minimal)
+  drawing=$(minimal draw)
+  awk -v s="$show" -v m="$least" -v d="$drawing" \
+    'BEGIN {printf "  %10.1f %10.1f %10.1f %8.3f %8.3f\n", s / 1024, m / 1024, d / 1024, s / m, s / d}' |
     tee -a "$work/pairs.txt"
 done
-awk '{print $3}' "$work/pairs.txt" | sort -g | awk '{v[NR] = $1} END {
-  printf "  peak working sets against the minimal program: median %.3f, spread %.3f to %.3f (%d pairs)\n",
-    v[int((NR + 1) / 2)], v[1], v[NR], NR }'
+spread() {
+  sort -g | awk -v what="$1" '{v[NR] = $1} END {
+    printf "  peak working sets against %s: median %.3f, spread %.3f to %.3f (%d runs)\n",
+      what, v[int((NR + 1) / 2)], v[1], v[NR], NR }'
+}
+awk '{print $4}' "$work/pairs.txt" | spread "the minimal program"
+awk '{print $5}' "$work/pairs.txt" | spread "the minimal program drawing a triangle"
 
 echo "the last run (MiB; the program's own heap in KiB):"
 printf '  %6s %12s %10s %10s %10s\n' frame "working set" private peak "own heap"
