@@ -19,8 +19,12 @@ int RunningFrame(const SpriteRecord& sprite, int request_frame) {
   // With fewer than two frames nothing is left to wrap through: frame 0;
   // no layer offsets a frame backwards, and one below the strip is its first.
   if (last <= 0 || frame < 0) return 0;
-  // The same as taking `last` off while the frame is past it.
-  return static_cast<int>(frame > last ? (frame - 1) % last + 1 : frame);
+  if (frame <= last) return static_cast<int>(frame);
+  // The same as taking `last` off while the frame is past it. The sum of
+  // two 32-bit values less one fits 32 bits unsigned: the remainder in 32
+  // bits is the same, without the 64-bit division's library call that the
+  // player's 32-bit build makes for every animated draw.
+  return static_cast<int>(static_cast<uint32_t>(frame - 1) % static_cast<uint32_t>(last) + 1);
 }
 
 int ChosenFrame(const SpriteRecord& sprite, int request_frame) {

@@ -171,7 +171,8 @@ TEST(SpritePass, RunningFrameWrapsByTheLastFrameIndex) {
   // frame of the template's own count); no sum leaves the strip.
   const Case cases[] = {{8, 0, 3, 3}, {8, 5, 3, 1}, {8, 6, 8, 7}, {8, 7, 8, 1}, {8, 0, 1000001, 2},
                         {1, 0, 5, 0}, {0, 0, 5, 0}, {2, 1, 1, 1}, {8, 1, INT_MAX, 2}, {8, 7, INT_MAX, 1},
-                        {INT_MIN, 1, INT_MAX, 1}, {8, 0, -3, 0}, {0, -1, 0, 0}};
+                        {INT_MIN, 1, INT_MAX, 1}, {8, 0, -3, 0}, {0, -1, 0, 0},
+                        {INT_MAX, INT_MAX - 1, INT_MAX, 1}, {INT_MAX, INT_MAX - 2, INT_MAX, INT_MAX - 1}};
   for (const Case& c : cases) {
     SpriteRecord s;
     s.last_frame = LastFrameOf(c.frames);
