@@ -210,6 +210,31 @@ TEST(SpritePass, ChosenFramesStayOnTheStripAndFarRowsDoNotWrap) {
   const PixelRect near = FrameRectangle(tall, 5);
   EXPECT_EQ(near.top, 2 << 20);
   EXPECT_EQ(near.bottom, 3 << 20);
+
+  // Either side of the sizes worked out in 32 bits: the same places.
+  struct Case {
+    int per_row, width, height, frame;
+    int left, top, right, bottom;
+  };
+  const Case cases[] = {
+      {4, 32767, 32767, 4 * 32767 + 3, 3 * 32767, 32767 * 32767, 4 * 32767, 32768 * 32767},
+      {4, 32768, 32767, 4 * 32767 + 3, 3 * 32768, 32767 * 32767, 4 * 32768, 32768 * 32767},
+      {4, 32767, 32767, 4 * 32768 + 3, 3 * 32767, 32768 * 32767, 4 * 32767, 32769 * 32767},
+      {4, 32767, 65536, 4 * 32768 + 3, 3 * 32767, INT_MAX, 4 * 32767, INT_MAX},
+      {40000, 16, 16, 32768, 32768 * 16, 0, 32769 * 16, 16},
+      {1, 16, -16, 3, 0, -48, 16, -64},
+  };
+  for (const Case& c : cases) {
+    SpriteRecord strip;
+    strip.frames_per_row = c.per_row;
+    strip.frame_w = c.width;
+    strip.frame_h = c.height;
+    const PixelRect place = FrameRectangle(strip, c.frame);
+    EXPECT_EQ(place.left, c.left) << c.width << " x " << c.height << ", frame " << c.frame;
+    EXPECT_EQ(place.top, c.top) << c.width << " x " << c.height << ", frame " << c.frame;
+    EXPECT_EQ(place.right, c.right) << c.width << " x " << c.height << ", frame " << c.frame;
+    EXPECT_EQ(place.bottom, c.bottom) << c.width << " x " << c.height << ", frame " << c.frame;
+  }
 }
 
 // The step past the last frame wraps to frame 0 also when the last frame
