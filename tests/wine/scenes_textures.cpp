@@ -32,20 +32,12 @@
 #include "engine/engine_state.h"
 #include "engine/textures_sprites.h"
 #include "tests/support/texture_shader_cases.h"
+#include "tests/wine/report_line.h"
 #include "tools/capture/host_capture.h"
 
 namespace {
 
 constexpr D3DCOLOR kColourKey = 0xFF000000;
-
-void ReportLine(const char* format, ...) {
-  char line[512];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(line, sizeof line, format, args);
-  va_end(args);
-  AddReportLine(line);
-}
 
 std::string ReadWholeFile(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
