@@ -225,7 +225,11 @@ CaptureRun RunWithCaptureHost(const TempDir& dir, const std::string& arguments, 
   CaptureRun run;
   run.out_dir = dir.File(run_name);
   fs::create_directories(run.out_dir);
-  std::string command = "timeout 120 wine " + arguments + " --out " + Quote(WinePath(run.out_dir));
+  // The bound is for a program that hangs, not a slow one: a damaged copy
+  // of the full-HD shipped intro takes 75 to 95 s to its end on a busy
+  // machine (over 120 s at a load of 120), so it sits just inside ctest's
+  // own 300 s a test.
+  std::string command = "timeout 280 wine " + arguments + " --out " + Quote(WinePath(run.out_dir));
   for (const std::string& line : script) command += " -e " + Quote(line);
   const std::string output = Shell(WithPrefix(WithDisplay(TestScreen(), command)), &run.status);
   std::ifstream report(run.out_dir + "/report.txt");
