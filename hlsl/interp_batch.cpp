@@ -87,7 +87,9 @@ TexelBatch::TexelBatch(const IrProgram& program, const UniformValues& uniforms)
           known = false;
         }
         break;
-      case OperandKind::kLiteral: raw = {o.literal[0], o.literal[1], o.literal[2], o.literal[3]}; break;
+      case OperandKind::kLiteral:
+        for (int c = 0; c < 4; ++c) raw[c] = static_cast<float>(o.literal[c]);
+        break;
       case OperandKind::kUniform:
         if (o.index < static_cast<int>(uniforms.size()) && o.offset < static_cast<int>(uniforms[o.index].size()))
           raw = uniforms[o.index][o.offset];
