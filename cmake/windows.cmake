@@ -62,6 +62,7 @@ add_library(marquee_program STATIC
   engine/text.cpp
   engine/font_atlas.cpp
   engine/sprite_batch.cpp
+  engine/texel_copy.cpp
   engine/textures_sprites.cpp
   engine/picture_texture.cpp
   engine/surface_copy.cpp
@@ -91,7 +92,7 @@ add_executable(marquee-capture
   tools/capture/host_capture.cpp
   tools/capture/capture_sound.cpp
   tools/capture/live_run.cpp
-  engine/host_files.cpp)
+  engine/host_files.cpp tools/capture/heap_count.cpp)
 target_link_libraries(marquee-capture PRIVATE marquee_program marquee_template capture_script)
 target_link_options(marquee-capture PRIVATE ${MARQUEE_STATIC_RUNTIME})
 marquee_split_debug(marquee-capture)
@@ -99,8 +100,8 @@ marquee_split_debug(marquee-capture)
 # Programs the Wine tests run.
 add_executable(leave-mark WIN32 tests/wine/leave_mark.cpp)
 target_link_options(leave-mark PRIVATE ${MARQUEE_STATIC_RUNTIME})
-add_executable(engine-scenes tests/wine/engine_scenes.cpp tests/wine/scenes_3d.cpp tests/wine/scenes_effects.cpp tests/support/shader_probe.cpp tools/capture/host_capture.cpp
-  tools/capture/capture_sound.cpp tools/capture/live_run.cpp engine/host_files.cpp)
+add_executable(engine-scenes tests/wine/engine_scenes.cpp tests/wine/scenes_3d.cpp tests/wine/scenes_effects.cpp tests/wine/scenes_textures.cpp tests/support/shader_probe.cpp tools/capture/host_capture.cpp
+  tools/capture/capture_sound.cpp tools/capture/live_run.cpp engine/host_files.cpp tools/capture/heap_count.cpp)
 target_link_libraries(engine-scenes PRIVATE marquee_program marquee_template capture_script model_writers)
 target_link_options(engine-scenes PRIVATE ${MARQUEE_STATIC_RUNTIME})
 add_executable(close-window tests/wine/close_window.cpp)
@@ -111,7 +112,7 @@ target_link_options(picture-loader PRIVATE ${MARQUEE_STATIC_RUNTIME})
 
 # Benchmark programs (tests/bench).
 add_executable(minimal-device tests/bench/minimal_device.cpp)
-target_link_libraries(minimal-device PRIVATE d3d9)
+target_link_libraries(minimal-device PRIVATE d3d9 psapi)
 target_link_options(minimal-device PRIVATE ${MARQUEE_STATIC_RUNTIME})
 add_executable(present-memory tests/bench/present_memory.cpp)
 target_link_libraries(present-memory PRIVATE d3d9 psapi)

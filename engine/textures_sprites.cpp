@@ -16,6 +16,7 @@
 #include "engine/sprite_batch.h"
 #include "engine/surface_copy.h"
 #include "engine/sprite_pass.h"
+#include "engine/texel_copy.h"
 
 namespace {
 
@@ -37,7 +38,9 @@ Handle FailTexture(TextureRecord& record, bool record_error) {
 }
 
 // A texture from an image file in memory, with `mip_levels` levels (0: the
-// full chain); opaque black becomes transparent.
+// full chain); opaque black becomes transparent. The picture is decoded
+// once, at its own size. Data that is no picture leaves the last error
+// alone; any other failure sets it.
 Handle LoadImageTexture(const void* data, int length, int mip_levels) {
   if (!engine.device) return 0;
   if (mip_levels < 0 || mip_levels > 10) mip_levels = 0;
@@ -73,6 +76,30 @@ bool CopyLevel0(IDirect3DTexture9* from, IDirect3DTexture9* to, const RECT* sour
   if (src) src->Release();
   if (dst) dst->Release();
   return copied;
+}
+
+// The texture a sprite draws, made from level 0 of `texture`: one level of
+// level 0's exact size, A8R8G8B8, managed, its texels level 0's with
+// opaque black keyed out. Null when it cannot be made.
+IDirect3DTexture9* SpriteTextureOf(IDirect3DTexture9* texture) {
+  D3DSURFACE_DESC desc;
+  if (!DEVICE_CALL("GetLevelDesc", texture->GetLevelDesc(0, &desc))) return nullptr;
+  IDirect3DSurface9* from = ReadableLevel0(texture, desc);
+  if (!from) return nullptr;
+  IDirect3DTexture9* exact = nullptr;
+  IDirect3DSurface9* level = nullptr;
+  if (!DEVICE_CALL("CreateTexture", engine.device->CreateTexture(desc.Width, desc.Height, 1, 0, D3DFMT_A8R8G8B8,
+                                                                 D3DPOOL_MANAGED, &exact, nullptr)))
+    exact = nullptr;
+  const bool copied = exact && DEVICE_CALL("GetSurfaceLevel", exact->GetSurfaceLevel(0, &level)) &&
+                      CopyTexels(from, desc, level, true);
+  if (level) level->Release();
+  from->Release();
+  if (!copied && exact) {
+    exact->Release();
+    exact = nullptr;
+  }
+  return exact;
 }
 
 // Moves `amount` (wrapped into 0..size-1) items of `item` bytes from the
@@ -328,24 +355,9 @@ Handle CreateSprite(Handle texture) {
   TextureRecord* record = FindTexture(texture);
   if (!engine.device || !record || !record->texture) return 0;
 
-  // Through a PNG of level 0: a single-level texture of the exact picture
-  // size, with opaque black keyed out.
-  IDirect3DSurface9* surface = nullptr;
-  ID3DXBuffer* png = nullptr;
-  if (!DEVICE_CALL("GetSurfaceLevel", record->texture->GetSurfaceLevel(0, &surface))) return 0;
-  const bool saved = DEVICE_CALL("D3DXSaveSurfaceToFileInMemory",
-                                 D3DXSaveSurfaceToFileInMemory(&png, D3DXIFF_PNG, surface, nullptr, nullptr));
-  surface->Release();
-  if (!saved) return 0;
-  IDirect3DTexture9* exact = nullptr;
-  const bool loaded = DEVICE_CALL(
-      "D3DXCreateTextureFromFileInMemoryEx",
-      D3DXCreateTextureFromFileInMemoryEx(engine.device, png->GetBufferPointer(), png->GetBufferSize(),
-                                          D3DX_DEFAULT_NONPOW2, D3DX_DEFAULT_NONPOW2, 1, 0, D3DFMT_A8R8G8B8,
-                                          D3DPOOL_MANAGED, D3DX_FILTER_TRIANGLE, D3DX_FILTER_NONE,
-                                          kColourKeyOpaqueBlack, nullptr, nullptr, &exact));
-  png->Release();
-  if (!loaded) {
+  // Level 0 alone, at its exact size, with opaque black keyed out.
+  IDirect3DTexture9* exact = SpriteTextureOf(record->texture);
+  if (!exact) {
     RecordEngineError(kErrorTexture, "TEXTURE: re-creating the sprite's texture failed");
     return 0;
   }

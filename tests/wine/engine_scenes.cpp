@@ -27,9 +27,11 @@
 #include "tools/capture/capture_script.h"
 #include "tools/capture/host_capture.h"
 
-// The 3D scenes (scenes_3d.cpp) and the effect scenes (scenes_effects.cpp).
+// The 3D scenes (scenes_3d.cpp), the effect scenes (scenes_effects.cpp)
+// and the texture scenes (scenes_textures.cpp).
 const std::map<std::string, std::function<void()>>& Scenes3d();
 const std::map<std::string, std::function<void()>>& ScenesEffects();
+const std::map<std::string, std::function<void()>>& ScenesTextures();
 
 namespace {
 
@@ -621,11 +623,11 @@ const std::map<std::string, Scene> kScenes = {
 
 int main(int argc, char** argv) {
   const Scene* chosen = nullptr;
-  for (const std::map<std::string, Scene>* scenes : {&kScenes, &Scenes3d(), &ScenesEffects()})
+  for (const std::map<std::string, Scene>* scenes : {&kScenes, &Scenes3d(), &ScenesEffects(), &ScenesTextures()})
     if (argc >= 2 && scenes->count(argv[1])) chosen = &scenes->at(argv[1]);
   if (!chosen) {
     std::fprintf(stderr, "engine-scenes: name a scene:");
-    for (const std::map<std::string, Scene>* scenes : {&kScenes, &Scenes3d(), &ScenesEffects()})
+    for (const std::map<std::string, Scene>* scenes : {&kScenes, &Scenes3d(), &ScenesEffects(), &ScenesTextures()})
       for (const auto& [name, scene] : *scenes) std::fprintf(stderr, " %s", name.c_str());
     std::fprintf(stderr, "\n");
     return 2;

@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
 
 #include "tests/wine/harness.h"
 
@@ -310,6 +313,55 @@ TEST(Input, AFailedPollReadsAsUpAndAcquiresTheDeviceAgain) {
   EXPECT_EQ(run.Report("keyboard_read"), "0 escape 0");
   EXPECT_EQ(run.Report("mouse_read"), "1 buttons 0 0");
   EXPECT_EQ(run.Report("calls"), "Acquire 4") << "two opens, two acquired again";
+}
+
+// Textures, sprite textures and background images are made without a PNG
+// of each in between: the pictures of the shipped intro and the examples
+// (the fonts cut into their glyphs, the border's texture made a sprite five
+// times, each picture a background image at its size and stretched to the
+// screen's), textures of one colour, of awkward texels, without alpha,
+// render targets and a 16-bit format come out texel for texel as they did
+// through the PNG.
+TEST(Sprites, TexturesSpritesAndBackgroundsAreTheSameAsThroughAPng) {
+  REQUIRE_WINE();
+  TempDir dir;
+  const std::string top = MARQUEE_SOURCE_DIR;
+  std::string list = "font " + WinePath(top + "/content/font1.png") + " 32 32\n" + "font " +
+                     WinePath(top + "/content/font2.png") + " 64 64\n" + "border " +
+                     WinePath(top + "/content/border.png") + "\n";
+  std::set<std::string> pictures;
+  for (const std::string folder : {"/content", "/examples/shared"})
+    for (const auto& entry : std::filesystem::directory_iterator(top + folder))
+      if (entry.path().extension() == ".png") pictures.insert(entry.path().string());
+  ASSERT_GE(pictures.size(), 15u);
+  for (const std::string& picture : pictures) list += "picture " + WinePath(picture) + "\n";
+  WriteTextFile(dir.File("pictures.txt"), list);
+  setenv("MARQUEE_SPRITE_PICTURES", WinePath(dir.File("pictures.txt")).c_str(), 1);
+  const CaptureRun run = RunScene(dir, "sprite_texels", {"stop 1"});
+  unsetenv("MARQUEE_SPRITE_PICTURES");
+  ASSERT_EQ(run.Report("texels_done"), "1");
+  const std::vector<std::string> cases = run.ReportAll("texels");
+  EXPECT_EQ(cases.size(), 4 * pictures.size() + 60 + 60 + 4 + 5 + 4)
+      << "each picture four ways, the glyphs, the border, the textures and background images of the rest";
+  for (const std::string& line : cases) EXPECT_NE(line.find(" same "), std::string::npos) << line;
+}
+
+// In the player's build, whose floating point differs from the native
+// build's, a texture level filled in batches holds what the interpreter
+// gives each texel alone: for every operation on values at their edges and
+// for the shipped and corpus texture shaders.
+TEST(TextureShaders, ALevelFilledInBatchesIsTheInterpretersTexelByTexel) {
+  REQUIRE_WINE();
+  TempDir dir;
+  const std::string top = MARQUEE_SOURCE_DIR;
+  WriteTextFile(dir.File("shaders.txt"), WinePath(top + "/content/effects/marble.fx") + "\n" +
+                                             WinePath(top + "/tests/hlsl/corpus/noise_texture.fx") + "\n");
+  setenv("MARQUEE_TEXTURE_SHADERS", WinePath(dir.File("shaders.txt")).c_str(), 1);
+  const CaptureRun run = RunScene(dir, "texture_fills", {"stop 1"});
+  unsetenv("MARQUEE_TEXTURE_SHADERS");
+  const std::vector<std::string> fills = run.ReportAll("fill");
+  EXPECT_EQ(fills.size(), 36u);
+  for (const std::string& line : fills) EXPECT_NE(line.find(" same"), std::string::npos) << line;
 }
 
 TEST(CaptureTool, RecordsTheErrorBoxAndFeedsTheMusicFromItsClock) {

@@ -20,6 +20,7 @@
 #include "engine/layered_window.h"
 #include "tools/capture/capture_sound.h"
 #include "tools/capture/desktop_view.h"
+#include "tools/capture/heap_count.h"
 #include "tools/capture/live_run.h"
 
 namespace {
@@ -56,6 +57,7 @@ struct CaptureState {
   std::vector<std::string> memory_lines;
   std::mt19937 random{1};
   double first_frame_ms = -1;  // real time from process creation to the first frame
+  double configured_ms = -1;   // real time from process creation to the start-up
   std::string window;           // the main window as the last frame saw it (it is gone at the end)
   std::string overlay;          // the overlay window likewise
   std::string layers;           // the layers that run, likewise (the music is freed at the end)
@@ -172,18 +174,21 @@ void SaveDesktop(int frame) {
 }
 
 // The report's line about the process's memory as `frame` is presented:
-// the working set and the private bytes (the commit charge, which Wine
-// gives as the process's anonymous memory in use), in KiB.
+// the working set, the private bytes (the commit charge, which Wine gives
+// as the process's anonymous memory in use), the working set's peak so far
+// and the program's own heap in use (tools/capture/heap_count.h), in KiB.
 std::string MemoryLine(int frame) {
   PROCESS_MEMORY_COUNTERS counters{};
   counters.cb = sizeof counters;
-  char line[100];
+  char line[160];
   if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters))
     std::snprintf(line, sizeof line, "memory %d unknown", frame);
   else
-    std::snprintf(line, sizeof line, "memory %d %lu %lu", frame,
+    std::snprintf(line, sizeof line, "memory %d %lu %lu %lu %lld", frame,
                   static_cast<unsigned long>(counters.WorkingSetSize / 1024),
-                  static_cast<unsigned long>(counters.PagefileUsage / 1024));
+                  static_cast<unsigned long>(counters.PagefileUsage / 1024),
+                  static_cast<unsigned long>(counters.PeakWorkingSetSize / 1024),
+                  static_cast<long long>(HeapBytesInUse() / 1024));
   return line;
 }
 
@@ -203,6 +208,27 @@ std::string StepLines() {
     total.device += ms.device;
   }
   std::snprintf(line, sizeof line, "steps_total %.4f %.4f\n", total.own, total.device);
+  return lines + line;
+}
+
+// The report's lines about the start-up: the real time from the process's
+// creation to the start-up, then the time of each start-up step (to the
+// first frame presented), the program's own code and the device calls
+// apart, then the whole start-up's.
+std::string StartupLines() {
+  char line[400];
+  std::snprintf(line, sizeof line, "startup_process_ms %.1f\n", capture.configured_ms);
+  std::string lines = line;
+  StepMilliseconds total;
+  // A run that ends inside the start-up gives the steps made so far.
+  for (const StepCost& step : frame_cost.startup_on ? frame_cost.current : frame_cost.startup) {
+    const StepMilliseconds ms = StartupStepMilliseconds(step);
+    std::snprintf(line, sizeof line, "startup_step %.3f %.3f %s\n", ms.own, ms.device, step.name);
+    lines += line;
+    total.own += ms.own;
+    total.device += ms.device;
+  }
+  std::snprintf(line, sizeof line, "startup_total %.3f %.3f\n", total.own, total.device);
   return lines + line;
 }
 
@@ -288,6 +314,7 @@ void WriteReport(const char* how, int exit_code) {
   std::snprintf(line, sizeof line, "open_result %d\nfirst_frame_ms %.1f\n", engine.last_result,
                 capture.first_frame_ms);
   report += line;
+  report += StartupLines();
   report += capture.window.empty() ? "window none\n" : capture.window;
   report += capture.overlay.empty() ? "overlay none\nforeground none\n" : capture.overlay;
   report += "overlay_follower " + std::to_string(overlay.follower_thread) + "\n";
@@ -316,6 +343,8 @@ void ConfigureCapture(const CaptureScript& script, const std::string& out_dir) {
   capture.script = script;
   capture.out_dir = out_dir;
   capture.main_thread = GetCurrentThreadId();
+  capture.configured_ms = MillisecondsSinceProcessStart();
+  frame_cost.startup_wanted = true;
   for (const std::string& name : script.counted_calls) capture.call_counts[name] = 0;
   engine.sprite_flush_each_draw = script.unbatched;
   StartSoundRecording(out_dir, !script.live);
