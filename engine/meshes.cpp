@@ -8,6 +8,7 @@
 
 #include "engine/device_check.h"
 #include "engine/device_resources.h"
+#include "engine/engine_end.h"
 #include "engine/engine_state.h"
 #include "engine/entity_rules.h"
 #include "engine/mesh_direct3d.h"
@@ -233,6 +234,14 @@ Handle CreateTeapot() { return engine.device ? FromOwnShape(BuildTeapot(), true)
 
 Handle CreatePyramid(float width, float height, float depth) {
   return engine.device ? FromOwnShape(BuildPyramid(width, height, depth), true) : 0;
+}
+
+void ReleaseMeshes() {
+  ReleasedKind& kind = RecordRelease("meshes");
+  for (MeshRecord& mesh : scene.meshes.records) ReleaseCounted(kind, mesh.mesh);
+  scene.meshes.Clear();
+  scene.cameras.Clear();
+  scene.lights.Clear();
 }
 
 int ScaleMesh(Handle handle, float sx, float sy, float sz) {

@@ -7,6 +7,7 @@
 
 #include "engine/device_check.h"
 #include "engine/device_resources.h"
+#include "engine/engine_end.h"
 #include "engine/engine_state.h"
 
 namespace {
@@ -56,6 +57,16 @@ bool CreateEngineFont() {
   if (!DEVICE_CALL("D3DXCreateSprite", D3DXCreateSprite(engine.device, &record.sprite))) record.sprite = nullptr;
   RegisterDeviceResource(LoseFont, RestoreFont, &record);
   return true;
+}
+
+void ReleaseFonts() {
+  ReleasedKind& kind = RecordRelease("fonts");
+  engine.text_queue.clear();
+  for (FontRecord& font : engine.fonts.records) {
+    ReleaseCounted(kind, font.sprite);
+    ReleaseCounted(kind, font.font);
+  }
+  engine.fonts.Clear();
 }
 
 int DrawText(int x, int y, const char* text) {

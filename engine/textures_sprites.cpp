@@ -9,6 +9,7 @@
 
 #include "engine/device_check.h"
 #include "engine/device_resources.h"
+#include "engine/engine_end.h"
 #include "engine/engine_state.h"
 #include "engine/entity_rules.h"
 #include "engine/meshes.h"
@@ -550,6 +551,22 @@ void ReadLevelDesc(TextureRecord& record) {
     record.width = static_cast<int32_t>(desc.Width);
     record.height = static_cast<int32_t>(desc.Height);
   }
+}
+
+void ReleaseSprites() {
+  ReleasedKind& kind = RecordRelease("sprites");
+  for (SpriteRecord& sprite : engine.sprites.records) ReleaseCounted(kind, sprite.d3dx_sprite);
+  engine.sprites.Clear();
+  engine.sprite_queue.clear();
+}
+
+void ReleaseTextures() {
+  ReleasedKind& kind = RecordRelease("textures");
+  for (TextureRecord& texture : engine.textures.records) {
+    ReleaseCounted(kind, texture.spare);
+    ReleaseCounted(kind, texture.texture);
+  }
+  engine.textures.Clear();
 }
 
 void RegisterRenderTarget(TextureRecord& texture) {

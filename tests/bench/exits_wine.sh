@@ -1,0 +1,118 @@
+#!/usr/bin/env bash
+# Exits: starts and ends a small show COUNT times (default 1,000) through
+# the capture tool under Wine and prints every run that did not end
+# cleanly: an exit status other than 0 (139 when the process died of a
+# segmentation fault), a run that did not finish its report, or a crash
+# message of the C library or of Wine in its output. The runs are made the
+# way the test command's Wine runs meet the fault: JOBS prefixes side by
+# side (default 4), each with its own X screen and a Wine server kept
+# running, on the four ending examples, undamaged and damaged
+# (tools/damage, 20 copies each), each taking an ESC after the pre-roll and ending
+# through its exit sequence, while LOAD busy loops (default 4) load the
+# machine. Prints figures; asserts nothing. Run after tools/build.sh.
+#
+#   tests/bench/exits_wine.sh [-j JOBS] [-l LOAD] [-p PROGRAM] [-o DIR] [COUNT]
+#
+# PROGRAM is the capture tool (default) or another Windows program taking
+# no arguments that ends by itself (build/win32/bare-exit.exe: a bare
+# Direct3D 9 program, with or without releasing what it made). The
+# prefixes are copies of the player's (build/wine/bench-N, made once);
+# the runs' files are in DIR (default build/bench/exits).
+set -euo pipefail
+
+top=$(cd "$(dirname "$0")/../.." && pwd)
+jobs=4 load=4 program="$top/build/win32/marquee-capture.exe" program_args=() out="$top/build/bench/exits"
+while getopts "j:l:p:o:" option; do
+  case $option in
+    j) jobs=$OPTARG ;;
+    l) load=$OPTARG ;;
+    p) read -r -a program_args <<<"$OPTARG"; program=${program_args[0]}; program_args=("${program_args[@]:1}") ;;
+    o) out=$OPTARG ;;
+    *) echo "usage: tests/bench/exits_wine.sh [-j JOBS] [-l LOAD] [-p PROGRAM] [-o DIR] [COUNT]" >&2; exit 2 ;;
+  esac
+done
+shift $((OPTIND - 1))
+count=${1:-1000}
+capture=0
+[ "$(basename "$program")" = marquee-capture.exe ] && capture=1
+source "$top/tools/xvfb.sh"
+export WINEARCH=win32 WINEDEBUG=-all
+
+rm -rf "$out"
+mkdir -p "$out/good" "$out/runs"
+if [ $capture = 1 ]; then
+  for manifest in "$top"/examples/ending-*/manifest.toml; do
+    "$top/build/native/marquee-pack" build "$manifest" -o "$out/good/$(basename "$(dirname "$manifest")").bin" >/dev/null
+  done
+  effects=()
+  for effect in "$top"/tests/hlsl/corpus/*.fx; do effects+=(--effect "$effect"); done
+  "$top/build/native/marquee-damage" "$out/corpus" 20 "$out"/good/*.bin "${effects[@]}" >/dev/null
+  templates=("$out"/good/*.bin "$out"/corpus/*.bin)
+fi
+
+# The load: busy loops for the whole run.
+busy=()
+for _ in $(seq "$load"); do
+  (while :; do :; done) &
+  busy+=($!)
+done
+trap 'kill ${busy[*]} 2>/dev/null || true' EXIT
+
+# One worker a prefix, each with an X screen of its own, taking every
+# JOBS-th run.
+run_worker() {
+  local slot=$1 prefix="$top/build/wine/bench-$1" display pid home n
+  if [ ! -d "$prefix" ]; then
+    rm -rf "$prefix.part"
+    cp -a "$top/build/wine/play" "$prefix.part"
+    mv "$prefix.part" "$prefix"
+  fi
+  home="$prefix/home"
+  mkdir -p "$home"
+  printf 'pcm.!default { type file; slave.pcm "null"; file "%s/sound.raw"; format "raw" }\n' "$home" >"$home/.asoundrc"
+  read -r display pid < <(start_xvfb 1024x768)
+  export DISPLAY=$display WINEPREFIX="$prefix" HOME="$home"
+  wineserver -k 2>/dev/null || true
+  wineserver -p
+  for n in $(seq "$slot" "$jobs" $((count - 1))); do
+    local run="$out/runs/$n" status=0 args=("${program_args[@]}")
+    mkdir -p "$run"
+    if [ $capture = 1 ]; then
+      local template=${templates[$((n % ${#templates[@]}))]}
+      echo "$template" >"$run/template"
+      args=(--template "$template" --out "$run" -e "key 240 down ESC" -e "stop 2400")
+    fi
+    timeout 120 wine "$program" "${args[@]}" >"$run/stdout" 2>"$run/stderr" </dev/null || status=$?
+    echo "$status" >"$run/status"
+  done
+  wineserver -k 2>/dev/null || true
+  kill "$pid" 2>/dev/null || true
+}
+start=$(date +%s)
+workers=()
+for slot in $(seq 0 $((jobs - 1))); do
+  run_worker "$slot" &
+  workers+=($!)
+done
+wait "${workers[@]}"
+seconds=$(($(date +%s) - start))
+
+# The runs that did not end cleanly.
+crash_pattern='double free|corrupt|malloc|free\(\)|munmap_chunk|Segmentation|Aborted|core dumped|Unhandled|page fault|assertion|stack smashing'
+crashes=0 statuses=0 messages=0 incomplete=0
+for n in $(seq 0 $((count - 1))); do
+  run="$out/runs/$n"
+  status=$(cat "$run/status" 2>/dev/null || echo none)
+  said=$(grep -E -i "$crash_pattern" "$run/stderr" 2>/dev/null | head -3 || true)
+  complete=yes
+  if [ $capture = 1 ] && ! grep -q '^exit_code 0$' "$run/report.txt" 2>/dev/null; then complete=no; fi
+  [ "$status" = 0 ] && [ -z "$said" ] && [ $complete = yes ] && continue
+  crashes=$((crashes + 1))
+  [ "$status" = 0 ] || statuses=$((statuses + 1))
+  [ -z "$said" ] || messages=$((messages + 1))
+  [ $complete = yes ] || incomplete=$((incomplete + 1))
+  echo "run $n: status $status, report complete: $complete$( [ $capture = 1 ] && echo ", $(basename "$(cat "$run/template")")")"
+  [ -z "$said" ] || sed 's/^/    /' <<<"$said"
+done
+echo "exits: $count runs of $(basename "$program"), $jobs side by side, $load busy loops, ${seconds} s"
+echo "exits: $crashes did not end cleanly ($statuses with an exit status other than 0, $messages with a crash message, $incomplete without a complete report)"
