@@ -95,6 +95,9 @@ target_link_libraries(engine-scenes PRIVATE marquee_program marquee_template cap
 target_link_options(engine-scenes PRIVATE ${MARQUEE_STATIC_RUNTIME})
 add_executable(close-window tests/wine/close_window.cpp)
 target_link_options(close-window PRIVATE ${MARQUEE_STATIC_RUNTIME})
+add_executable(host-threads tests/wine/host_threads.cpp engine/host_player.cpp engine/host_sound.cpp engine/host_files.cpp)
+target_link_libraries(host-threads PRIVATE marquee_program marquee_template)
+target_link_options(host-threads PRIVATE ${MARQUEE_STATIC_RUNTIME})
 
 # Benchmark programs (tests/bench).
 add_executable(minimal-device tests/bench/minimal_device.cpp)

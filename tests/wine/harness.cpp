@@ -56,7 +56,7 @@ std::string MissingForWine() {
   need(!WinePrefix().empty(), "a Wine prefix (MARQUEE_WINE_PREFIXES or WINEPREFIX)");
   if (!Env("MARQUEE_WIN32_DIR").empty())
     for (const char* program : {"marquee.exe", "marquee-capture.exe", "engine-scenes.exe", "leave-mark.exe",
-                                "close-window.exe"})
+                                "close-window.exe", "host-threads.exe"})
       need(fs::exists(Env("MARQUEE_WIN32_DIR") + "/" + program), Env("MARQUEE_WIN32_DIR") + "/" + program);
   if (!Env("MARQUEE_PACK").empty()) need(fs::exists(Env("MARQUEE_PACK")), Env("MARQUEE_PACK"));
   int status = -1;
@@ -437,6 +437,10 @@ bool CloseWindowNamed(const std::string& display, const std::string& title) {
   Shell(WithPrefix(WithDisplay(display, "wine " + Quote(Win32Dir() + "/close-window.exe") + " " + Quote(title))),
         &status);
   return status == 0;
+}
+
+std::string RunWin32Program(const std::string& name, int* status) {
+  return Shell(WithPrefix(WithDisplay(TestScreen(), "timeout 120 wine " + Quote(Win32Dir() + "/" + name))), status);
 }
 
 void PressKeys(const std::string& display, const std::string& window, const std::string& keys) {

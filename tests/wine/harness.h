@@ -180,5 +180,10 @@ struct Compositor {
 // window was there.
 bool CloseWindowNamed(const std::string& display, const std::string& title);
 
+// Runs a program of the Windows build (`name` in MARQUEE_WIN32_DIR) on the
+// test's screen, in the test's prefix, for two minutes at most; returns
+// what it printed. `status` gets its exit status.
+std::string RunWin32Program(const std::string& name, int* status);
+
 // Runs a shell command; returns its output. `status` gets the exit status.
 std::string Shell(const std::string& command, int* status = nullptr);
