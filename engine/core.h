@@ -1,8 +1,8 @@
 // Engine core: starting the engine, opening the display (a full screen or a
 // window with a device), presenting a frame, frame time and frame rate,
-// what the program may ask of the main window, and the engine's end. Platform-free: the Direct3D
-// state behind these operations lives in engine/engine_state.h, which only
-// the engine sees.
+// what the program may ask of the main window, and the engine's end.
+// Platform-free: the Direct3D state behind these operations lives in
+// engine/engine_state.h, which only the engine sees.
 #pragma once
 
 #include <cstdint>

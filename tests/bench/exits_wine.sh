@@ -13,9 +13,10 @@
 #
 #   tests/bench/exits_wine.sh [-j JOBS] [-l LOAD] [-p PROGRAM] [-o DIR] [COUNT]
 #
-# PROGRAM is the capture tool (default) or another Windows program taking
-# no arguments that ends by itself (build/win32/bare-exit.exe: a bare
-# Direct3D 9 program, with or without releasing what it made). The
+# PROGRAM is the capture tool (default) or another Windows program that
+# ends by itself, with its arguments (-p "build/win32/bare-exit.exe leave
+# dis": a bare Direct3D 9, DirectInput and DirectSound program that leaves
+# everything alive at its end, or with `release` releases it first). The
 # prefixes are copies of the player's (build/wine/bench-N, made once);
 # the runs' files are in DIR (default build/bench/exits).
 set -euo pipefail
