@@ -17,8 +17,9 @@
 # ends by itself, with its arguments (-p "build/win32/bare-exit.exe leave
 # dis": a bare Direct3D 9, DirectInput and DirectSound program that leaves
 # everything alive at its end, or with `release` releases it first). The
-# prefixes are copies of the player's (build/wine/bench-N, made once);
-# the runs' files are in DIR (default build/bench/exits).
+# prefixes are copies of the player's, made once: PREFIX-N, PREFIX from
+# MARQUEE_WINE_PREFIX (default build/wine/bench), so that two runs can go
+# side by side. The runs' files are in DIR (default build/bench/exits).
 set -euo pipefail
 
 top=$(cd "$(dirname "$0")/../.." && pwd)
@@ -62,7 +63,7 @@ trap 'kill ${busy[*]} 2>/dev/null || true' EXIT
 # One worker a prefix, each with an X screen of its own, taking every
 # JOBS-th run.
 run_worker() {
-  local slot=$1 prefix="$top/build/wine/bench-$1" display pid home n
+  local slot=$1 prefix="${MARQUEE_WINE_PREFIX:-$top/build/wine/bench}-$1" display pid home n
   if [ ! -d "$prefix" ]; then
     rm -rf "$prefix.part"
     cp -a "$top/build/wine/play" "$prefix.part"
