@@ -16,9 +16,13 @@ bool IsTimedElement(int index) { return index != 9 && index != 15; }
 void ElementTimer::Start(uint32_t now_ms) {
   start_ms = now_ms + static_cast<uint32_t>(start_delay_ms);
   fade_alpha = 0.0f;
+  reached = false;
 }
 
-bool ElementTimer::IsShown(uint32_t now_ms) const { return now_ms > start_ms; }
+bool ElementTimer::IsShown(uint32_t now_ms) {
+  if (!reached && static_cast<int32_t>(now_ms - start_ms) > 0) reached = true;
+  return reached;
+}
 
 float ElementTimer::DrawAlpha(float full_alpha, float speed_factor, float step) {
   if (delay_ms > 0 && fade_in == 1) {

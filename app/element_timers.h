@@ -32,11 +32,15 @@ struct ElementTimer {
   uint32_t start_ms = 0;       // the moment from which the element is shown
   float fade_alpha = 0.0f;     // the alpha while it fades in
   int32_t delay_ms = 0;        // working copy of start_delay_ms; 0 once the fade-in is over
+  bool reached = false;        // the clock has passed start_ms since the start
 
   // Shown from now_ms + start_delay_ms on, from alpha 0.
   void Start(uint32_t now_ms);
-  // Strictly after start_ms.
-  bool IsShown(uint32_t now_ms) const;
+  // Strictly after start_ms, by the signed 32-bit difference, so that the
+  // clock's wrap (every 49.7 days) neither hides a shown element nor shows
+  // a waiting one early; once reached it stays shown, so that a show that
+  // runs for more than 2^31 ms does not hide it again.
+  bool IsShown(uint32_t now_ms);
   // The alpha to draw a shown element with: while it has a delay and fades
   // in, fade_alpha grows by step x speed_factor each call until it passes
   // full_alpha (then the delay reads 0); otherwise full_alpha.

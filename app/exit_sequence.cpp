@@ -6,6 +6,11 @@
 
 namespace {
 
+// The fade to black: 255 in steps of 5 a frame at 60 frames a second.
+constexpr double kFadeOutMs = 255.0 / 5.0 * 1000.0 / 60.0;
+// The longest wait the clock's difference can measure.
+constexpr double kLongestWaitMs = 2147483647.0;
+
 void StartFadeOut() {
   main_loop.fade_mode = 2;
   show.exit_fade = 0.0f;
@@ -74,6 +79,9 @@ Ending RequestExit(const ExitCalls& calls) {
   element_timers[kTimerSign].fade_alpha = 255.0f;
   show.exit_requested = 1;
   m.exit_requested_ms = show.now_ms;
+  m.exit_wait = calls.layers_exit_wait();
+  m.exit_wait.ms += kFadeOutMs + kExitMarginMs;
+  m.exit_frames = 0.0;
   return ending;
 }
 
@@ -118,6 +126,10 @@ Ending UpdateExitFade(const ExitCalls& calls) {
 }
 
 Ending ExitDeadline() {
-  if (show.exit_requested == 0 || show.now_ms - main_loop.exit_requested_ms <= kMaxExitMs) return Ending::None;
-  return Ending::RunAfterExitAndEnd;
+  MainLoopState& m = main_loop;
+  if (show.exit_requested == 0) return Ending::None;
+  m.exit_frames += 1.0;
+  const double elapsed = show.now_ms - m.exit_requested_ms;
+  const double wait = m.exit_wait.ms + m.exit_wait.frames * elapsed / m.exit_frames;
+  return elapsed > std::fmin(wait, kLongestWaitMs) ? Ending::RunAfterExitAndEnd : Ending::None;
 }

@@ -27,6 +27,9 @@ struct ExitCalls {
   void (*activate_pager)();
   // SetDrawOrder (fade_sprite, draw_order), then DrawSprite (fade_sprite, 0, 0, alpha).
   void (*queue_fade_sprite)(int draw_order, int alpha);
+  // The longest the layers can make the exit wait (animation 1's play-back
+  // and the sign's exit), asked when the exit is requested.
+  ExitWait (*layers_exit_wait)();
 };
 
 // The pre-roll's black: exit_fade 255.
@@ -54,9 +57,12 @@ Ending ApplyOpeningEvents(const OpeningEvents& events, const ExitCalls& calls);
 // moves exit_fade, fade_mode and exit_state on.
 Ending UpdateExitFade(const ExitCalls& calls);
 
-// An exit still running kMaxExitMs after it was requested ends the show as
-// its orderly end would: a template's fields can make the exit wait for
-// ever (a strip of two billion frames to play back, frames of 2^31 ms),
-// and ESC must always end the show. Frame step, after UpdateExitFade.
-constexpr uint32_t kMaxExitMs = 30000;
+// An exit still running kExitMarginMs after the longest wait its settings
+// imply (the layers' waits and the fade to black) ends the show as its
+// orderly end would: a template's fields can make the exit wait for ever (a
+// sign that never arrives, a strip that never gets back), and ESC must
+// always end the show, while a valid ending, however long, is never cut.
+// The frames a wait counts go at the mean frame time since the request.
+// Frame step, after UpdateExitFade.
+constexpr double kExitMarginMs = 10000.0;
 Ending ExitDeadline();

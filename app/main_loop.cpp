@@ -47,8 +47,14 @@ void QueueFadeSprite(int draw_order, int alpha) {
   DrawSprite(main_loop.fade_sprite, 0, 0, alpha);
 }
 
-const ExitCalls exit_calls{ReverseOnExit,      Animation1HasSprite, Animation1CanPlayBack, ReverseAnimation1,
-                           SignOutMode,        ActivatePager,       QueueFadeSprite};
+ExitWait LayersExitWait() {
+  ExitWait wait = Animation1PlayBackWait();
+  wait.ms += SignExitWaitMs(show.now_ms);
+  return wait;
+}
+
+const ExitCalls exit_calls{ReverseOnExit, Animation1HasSprite, Animation1CanPlayBack, ReverseAnimation1,
+                           SignOutMode,   ActivatePager,       QueueFadeSprite,       LayersExitWait};
 
 void Perform(Ending ending) {
   if (ending == Ending::EndProgram) EndProgram();

@@ -22,6 +22,8 @@ struct MainLoopState {
   int fade_mode = -1;          // -1 idle, 0 fading in from black, 1 start without fade-in, 2 fading out
   int fade_skipped = 0;        // 1 once the fade-in has been skipped (fade_mode 1)
   uint32_t exit_requested_ms = 0;  // show.now_ms when the exit was requested
+  ExitWait exit_wait;              // the longest the exit can take, taken then (ExitDeadline)
+  double exit_frames = 0.0;        // frames since then
 };
 
 extern MainLoopState main_loop;

@@ -45,3 +45,11 @@ struct OpeningEvents {
   bool opening_finished = false;  // the opening animation stands on its last frame (exit_state 0)
   bool played_back = false;       // the backwards play reached the first frame (exit_state 1 or 4)
 };
+
+// The longest a layer can make the exit sequence wait, by its settings as
+// they stand when the exit is requested: real time, and frames on top of it
+// (a strip takes at most one step a frame, however short its frames).
+struct ExitWait {
+  double ms = 0.0;
+  double frames = 0.0;
+};

@@ -44,6 +44,10 @@ int StartEngine() {
   return kOpenOk;
 }
 
+// Any depth but 16 and 24 opens at 32 bits, so the full-screen open never
+// refuses a depth (kOpenBadDepth stays unused): a show asking for 8 or 15
+// bits still plays, in the format every adapter offers. Refusing the depth
+// would be as defensible, but would leave such a show with no picture.
 D3DFORMAT FormatForDepth(int depth) {
   switch (depth) {
     case 16: return D3DFMT_R5G6B5;

@@ -16,7 +16,7 @@ enum OpenResult {
   kOpenModesUnreadable = 5,
   kOpenWrongState = 6,        // no Direct3D object, or a device already exists
   kOpenNoSuchMode = 7,
-  kOpenBadDepth = 8,
+  kOpenBadDepth = 8,          // not returned: any other depth opens at 32 bits (FormatForDepth)
   kOpenSoundLevelFailed = 9,  // recorded; the open still succeeds
   kOpenFontFailed = 10,       // the device exists; only the engine's text is lost
   kOpenNoCaps = 11,

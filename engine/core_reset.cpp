@@ -21,8 +21,14 @@ HRESULT ResetDevice() {
   engine.resets.last_result = result;
   if (SUCCEEDED(result)) {
     ++engine.resets.done;
-    // The defaults first: objects that keep device state of their own (the
-    // fog, lights, the camera) set it again over them.
+    // The default render states first; then the objects that keep device
+    // state of their own set it again over them: each light its stored
+    // direction (not the normalize(1, 1, 1) a new light starts with), the
+    // fog its settings, the camera its transforms. So a reset changes
+    // nothing visible, which a show that loses its device in the middle (a
+    // locked screen, a mode change) wants. Leaving the defaults in place
+    // would be as simple, but would turn every light back and switch the
+    // fog off at every reset.
     SetDefaultRenderStates();
     RestoreDeviceResources();
   }

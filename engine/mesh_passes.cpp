@@ -70,12 +70,13 @@ void DrawMesh(const MeshRecord& mesh, Handle effect) {
     return;
   }
   // Stage 1 is switched off, so every subset shows slot 0's texture with
-  // its own slot's material. A slot without a picture draws untextured with
-  // the mesh's own material.
+  // its own slot's material: an X material without a picture keeps its own
+  // colour. Only a slot without a record (an X texture that did not load)
+  // draws with the mesh's own material.
   for (DWORD i = 0; i < mesh.texture_slots.size(); ++i) {
     const TextureRecord* texture = FindTextureRecord(mesh.texture_slots[i]);
     const bool pictured = texture && texture->texture;
-    SetMaterial(pictured ? texture->material : mesh.material);
+    SetMaterial(texture ? texture->material : mesh.material);
     if (i == 1) d->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
     if (i < kMaxTextureStages) d->SetTexture(i, pictured ? texture->texture : nullptr);
     DEVICE_CALL("ID3DXMesh::DrawSubset", mesh.mesh->DrawSubset(i));

@@ -3,8 +3,9 @@
 # of every example (tools/damage, the kinds of damage in turn), each run by
 # the capture tool under Wine for a few hundred frames with an ESC after
 # the pre-roll. A template survives when the program ends itself through
-# its exit sequence with exit code 0 before frame 2400 (the exit ends 30 s
-# after its request at the latest), within two minutes.
+# its exit sequence with exit code 0 before frame 4800 (the exit ends 10 s
+# after the longest wait its settings imply, a minute or so for these),
+# within five minutes.
 # The undamaged templates run too, so that the summary can name the layers
 # each damaged one left off.
 #
@@ -57,8 +58,8 @@ run_worker() {
     local name status=0
     name=$(basename "$(dirname "$template")")-$(basename "$template" .bin)
     mkdir -p "$out/runs/$name"
-    DISPLAY=$display WINEPREFIX="$prefix" HOME="$home" timeout 120 wine "$top/build/win32/marquee-capture.exe" \
-      --template "$template" --out "$out/runs/$name" -e "key 240 down ESC" -e "stop 2400" \
+    DISPLAY=$display WINEPREFIX="$prefix" HOME="$home" timeout 300 wine "$top/build/win32/marquee-capture.exe" \
+      --template "$template" --out "$out/runs/$name" -e "key 240 down ESC" -e "stop 4800" \
       >"$out/runs/$name/output.txt" 2>&1 || status=$?
     echo "$status" >"$out/runs/$name/status"
   done

@@ -1,5 +1,6 @@
 #include "effects/picture/animations.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/element_timers.h"
@@ -78,6 +79,16 @@ int Animation1CanPlayBack() {
   return animation1.sprite != 0 && animation1.opening == 1 && Advances(animation1) ? 1 : 0;
 }
 
+ExitWait Animation1PlayBackWait() {
+  const Animation& a = animation1;
+  if (a.reverse_on_exit != 1 || !Animation1CanPlayBack() || a.frame_width <= 0 || a.frame_height <= 0) return {};
+  const int64_t per_row = std::max<int64_t>(1, SpriteWidth(a.sprite) / a.frame_width);
+  const int64_t rows = (int64_t{SpriteHeight(a.sprite)} + a.frame_height - 1) / a.frame_height;
+  const int64_t steps = std::max<int64_t>(0, std::min<int64_t>(a.frame_count, per_row * rows) - 1);
+  const double step_ms = a.frame_delay_ms > 0 ? 1000.0 / a.frame_delay_ms : 0.0;
+  return ExitWait{static_cast<double>(steps) * step_ms, static_cast<double>(steps)};
+}
+
 OpeningEvents TrackOpening(int exit_state) {
   OpeningEvents events;
   Animation& a = animation1;
@@ -94,13 +105,16 @@ OpeningEvents TrackOpening(int exit_state) {
     }
     return events;
   }
-  // Drawn in two passes of one frame, the strip may step past its last
-  // frame (or, backwards, past its first) between two trackings: passing
-  // the end counts as reaching it.
+  // Drawn in two passes of one frame, the strip may step past its end
+  // between two trackings: passing the end counts as reaching it. Forwards
+  // it wraps from the last frame to the first; an opening that plays
+  // backwards, and the play-back of the exit, wrap from the first frame to
+  // the last.
   const int seen = a.last_seen_frame;
   a.last_seen_frame = frame;
   if (a.hold_frame == -1 && seen >= 0) {
-    if (exit_state == 0 && a.direction != -1 && frame < seen) frame = last;
+    const bool wrapped = a.direction == -1 ? frame > seen : frame < seen;
+    if (exit_state == 0 && wrapped) frame = last;
     if ((exit_state == 1 || exit_state == 4) && frame > seen) frame = 0;
   }
 

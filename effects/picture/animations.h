@@ -56,3 +56,10 @@ void ReverseAnimation1();
 // Whether animation 1's play is tracked: a sprite that is the opening
 // animation and can advance.
 int Animation1CanPlayBack();
+
+// The longest animation 1's play back to its first frame can take: a step
+// takes a frame at most, and 1000 / speed ms beyond it at a speed below the
+// frame rate. Only the frames that lie in the picture count (a strip that
+// names more shows nothing past them); nothing when it is not tracked or
+// not played back on exit.
+ExitWait Animation1PlayBackWait();

@@ -16,6 +16,9 @@ constexpr float kEnterSpeed = 5.0f;
 constexpr float kLeaveSpeed = 10.0f;
 constexpr float kFadeOutStep = 5.0f;
 constexpr float kFadeInStep = 2.0f;
+// The exit waits for a sign still to come at most this long: it has not
+// been seen yet, and a start field of days is a damaged one.
+constexpr double kLongestStartWaitMs = 30000.0;
 
 // Moves `value` by `step` towards `target`; true once it has passed it, and
 // then it stands on the target.
@@ -89,6 +92,27 @@ void Enter(Sign& s, float speed_factor, ElementTimer& timer, float& a) {
   }
 }
 
+// The way from `at` to `target`, at most twice `across`.
+double Way(float at, float target, double across) {
+  return std::fmin(std::fabs(static_cast<double>(target) - at), 2.0 * across);
+}
+
+// The frames at 60 a second the exit movement takes at the slowest: an
+// entrance still running takes 2 off each fade step and 5 pixels off each
+// move.
+double LeaveFrames(const Sign& s) {
+  const double w = SpriteWidth(s.sprite), h = SpriteHeight(s.sprite);
+  const double slowest = kLeaveSpeed - kEnterSpeed;
+  switch (s.out_mode) {
+    case 1: return 255.0 / (kFadeOutStep - kFadeInStep);
+    case 2:
+    case 4: return Way(s.y, s.out_target_y, screen_height + h) / slowest;
+    case 3:
+    case 5: return Way(s.x, s.out_target_x, screen_width + w) / slowest;
+    default: return 0.0;
+  }
+}
+
 }  // namespace
 
 void LoadSign() {
@@ -140,4 +164,13 @@ void DrawSign(uint32_t now_ms, float speed_factor, int exit_requested) {
   Enter(s, speed_factor, timer, a);
   DrawSprite(s.sprite, static_cast<int>(std::lround(s.x)), static_cast<int>(std::lround(s.y)),
              static_cast<int>(std::lround(a)));
+}
+
+double SignExitWaitMs(uint32_t now_ms) {
+  const Sign& s = sign;
+  if (!s.sprite || s.out_mode < 0) return 0.0;
+  ElementTimer& timer = element_timers[kTimerSign];
+  const double start_wait =
+      timer.IsShown(now_ms) ? 0.0 : std::fmin(static_cast<double>(timer.start_ms - now_ms), kLongestStartWaitMs);
+  return start_wait + LeaveFrames(s) * 1000.0 / 60.0;
 }

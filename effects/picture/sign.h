@@ -42,3 +42,10 @@ void PrepareSign();
 // The late-pass draw with the entrance and, once exit_requested is 1, the
 // exit movement (evaluated first).
 void DrawSign(uint32_t now_ms, float speed_factor, int exit_requested);
+
+// The longest the sign can take to leave from now (in ms): the wait for its
+// start time (at most 30 s), then its exit at the slowest it can go (an
+// entrance still running works against it). The way counted is at most
+// twice the screen and the sign across: a sign resting farther out is not
+// seen there, and one beyond what a float can step would never arrive.
+double SignExitWaitMs(uint32_t now_ms);

@@ -211,6 +211,12 @@ void UpdateScrollerWave(int number, float speed_factor) {
   } else if (mode == 7) {
     s.wave_phase = ReduceAbove(s.wave_phase, 180.0f, 180.0f);
   }
+  // What no rule above confines (modes 6 and 7 running backwards, modes
+  // above 7 either way) comes back by whole turns into (-360, 360]: the sine
+  // is the same, and a phase that only grew would lose its fractions after
+  // days and freeze the wave.
+  if (std::isfinite(s.wave_phase) && std::fabs(s.wave_phase) > 360.0f)
+    s.wave_phase = static_cast<float>(std::fmod(static_cast<double>(s.wave_phase), 360.0));
 }
 
 void UpdateScroller(int number, uint32_t now_ms, float speed_factor) {

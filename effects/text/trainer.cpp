@@ -64,6 +64,11 @@ void ReadInput(TrainerMenu& t) {
   }
 }
 
+// A menu of no entries has no bar. One whose text gives no pieces never
+// runs, but its bar is still queued in the late pass, with the alpha 0 of
+// a menu that never ran.
+bool HasBar(const TrainerMenu& t) { return t.bar && t.settings.entry_count > 0; }
+
 }  // namespace
 
 std::vector<std::string> SplitTrainerText(const std::string& text, int32_t entry_length) {
@@ -166,12 +171,12 @@ void UpdateTrainer(uint32_t now_ms, float) {
   t.selected_entry = -1;
   // A menu without entries has no cursor to move and nothing to activate.
   if (t.entry_count > 0) ReadInput(t);
-  if (t.bar && t.entry_count > 0 && s.bar_pass_select > 0)
+  if (HasBar(t) && s.bar_pass_select > 0)
     DrawSprite(t.bar, s.bar_x, t.bar_y, static_cast<int>(std::lround(t.trainer_alpha)));
 }
 
 void DrawTrainerBar(uint32_t now_ms) {
   const TrainerMenu& t = trainer_menu;
-  if (t.bar && t.entry_count > 0 && t.settings.bar_pass_select < 2 && element_timers[kTimerTrainer].IsShown(now_ms))
+  if (HasBar(t) && t.settings.bar_pass_select < 2 && element_timers[kTimerTrainer].IsShown(now_ms))
     DrawSprite(t.bar, t.settings.bar_x, t.bar_y, static_cast<int>(std::lround(t.trainer_alpha)));
 }

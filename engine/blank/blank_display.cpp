@@ -1,6 +1,7 @@
 // The display, frames and render pipeline of the engine without a device:
-// a display that always opens, frames whose clock the host moves, and a
-// RenderWorld that takes the queued draws as drawn.
+// a display that always opens, frames whose clock the host moves, a
+// RenderWorld that takes the queued draws as drawn, and render targets
+// whose steps are recorded.
 #include "engine/core.h"
 #include "engine/render_pipeline.h"
 #include "engine/blank/blank_effects.h"
@@ -16,6 +17,13 @@ int Open(int width, int height) {
   return kOpenOk;
 }
 
+// A render-target operation on `texture`, recorded for the tests.
+int TargetStep(const char* step, Handle texture) {
+  if (!BlankTextureOf(texture)) return 0;
+  blank_engine.target_steps.push_back({step, texture});
+  return 1;
+}
+
 }  // namespace
 
 int OpenScreen(int width, int height, int, int) { return Open(width, height); }
@@ -27,6 +35,7 @@ void* GetDevice(int) { return nullptr; }
 // does.
 int Flip() {
   ++blank_engine.frames;
+  blank_engine.target_steps.clear();
   HostFrameDone();
   if (blank_engine.on_flip) blank_engine.on_flip();
   return 0;
@@ -74,11 +83,11 @@ int SetClearColor(int colour_bgr) {
 }
 
 int SetFrustumCulling(int) { return 0; }
-int GrabBackBuffer(Handle texture) { return BlankTextureOf(texture) ? 1 : 0; }
-int CopyTextureToBackBuffer(Handle texture) { return BlankTextureOf(texture) ? 1 : 0; }
-int RenderToTexture(Handle texture) { return BlankTextureOf(texture) ? 1 : 0; }
+int GrabBackBuffer(Handle texture) { return TargetStep("grab", texture); }
+int CopyTextureToBackBuffer(Handle texture) { return TargetStep("copy back", texture); }
+int RenderToTexture(Handle texture) { return TargetStep("render", texture); }
 int RenderEffectToTexture(Handle texture, Handle effect) {
-  if (!BlankTextureOf(texture)) return 0;
+  if (!TargetStep("effect", texture)) return 0;
   if (BlankEffect* e = BlankEffectOf(effect)) ++e->renders;
   return 1;
 }

@@ -47,6 +47,15 @@ struct BlankDraw {
   float scale_y_percent = 0.0f;
 };
 
+// One render-target operation: "grab" (the back buffer into the target),
+// "effect" (an effect rendered into it), "render" (the late pass drawn into
+// it), "copy back" (the target to the back buffer).
+struct BlankTargetStep {
+  std::string step;
+  Handle texture = 0;
+  bool operator==(const BlankTargetStep&) const = default;
+};
+
 struct BlankBackground {
   Handle texture = 0;
   int x = 0, y = 0, right = 0, bottom = 0;
@@ -74,6 +83,7 @@ struct BlankEngine {
   std::vector<BlankDraw> draws;       // every DrawSprite and DrawSpriteEx that queued
   std::deque<BlankBackground> backgrounds;
   std::vector<BlankText> texts;       // queued since the last flush
+  std::vector<BlankTargetStep> target_steps;  // the render-target operations since the last Flip, in order
   int flushes = 0;
   // The display and the frames.
   int display_open = 0;

@@ -39,6 +39,7 @@ void ResetBlankEngine() {
   blank_engine.draws.clear();
   blank_engine.backgrounds.clear();
   blank_engine.texts.clear();
+  blank_engine.target_steps.clear();
   blank_engine.flushes = 0;
   ResetBlankEffects();
 }

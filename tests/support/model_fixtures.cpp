@@ -12,6 +12,23 @@ SimpleModel FixtureCube() {
   return cube;
 }
 
+SimpleModel ThreeColourSquares() {
+  SimpleModel squares;
+  squares.name = "squares";
+  squares.diffuse = squares.emissive = ModelColour{1.0f, 0.0f, 0.0f};
+  squares.more_colours = {{0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}};
+  for (uint32_t k = 0; k < 3; ++k) {
+    const float left = static_cast<float>(k) - 1.5f;
+    for (int corner = 0; corner < 4; ++corner)
+      squares.positions.push_back({left + (corner & 1 ? 1.0f : 0.0f), corner & 2 ? 0.5f : -0.5f, 0.0f});
+    const uint32_t a = 4 * k;
+    squares.triangles.insert(squares.triangles.end(), {{a, a + 2, a + 1}, {a + 1, a + 2, a + 3},
+                                                       {a, a + 1, a + 2}, {a + 1, a + 3, a + 2}});
+    squares.face_materials.insert(squares.face_materials.end(), {k, k, k, k});
+  }
+  return squares;
+}
+
 std::vector<ModelFixture> ModelFixtures() {
   std::vector<ModelFixture> fixtures;
   for (const auto& [name, model] : {std::pair{std::string("cube"), FixtureCube()}, std::pair{std::string("cog"), ShippedModel()}}) {

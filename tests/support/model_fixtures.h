@@ -12,6 +12,11 @@
 // A unit cube: 8 corners, 12 triangles, in the file's axes.
 SimpleModel FixtureCube();
 
+// Three unit squares side by side along x (centres at x = -1, 0, 1, facing
+// both ways), each of an untextured X material of its own: red, green,
+// blue, shown whatever the light.
+SimpleModel ThreeColourSquares();
+
 struct ModelFixture {
   std::string name;       // e.g. "cube_3ds"
   std::string extension;  // "3ds", "b3d", "x"

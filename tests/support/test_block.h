@@ -32,6 +32,13 @@ struct TestBlock {
     for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(bits >> (8 * i));
   }
 
+  // A little-endian float at `offset` from the slot's tag.
+  void PutFloat(SlotId id, uint32_t offset, float value) {
+    int32_t bits;
+    std::memcpy(&bits, &value, 4);
+    PutInt(id, offset, bits);
+  }
+
   // Bytes at `offset` from the slot's tag.
   void PutBytes(SlotId id, uint32_t offset, const std::vector<uint8_t>& data) {
     std::memcpy(bytes.data() + LayoutOf(id).block_offset + offset, data.data(), data.size());

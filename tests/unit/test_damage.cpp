@@ -95,8 +95,10 @@ TEST(Damage, EveryDamagedTemplateStartsRunsAndEndsThroughItsExitSequence) {
       std::vector<uint8_t> block = good;
       const std::string done = DamageTemplate(block, name, i, sources);
       HeadlessOptions options;
-      options.frames = 2500;
-      options.escape_frame = 300;  // ESC after the pre-roll; 30 s later at most the exit is over
+      // ESC after the pre-roll; the exit is over 10 s after the longest wait
+      // the settings imply, a minute at most for these (README).
+      options.frames = 300 + 4560;
+      options.escape_frame = 300;
       const HeadlessResult run = RunHeadlessShow(block.data(), options);
       const std::string what = name + " " + std::to_string(i) + " " + done;
       EXPECT_TRUE(run.ended) << what;

@@ -33,6 +33,11 @@ TEST(ElementTimer, ShownStrictlyAfterStartPlusDelay) {
   const Case cases[] = {
       {0, 5000, 5000, false},  {0, 5000, 5001, true},          {2000, 5000, 7000, false},
       {2000, 5000, 7001, true}, {500, 0xFFFFFF00u, 0x000000F5u, true},  // the clock wrapped past the start
+      // Started just before the clock's wrap: shown before and after it,
+      // and a delay that ends after the wrap is still waited for.
+      {0, 0xFFFFFF00u, 0xFFFFFF80u, true}, {0, 0xFFFFFF00u, 0x00000010u, true},
+      {1000, 0xFFFFFF00u, 0xFFFFFF10u, false}, {1000, 0xFFFFFF00u, 0x00000010u, false},
+      {1000, 0xFFFFFF00u, 0x000002E9u, true},
   };
   for (const Case& c : cases) {
     ElementTimer timer;
@@ -42,6 +47,17 @@ TEST(ElementTimer, ShownStrictlyAfterStartPlusDelay) {
     EXPECT_EQ(timer.fade_alpha, 0.0f);
     EXPECT_EQ(timer.IsShown(c.now), c.shown) << c.delay << " " << c.now;
   }
+}
+
+TEST(ElementTimer, AShownElementStaysShownHowLongTheShowRuns) {
+  ElementTimer timer;
+  timer.start_delay_ms = 1000;
+  timer.Start(5000);
+  EXPECT_FALSE(timer.IsShown(6000));
+  for (uint32_t now : {6001u, 6001u + 0x7FFFFFFFu, 6001u + 0x80000000u, 6000u + 0xFFFFFFFFu})
+    EXPECT_TRUE(timer.IsShown(now)) << now;
+  timer.Start(5000);
+  EXPECT_FALSE(timer.IsShown(6000)) << "started again, it waits again";
 }
 
 TEST(ElementTimer, FadeInRule) {

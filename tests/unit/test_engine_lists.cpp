@@ -1,5 +1,6 @@
 // The engine's bookkeeping that needs no device: object lists and their
-// handles, the device-reset list, and the draw queues across unshown frames.
+// handles, and the device-reset list. (The draw queues across unshown
+// frames need the device: tests/wine/test_engine_2d.cpp.)
 #include <gtest/gtest.h>
 
 #include <string>

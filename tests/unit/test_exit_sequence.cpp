@@ -24,6 +24,8 @@ struct FakeShow {
   int play_back_frames = 40;  // frames from the start of the backwards play to the first frame
   // The sign: frames from the exit request until it has left; -1: no sign.
   int sign_leave_frames = -1;
+  // The longest the layers say they can make the exit wait.
+  ExitWait wait;
 
   // Run state.
   int frame = 0;
@@ -55,8 +57,10 @@ void QueueFadeSprite(int draw_order, int alpha) {
   fake.order[fake.frame] = draw_order;
 }
 
-const ExitCalls kCalls{ReverseOnExit, HasSprite, CanPlayBack, ReverseAnimation1, SignOutMode, ActivatePager,
-                       QueueFadeSprite};
+ExitWait LayersExitWait() { return fake.wait; }
+
+const ExitCalls kCalls{ReverseOnExit, HasSprite,     CanPlayBack,    ReverseAnimation1,
+                       SignOutMode,   ActivatePager, QueueFadeSprite, LayersExitWait};
 
 // Animation 1's tracking as the animation reports it: the opening ends on
 // its last frame, a backwards play reaches the first frame.
@@ -131,6 +135,12 @@ FakeShow WithSign(FakeShow s, int leave_frames) {
   return s;
 }
 
+FakeShow Waiting(FakeShow s, int play_back_frames, ExitWait wait) {
+  s.play_back_frames = play_back_frames;
+  s.wait = wait;
+  return s;
+}
+
 std::set<int> Frames(std::initializer_list<int> frames) { return frames; }
 std::set<int> Held(int from, int to) {
   std::set<int> frames;
@@ -189,9 +199,19 @@ TEST(ExitSequence, EveryPathReachesItsEndingInItsFrame) {
        Ending::RunAfterExitAndEnd, 350, 1, 255},
       {"a layer-fade switch other than 1 counts as 0", 0, Animation1(1, -65536, 1, 1), {Frames({300})},
        Ending::RunAfterExitAndEnd, 390, 1, 30},
-      // An exit that would wait for ever ends 30 seconds after its request.
+      // An exit that would wait for ever ends 10 seconds after the longest
+      // wait its settings imply: here the fade's 850 ms.
       {"a sign that never leaves", 0, WithSign(kNoAnimation, 100000), {Frames({300})}, Ending::RunAfterExitAndEnd,
-       2101, 0, 255},
+       952, 0, 255},
+      // A play-back of 40 seconds that the layers announce is not cut.
+      {"a long play-back", 0, Waiting(kReversePlay, 2400, {0.0, 2400.0}), {Frames({300})},
+       Ending::RunAfterExitAndEnd, 2750, 1, 30},
+      {"a long play-back of slow frames", 0, Waiting(kReversePlay, 2400, {39000.0, 100.0}), {Frames({300})},
+       Ending::RunAfterExitAndEnd, 2750, 1, 30},
+      // One that never gets back is cut after its frames at the mean frame
+      // time, its time, the fade and the 10 seconds.
+      {"a play-back that never ends", 0, Waiting(kReversePlay, 100000, {6000.0, 120.0}), {Frames({300})},
+       Ending::RunAfterExitAndEnd, 1431, 1, 30},
       // Closing the window.
       {"close during the fade-in", 0, kNoAnimation, {{}, 50}, Ending::EndProgram, 51, 0, 0},
       {"close with ESC in the same frame", 1, kNoAnimation, {Frames({50}), 50}, Ending::RunAfterExitAndEnd, 50, 0,

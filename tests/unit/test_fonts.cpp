@@ -69,10 +69,15 @@ TEST(Fonts, GlyphSpritesGoAboveEverySpriteMadeBeforeInIndexOrder) {
   const std::string picture = TestPicture(8, 8);
   const Handle earlier = LoadSpriteFromMemory(picture.data(), static_cast<int>(picture.size()));
   const GlyphSet set = Cut(320, 192, 32, 32, 10, 6);
-  ASSERT_EQ(blank_engine.sprite_order.size(), 61u);
-  EXPECT_EQ(blank_engine.sprite_order.front(), earlier);
-  EXPECT_EQ(blank_engine.sprite_order[1], set.glyphs[0].sprite);
-  EXPECT_EQ(blank_engine.sprite_order.back(), set.glyphs[59].sprite);
+  // The earlier sprite, then glyphs 0 to 59 (a 10 x 6 grid), each with the
+  // font's blend factors.
+  std::vector<Handle> order = {earlier};
+  for (int n = 0; n < 60; ++n) {
+    order.push_back(set.glyphs[n].sprite);
+    EXPECT_EQ(BlankSpriteOf(set.glyphs[n].sprite)->src_blend, 2) << n;
+    EXPECT_EQ(BlankSpriteOf(set.glyphs[n].sprite)->dst_blend, 2) << n;
+  }
+  EXPECT_EQ(blank_engine.sprite_order, order);
 }
 
 TEST(Fonts, GlyphIndexIsTheUpperCasedCodeMinus32) {

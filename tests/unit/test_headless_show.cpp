@@ -41,6 +41,34 @@ TEST(HeadlessShow, EveryExampleRunsAndEnds) {
   }
 }
 
+TEST(HeadlessShow, AnEndingLongerThanHalfAMinuteIsNotCutAndAStuckOneEnds) {
+  // The play-back example's ring, made a strip of 2,400 one-pixel frames:
+  // played back one a frame, it takes 40 s after the ESC.
+  TestBlock strip;
+  strip.bytes = BlockOfManifestFile(fs::path(MARQUEE_SOURCE_DIR) / "examples/ending-playback/manifest.toml");
+  ASSERT_FALSE(strip.bytes.empty());
+  const int32_t fields[] = {1, 1, 2400, 400};  // frame_width, frame_height, frame_count, speed
+  for (int i = 0; i < 4; ++i) strip.PutInt(SlotId::ZOMK_AN, 28 + 4 * i, fields[i]);
+  HeadlessOptions options;
+  options.frames = 4000;
+  options.escape_frame = 300;
+  HeadlessResult run = RunHeadlessShow(strip.bytes.data(), options);
+  EXPECT_TRUE(run.ended);
+  EXPECT_GT(run.frames, 300 + 2400) << "played back to its first frame, then faded";
+  EXPECT_LT(run.frames, 300 + 2400 + 100);
+
+  // A sign resting beyond what a float can step never leaves: the exit
+  // ends 10 s after the longest wait the settings allow for.
+  TestBlock sign;
+  sign.bytes = BlockOfManifestFile(fs::path(MARQUEE_SOURCE_DIR) / "examples/sign-across/manifest.toml");
+  ASSERT_FALSE(sign.bytes.empty());
+  sign.PutInt(SlotId::ZO_SIGN, 12, -(1 << 30));  // x, leaving to the right
+  run = RunHeadlessShow(sign.bytes.data(), options);
+  EXPECT_TRUE(run.ended);
+  EXPECT_GT(run.frames, 300 + 600) << "not before the 10 s";
+  EXPECT_LT(run.frames, 300 + 2000);
+}
+
 }  // namespace
 
 namespace {

@@ -27,9 +27,26 @@ TEST_F(InputTest, HeldKeyIsDownOnEveryCallAndHitOnce) {
 
 TEST_F(InputTest, PressAndReleaseBetweenTwoCallsIsNotSeen) {
   EXPECT_EQ(KeyHit(kKeyF12), 0);
+  // Down and up again between two KeyHit calls, though KeyDown read the
+  // keyboard while it was down: KeyHit compares with what it saw itself.
   fake_host.keys[kKeyF12] = 0x80;
+  EXPECT_EQ(KeyDown(kKeyF12), 1);
+  fake_host.keys[kKeyF12] = 0;
+  EXPECT_EQ(KeyHit(kKeyF12), 0) << "the press came and went between two calls";
+  // Held over a call, then up and down again between two calls: still the
+  // same press to KeyHit.
+  fake_host.keys[kKeyF12] = 0x80;
+  EXPECT_EQ(KeyHit(kKeyF12), 1);
+  fake_host.keys[kKeyF12] = 0;
+  EXPECT_EQ(KeyDown(kKeyF12), 0);
+  fake_host.keys[kKeyF12] = 0x80;
+  EXPECT_EQ(KeyHit(kKeyF12), 0) << "the release came and went between two calls";
+  // A press that KeyDown saw first is still new to KeyHit.
   fake_host.keys[kKeyF12] = 0;
   EXPECT_EQ(KeyHit(kKeyF12), 0);
+  fake_host.keys[kKeyF12] = 0x80;
+  EXPECT_EQ(KeyDown(kKeyF12), 1);
+  EXPECT_EQ(KeyHit(kKeyF12), 1);
 }
 
 TEST_F(InputTest, AnyKeyAndCodesOutsideTheTable) {

@@ -229,8 +229,12 @@ TEST(Pager, APageCompletedByALaterClockStillHoldsItsTime) {
   MakePager(Lines(5));
   const uint32_t complete = RunUntil(kPagerShown, 1000);
   pager.mode_time_ms = complete + 5;
-  RunFrame(complete + 16);
-  EXPECT_EQ(pager.mode, kPagerShown);
+  for (uint32_t now : {complete + 2, complete + 16, complete + 5 + 5000}) {
+    RunFrame(now);
+    EXPECT_EQ(pager.mode, kPagerShown) << now - complete << " ms after the frame that completed it";
+  }
+  RunFrame(complete + 5 + 5001);
+  EXPECT_EQ(pager.mode, kPagerOut) << "the 5 s hold is over";
 }
 
 TEST(Pager, WaitsForItsTimerAndItsActivation) {

@@ -211,25 +211,85 @@ TEST(Sign, AnExitBeforeTheStartTimeWaitsAndThenRunsWithTheEntrance) {
   EXPECT_EQ(sign.y, -15.0f) << "while still coming down";
 }
 
+TEST(Sign, ItsExitTakesNoLongerThanTheWaitItAnnounces) {
+  // Every entrance, stopped half way or not begun, with every exit.
+  for (int in = 0; in <= 5; ++in)
+    for (int out = 0; out <= 5; ++out) {
+      MakeSign(in, out);
+      for (int f = 0; f < 10; ++f) DrawSign(1000, 1.0f, 0);
+      element_timers[kTimerSign].fade_alpha = 255.0f;  // what the exit request sets
+      const double wait = SignExitWaitMs(1000);
+      const int frames = RunSign(true, &sign.out_mode);
+      ASSERT_GT(frames, 0) << in << " " << out;
+      const double took = (frames - 1) * 1000.0 / 60.0;  // from the frame of the request
+      EXPECT_LE(took, wait) << in << " " << out;
+      EXPECT_LE(wait, 3.0 * took + 40.0) << in << " " << out << ": not much more than it takes";
+    }
+  // Up 120 pixels at 5 a frame at the slowest: 400 ms, after the 500 ms to
+  // its start; a start days away is waited for 30 s at most.
+  MakeSign(0, 2);
+  element_timers[kTimerSign].start_ms = 2000;
+  EXPECT_DOUBLE_EQ(SignExitWaitMs(1500), 900.0);
+  element_timers[kTimerSign].start_ms = 1500 + 2000000000u;
+  EXPECT_DOUBLE_EQ(SignExitWaitMs(1500), 30400.0);
+  // A damaged resting place counts twice the screen and the sign across:
+  // 1680 pixels at 5 a frame.
+  for (float x : {2147483648.0f, -1e30f, std::nanf("")}) {
+    MakeSign(0, 3);
+    sign.x = x;
+    EXPECT_DOUBLE_EQ(SignExitWaitMs(1000), 1680.0 / 5.0 * 1000.0 / 60.0) << x;
+  }
+  // Gone, or none: nothing to wait for.
+  MakeSign(0, 2);
+  sign.out_mode = -1;
+  EXPECT_EQ(SignExitWaitMs(1000), 0.0);
+  MakeSign(0, 2);
+  sign.sprite = 0;
+  EXPECT_EQ(SignExitWaitMs(1000), 0.0);
+}
+
 TEST(Border, TilesAlongEveryEdgeAndAStepOfZeroDrawsNone) {
-  FreshShow();
-  border = Border{};
-  border.tile_step = 128;
-  border.thickness = 16;
-  border.edge_top = border.edge_bottom = border.edge_right = border.edge_left = 1;
-  border.columns = 800 / 128;
-  border.rows = 600 / 128;
-  for (Handle& sprite : border.sprites) sprite = BlankSprite(128, 16);
-  DrawBorder(DrawPass::Late, 1000);
-  std::vector<int> top_x;
-  for (const BlankDraw& draw : blank_engine.draws)
-    if (draw.sprite == border.sprites[0]) top_x.push_back(draw.x);
-  EXPECT_EQ(top_x, (std::vector<int>{0, 128, 256, 384, 512, 640, 768}));
-  EXPECT_EQ(blank_engine.draws.size(), 7u * 2 + 5u * 2);
-  blank_engine.draws.clear();
-  border.columns = border.rows = -1;  // what a tile step of 0 or less leaves
-  DrawBorder(DrawPass::Late, 1000);
-  EXPECT_TRUE(blank_engine.draws.empty());
+  struct Case {
+    int32_t tile_step;
+    std::vector<int> top_x;   // where the top edge's tiles stand
+    std::vector<int> left_y;  // where the left edge's tiles stand
+  };
+  // An 800 x 600 screen: a tile every step up to the last that starts on it.
+  const Case cases[] = {
+      {128, {0, 128, 256, 384, 512, 640, 768}, {0, 128, 256, 384, 512}},
+      {200, {0, 200, 400, 600, 800}, {0, 200, 400, 600}},
+      {1000, {0}, {0}},
+      {0, {}, {}},
+      {-5, {}, {}},
+  };
+  for (const Case& c : cases) {
+    FreshShow();
+    border = Border{};
+    const std::string picture = TestPicture(128, 16);
+    TestBlock block;
+    const int32_t fields[] = {static_cast<int32_t>(picture.size()), 100, 100, c.tile_step, 16, 5, 6, 0, 0, 1, 1, 1, 1};
+    for (int i = 0; i < 13; ++i) block.PutInt(SlotId::ZOMK_BO, 8 + 4 * i, fields[i]);
+    block.PutBytes(SlotId::ZOMK_BO, 60, std::vector<uint8_t>(picture.begin(), picture.end()));
+    block.Use();
+    LoadBorder();
+    ASSERT_NE(border.sprites[0], 0u) << c.tile_step;
+    DrawBorder(DrawPass::Late, 1000);
+    std::vector<int> top_x, bottom_x, left_y, right_y;
+    // Top and bottom along x at y 0 and 16 above the bottom; right and left
+    // along y at x 16 before the right edge and 0.
+    const int across[4] = {0, 600 - 16, 800 - 16, 0};
+    std::vector<int>* along[4] = {&top_x, &bottom_x, &right_y, &left_y};
+    for (const BlankDraw& draw : blank_engine.draws)
+      for (int k = 0; k < 4; ++k) {
+        if (draw.sprite != border.sprites[k]) continue;
+        along[k]->push_back(k < 2 ? draw.x : draw.y);
+        EXPECT_EQ(k < 2 ? draw.y : draw.x, across[k]) << "edge " << k;
+      }
+    EXPECT_EQ(top_x, c.top_x) << c.tile_step;
+    EXPECT_EQ(bottom_x, c.top_x) << c.tile_step;
+    EXPECT_EQ(left_y, c.left_y) << c.tile_step;
+    EXPECT_EQ(right_y, c.left_y) << c.tile_step;
+  }
 }
 
 TEST(Scrolling, TenthsOfAPixelCarryTheirRemainders) {
@@ -326,6 +386,54 @@ TEST(Animations, PassingTheEndBetweenTwoTrackingsCountsAsReachingIt) {
   TrackOpening(1);
   EngineFrame(7);  // backwards past the first frame: 1, 0, 7
   EXPECT_TRUE(TrackOpening(1).played_back);
+
+  // An opening that plays backwards passes its end going from its first
+  // frame to its last.
+  MakeOpening(0);
+  animation1.direction = -1;
+  SetSpriteAnimDirection(animation1.sprite, -1);
+  EngineFrame(0);
+  EXPECT_FALSE(TrackOpening(0).opening_finished);
+  EngineFrame(6);  // 0, 7, 6
+  EXPECT_TRUE(TrackOpening(0).opening_finished);
+  EXPECT_EQ(SpriteFrame(animation1.sprite), 7) << "held on its last frame";
+  EngineFrame(3);
+  TrackOpening(0);
+  EXPECT_EQ(SpriteFrame(animation1.sprite), 7);
+}
+
+TEST(Animations, ThePlayBackWaitCountsTheFramesOfThePictureAndTheirSpeed) {
+  struct Case {
+    const char* name;
+    int picture_width, frame_width, frame_count, speed, opening;
+    double ms, frames;
+    int reverse_on_exit = 1;
+  };
+  const Case cases[] = {
+      {"8 frames at 10 a second: 7 steps", 64, 8, 8, 10, 1, 700.0, 7.0},
+      {"100 frames at 2 a second", 800, 8, 100, 2, 1, 49500.0, 99.0},
+      {"faster than the frames: a step a frame", 64, 8, 8, 400, 1, 7.0 * 2.5, 7.0},
+      {"a negative speed steps every frame", 64, 8, 8, -5, 1, 0.0, 7.0},
+      {"2^31 - 1 frames named, 8 in the picture", 64, 8, 2147483647, 10, 1, 700.0, 7.0},
+      {"a frame wider than the picture: one a row", 64, 100, 8, 10, 1, 0.0, 0.0},
+      {"frames of no width show nothing", 64, 0, 8, 10, 1, 0.0, 0.0},
+      {"a speed of 0 does not play back", 64, 8, 8, 0, 1, 0.0, 0.0},
+      {"an ordinary animation is not played back", 64, 8, 8, 10, 0, 0.0, 0.0},
+      {"nor one the exit does not play back", 64, 8, 8, 10, 1, 0.0, 0.0, 0},
+  };
+  for (const Case& c : cases) {
+    MakeOpening(0);
+    animation1.sprite = BlankSprite(c.picture_width, 16);
+    animation1.frame_width = c.frame_width;
+    animation1.frame_height = 16;
+    animation1.frame_count = c.frame_count;
+    animation1.frame_delay_ms = c.speed;
+    animation1.opening = c.opening;
+    animation1.reverse_on_exit = c.reverse_on_exit;
+    const ExitWait wait = Animation1PlayBackWait();
+    EXPECT_DOUBLE_EQ(wait.ms, c.ms) << c.name;
+    EXPECT_DOUBLE_EQ(wait.frames, c.frames) << c.name;
+  }
 }
 
 TEST(Animations, AnOpeningThatCannotRunIsFinishedAtOnceAndNeedsNoPlayBack) {

@@ -131,7 +131,8 @@ TEST(Scrollers, SpeedCodesAndThePauseActWhenTheyEnterTheLastSlot) {
 
 TEST(Scrollers, ATextWithNoPauseIsNeverPausedWhateverTheClock) {
   Scroller& s = MakeScroller(1, "ABC");
-  Frame(1, 0x80000100u);  // a clock past 2^31 ms
+  element_timers[kTimerScroller1].Start(0x80000000u);  // the show started with the clock past 2^31 ms
+  Frame(1, 0x80000100u);
   EXPECT_FLOAT_EQ(s.scroll_offset, -2.0f);
 }
 
@@ -155,6 +156,34 @@ TEST(Scrollers, Modes6And7ConfineThePhase) {
     UpdateScrollerWave(1, 1.0f);
     EXPECT_GT(s.wave_phase, c.low) << c.mode;
     EXPECT_LE(s.wave_phase, c.high) << c.mode;
+  }
+}
+
+TEST(Scrollers, APhaseNoRuleConfinesStaysWithinOneTurnAndKeepsItsSine) {
+  struct Case {
+    int mode;
+    float speed;
+  };
+  // Steps of 7.5 degrees add up exactly, so that the phase reduced by whole
+  // turns gives the very sine of the phase that only grew.
+  const Case cases[] = {{6, -7.5f}, {7, -7.5f}, {8, 7.5f}, {8, -7.5f}, {-1, -7.5f}, {100, 7.5f}};
+  for (const Case& c : cases) {
+    Scroller& s = MakeScroller(1, "A", c.mode);
+    s.settings.wave_speed = c.speed;
+    double grown = 0.0;
+    for (int f = 0; f < 1000; ++f) {
+      UpdateScrollerWave(1, 1.0f);
+      ASSERT_NEAR(s.wave_value, std::sin(grown * 3.14159265358979 / 180.0), 1e-4) << c.mode << " " << c.speed;
+      grown += c.speed;
+      ASSERT_LE(std::fabs(s.wave_phase), 360.0f) << c.mode << " " << c.speed << ", frame " << f;
+    }
+    // After days of running, a phase that only grew could no longer take a
+    // step of a few degrees: the wave froze.
+    s.wave_phase = c.speed > 0 ? 134217728.0f : -134217728.0f;
+    UpdateScrollerWave(1, 1.0f);
+    const float first = s.wave_phase;
+    UpdateScrollerWave(1, 1.0f);
+    EXPECT_FLOAT_EQ(s.wave_phase - first, c.speed) << c.mode << " " << c.speed;
   }
 }
 

@@ -99,12 +99,27 @@ TEST(ShaderLayers, TheLayerGrabsAndIsFedInOrderWithPostfxOne) {
   EXPECT_EQ(e.textures.at("texture2"), shader_layers.v_texture[0]);
   EXPECT_EQ(e.textures.at("texture3"), shader_layers.v_texture[1]);
   EXPECT_EQ(e.renders, 1);
+  FinishShaderLayer();
+  const Handle target = rasters.screen_target;
+  using Steps = std::vector<BlankTargetStep>;
+  EXPECT_EQ(blank_engine.target_steps, (Steps{{"grab", target}, {"effect", target}, {"render", target}, {"copy back", target}}))
+      << "the frame is grabbed, the effect rendered over it, the late pass drawn and the whole copied back";
 
-  // Without source text nothing happens; with text that did not compile
-  // only the effect's part is left out.
+  // With text that did not compile only the effect's part is left out: the
+  // grabbed frame and the late pass still show.
+  blank_engine.target_steps.clear();
+  shader_layers.shader_effect = 0;
+  ApplyShaderLayer();
+  FinishShaderLayer();
+  EXPECT_EQ(blank_engine.target_steps, (Steps{{"grab", target}, {"render", target}, {"copy back", target}}));
+  EXPECT_EQ(e.renders, 1);
+
+  // Without source text nothing happens.
+  blank_engine.target_steps.clear();
   shader_layers.layer_length = 0;
   ApplyShaderLayer();
-  EXPECT_EQ(e.renders, 1);
+  FinishShaderLayer();
+  EXPECT_TRUE(blank_engine.target_steps.empty());
 }
 
 TEST(ShaderLayers, ThePointerInItsThreeModes) {

@@ -174,7 +174,7 @@ TEST(SpritePass, RunningFrameWrapsByTheLastFrameIndex) {
   }
 }
 
-TEST(SpritePass, FrameWidthZeroOrWiderThanTheTextureNeitherCrashesNorDraws) {
+TEST(SpritePass, AFrameOfNoWidthDrawsNothingAndOneWiderThanTheTextureHasARowToItself) {
   std::list<SpriteRecord> sprites;
   SpriteRecord& zero = Animated(sprites, 4, 30, 0);
   zero.frame_w = 0;
@@ -185,6 +185,7 @@ TEST(SpritePass, FrameWidthZeroOrWiderThanTheTextureNeitherCrashesNorDraws) {
   Recorder recorder;
   RunSpritePass(sprites, queue, 1.0f / 60, RecordInto(recorder));
   ASSERT_EQ(recorder.draws.size(), 1u) << "a frame without width shows nothing";
+  EXPECT_EQ(recorder.draws[0].sprite, &wide);
   EXPECT_EQ(recorder.draws[0].source.left, 0);
   EXPECT_EQ(recorder.draws[0].source.top, 32);
 }

@@ -17,8 +17,9 @@
 
 namespace {
 
-// A menu of `count` entries from `text` ("FIRST\r\n...SECOND\r\n...").
-void MakeMenu(int count, const std::string& text, int input_mode) {
+// A menu of `count` entries from `text` ("FIRST\r\n...SECOND\r\n..."),
+// with a 64 x 16 bar drawn in both passes when `bar` is set.
+void MakeMenu(int count, const std::string& text, int input_mode, bool bar = false) {
   ResetBlankEngine();
   ResetFakeHost();
   for (ElementTimer& timer : element_timers) timer = ElementTimer{};
@@ -30,6 +31,13 @@ void MakeMenu(int count, const std::string& text, int input_mode) {
   for (int i = 0; i < 13; ++i) block.PutInt(SlotId::ZOMK_TR, 8 + 4 * i, fields[i]);
   block.PutInt(SlotId::ZOMK_TR, 88, static_cast<int32_t>(text.size()));
   std::memcpy(block.bytes.data() + LayoutOf(SlotId::ZOMK_TR).block_offset + 92, text.data(), text.size());
+  if (bar) {
+    const std::string picture = TestPicture(64, 16);
+    block.PutInt(SlotId::ZOMK_TR, 76, 1);   // bar_pass_select: both passes
+    block.PutInt(SlotId::ZOMK_TR, 84, 40);  // bar_x
+    block.PutInt(SlotId::ZOMK_TB, 8, static_cast<int32_t>(picture.size()));
+    block.PutBytes(SlotId::ZOMK_TB, 12, std::vector<uint8_t>(picture.begin(), picture.end()));
+  }
   block.Use();
   trainer_menu = TrainerMenu{};
   LoadTrainer();
@@ -113,6 +121,35 @@ TEST(Trainer, AHeldClickActivatesOnceAndOnlyInTheForegroundWindow) {
   fake_host.focused = true;
   Frame();
   EXPECT_EQ(trainer_menu.selected_entry, 2);
+}
+
+TEST(Trainer, ABarIsQueuedInTheLatePassWithAlpha0WhenTheTextGivesNoPieces) {
+  struct Case {
+    const char* name;
+    int count;
+    const char* text;
+    std::vector<int> alphas;  // of the bar's draws: early pass, then late
+  };
+  const Case cases[] = {
+      {"a running menu, both passes", 2, "A\r\nB", {255, 255}},
+      {"no pieces: the menu never runs, its bar still comes, unseen", 2, "", {0}},
+      {"no entries: no bar", 0, "A\r\nB", {}},
+      {"no entries and no pieces: no bar", 0, "", {}},
+  };
+  for (const Case& c : cases) {
+    MakeMenu(c.count, c.text, 0, true);
+    ASSERT_NE(trainer_menu.bar, 0u) << c.name;
+    blank_engine.draws.clear();
+    Frame();
+    DrawTrainerBar(1000);
+    std::vector<int> alphas;
+    for (const BlankDraw& draw : blank_engine.draws)
+      if (draw.sprite == trainer_menu.bar) {
+        alphas.push_back(draw.alpha);
+        EXPECT_EQ(draw.x, 40) << c.name;
+      }
+    EXPECT_EQ(alphas, c.alphas) << c.name;
+  }
 }
 
 }  // namespace

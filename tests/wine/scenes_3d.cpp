@@ -1,6 +1,6 @@
-// The 3D scenes of engine-scenes.exe: primitives lit and textured, fog,
-// hidden meshes, a device reset, the model loaders and the results of the
-// 3D operations. Each opens the scenes' 320 x 240 window with a 45-degree
+// The 3D scenes of engine-scenes.exe: primitives lit and textured, an X
+// model of three materials, fog, hidden meshes, a device reset, the model
+// loaders and the results of the 3D operations. Each opens the scenes' 320 x 240 window with a 45-degree
 // camera at the origin looking along +z.
 #include <windows.h>
 #include <d3dx9.h>
@@ -59,6 +59,17 @@ std::vector<Handle> SixShapes() {
   return shapes;
 }
 
+// Two 2-unit cubes at z = 10, left and right of the view's middle; the
+// right one hidden.
+void TwoCubesTheRightHidden() {
+  const Handle left = CreateCube(), right = CreateCube();
+  ScaleMesh(left, 2, 2, 2);
+  ScaleMesh(right, 2, 2, 2);
+  PositionEntity(left, -2, 0, 10);
+  PositionEntity(right, 2, 0, 10);
+  HideEntity(right, 1);
+}
+
 void ReportLine(const char* format, ...) {
   char line[256];
   va_list args;
@@ -87,6 +98,31 @@ void ReportMesh(const char* name, Handle handle) {
   ReportLine("model %s vertices %lu triangles %lu stride %lu bounds %.4f %.4f %.4f %.4f %.4f %.4f", name,
              mesh->GetNumVertices(), mesh->GetNumFaces(), mesh->GetNumBytesPerVertex(), low.x, low.y, low.z, high.x,
              high.y, high.z);
+}
+
+// "shadow_map_F LEFT RIGHT": the texels of the shadow map written with a
+// depth (the map is cleared to 0), in its left and its right half.
+void ReportShadowMapHalves(int frame) {
+  const TextureRecord* map = engine.textures.Find(scene.shadows.shadow_map);
+  IDirect3DSurface9 *level = nullptr, *copy = nullptr;
+  long halves[2] = {-1, -1};
+  if (map && map->texture && SUCCEEDED(map->texture->GetSurfaceLevel(0, &level)) &&
+      SUCCEEDED(engine.device->CreateOffscreenPlainSurface(map->width, map->height, D3DFMT_R32F, D3DPOOL_SYSTEMMEM,
+                                                           &copy, nullptr)) &&
+      SUCCEEDED(engine.device->GetRenderTargetData(level, copy))) {
+    D3DLOCKED_RECT locked;
+    if (SUCCEEDED(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY))) {
+      halves[0] = halves[1] = 0;
+      for (int y = 0; y < map->height; ++y) {
+        const auto* row = reinterpret_cast<const float*>(static_cast<const char*>(locked.pBits) + y * locked.Pitch);
+        for (int x = 0; x < map->width; ++x) halves[x < map->width / 2 ? 0 : 1] += row[x] > 0.0f;
+      }
+      copy->UnlockRect();
+    }
+  }
+  for (IDirect3DSurface9* surface : {level, copy})
+    if (surface) surface->Release();
+  ReportLine("shadow_map_%d %ld %ld", frame, halves[0], halves[1]);
 }
 
 Handle Load(const std::vector<uint8_t>& bytes) {
@@ -141,14 +177,23 @@ const std::map<std::string, std::function<void()>> kScenes3d = {
      [] {
        CreateCamera(0);
        FrontLight();
-       const Handle left = CreateCube(), right = CreateCube();
-       ScaleMesh(left, 2, 2, 2);
-       ScaleMesh(right, 2, 2, 2);
-       PositionEntity(left, -2, 0, 10);
-       PositionEntity(right, 2, 0, 10);
-       HideEntity(right, 1);
+       TwoCubesTheRightHidden();
        ReportLine("enable_shadows %d", EnableShadows(1));
        Run([](int) {});
+     }},
+    // The same two cubes in shadow mode with the light 5 units behind the
+    // camera, so that both shadow passes run. From frame 3 on reports the
+    // texels of the shadow map that the last frame wrote, in its left and
+    // its right half.
+    {"hidden_shadowed",
+     [] {
+       CreateCamera(0);
+       PositionEntity(CreateLight(1), 0, 0, -5);
+       TwoCubesTheRightHidden();
+       ReportLine("enable_shadows %d", EnableShadows(1));
+       Run([](int frame) {
+         if (frame >= 3) ReportShadowMapHalves(frame);
+       });
      }},
     // Lit, textured and fogged shapes and shadow mode's device objects; the
     // script loses the device in the middle. Reports whether the shadow
@@ -168,6 +213,27 @@ const std::map<std::string, std::function<void()>> kScenes3d = {
                       scene.shadows.shadow_depth ? 1 : 0);
          }
        });
+     }},
+    // An X model of three untextured materials, red, green and blue, at
+    // z = 5 in front of the camera.
+    {"x_materials",
+     [] {
+       CreateCamera(0);
+       FrontLight();
+       PositionEntity(Load(WriteXText(ThreeColourSquares())), 0, 0, 5);
+       Run([](int) {});
+     }},
+    // A sphere lit from the right by a light whose direction was set (the
+    // default direction would light its left); the script loses the device.
+    {"reset_light",
+     [] {
+       CreateCamera(0);
+       const Handle light = CreateLight(1);
+       RotateEntity(light, -90, 0, 0, 0);  // shining along -x
+       const Handle sphere = CreateSphere(32);
+       ScaleMesh(sphere, 4, 4, 4);
+       PositionEntity(sphere, 0, 0, 10);
+       Run([](int) {});
      }},
     // A shape turned 1 degree a frame about y: a 4 x 1 x 0.2 bar.
     {"turning",

@@ -54,9 +54,9 @@ TEST_P(DamagedTemplate, StartsRendersAndEndsThroughItsExitSequence) {
   const std::string damaged = dir.File("damaged.bin");
   std::ofstream(damaged, std::ios::binary).write(reinterpret_cast<const char*>(block.data()),
                                                  static_cast<std::streamsize>(block.size()));
-  const CaptureRun run = RunCapture(dir, damaged, {"key 240 down ESC", "stop 2400"});
+  const CaptureRun run = RunCapture(dir, damaged, {"key 240 down ESC", "stop 4800"});
   std::printf("%s-%03d %s\n  layers_off %s\n", sample.source, sample.index, done.c_str(), run.Report("layers_off").c_str());
-  EXPECT_EQ(run.Report("end"), "program") << done << ": the exit sequence did not end by frame 2400";
+  EXPECT_EQ(run.Report("end"), "program") << done << ": the exit sequence did not end by frame 4800";
   EXPECT_EQ(run.Report("exit_code"), "0") << done;
   EXPECT_GE(std::atoi(run.Report("frames").c_str()), 239) << done << ": it ended before the ESC";
   EXPECT_EQ(run.status, 0) << done;

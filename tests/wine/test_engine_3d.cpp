@@ -1,5 +1,6 @@
-// The 3D side as it draws: shapes lit and textured at their places, fog,
-// hidden meshes, a device reset in the middle of a run, turning, the
+// The 3D side as it draws: shapes lit and textured at their places, an X
+// model's materials subset by subset, fog, hidden meshes, a device reset in
+// the middle of a run and a light's direction across one, turning, the
 // shipped object, the model loaders against a reference reader, and the
 // results of the 3D operations. The scenes are in scenes_3d.cpp.
 #include <gtest/gtest.h>
@@ -84,6 +85,32 @@ TEST(Meshes, AHiddenMeshIsNotDrawnAndShadowModeWithItsLightOnItsTargetDrawsUnsha
   EXPECT_EQ(image.At(102, 120), 0xFFFFFF);
   EXPECT_EQ(image.At(218, 120), kBlack);
   EXPECT_EQ(run.Report("enable_shadows"), "1");
+
+  // With the light off its target both shadow passes run: the hidden cube
+  // is in neither the shadow map nor the picture.
+  CaptureRun shadowed;
+  const Image lit = SceneFrame("hidden_shadowed", 3, &shadowed);
+  ASSERT_FALSE(lit.empty());
+  EXPECT_EQ(shadowed.Report("enable_shadows"), "1");
+  EXPECT_GT(Red(lit.At(102, 120)), 100) << "the visible cube, lit through the shadow effect";
+  EXPECT_EQ(lit.At(218, 120), kBlack);
+  std::istringstream map(shadowed.Report("shadow_map_3"));
+  long left = -1, right = -1;
+  map >> left >> right;
+  EXPECT_GT(left, 1000) << "the visible cube is in the map";
+  EXPECT_EQ(right, 0) << "the hidden one is not";
+}
+
+TEST(Meshes, EachSubsetOfAnUntexturedXModelHasItsOwnMaterial) {
+  REQUIRE_WINE();
+  const Image image = SceneFrame("x_materials", 2);
+  ASSERT_FALSE(image.empty());
+  const struct {
+    int x;
+    uint32_t colour;
+  } squares[] = {{102, 0xFF0000}, {160, 0x00FF00}, {218, 0x0000FF}};
+  for (const auto& square : squares) EXPECT_EQ(image.At(square.x, 120), square.colour) << square.x;
+  EXPECT_EQ(image.At(160, 40), kBlack) << "above the squares";
 }
 
 TEST(Meshes, ADeviceResetChangesNothingVisibleAndBringsTheShadowObjectsBack) {
@@ -98,6 +125,20 @@ TEST(Meshes, ADeviceResetChangesNothingVisibleAndBringsTheShadowObjectsBack) {
   EXPECT_EQ(before.rgb, after.rgb) << "lights, camera, fog, meshes and textures as before";
   EXPECT_EQ(run.Report("shadow_objects_10"), "1 1");
   EXPECT_EQ(run.Report("shadow_objects_30"), "1 1");
+}
+
+TEST(Meshes, ALightWhoseDirectionWasSetKeepsItAcrossADeviceReset) {
+  REQUIRE_WINE();
+  TempDir dir;
+  const CaptureRun run = RunScene(dir, "reset_light", {"capture 4 12", "lose 6 2"});
+  EXPECT_GE(std::stoi(run.Report("resets")), 1);
+  for (int frame : {4, 12}) {
+    const Image image = run.Frame(frame);
+    ASSERT_FALSE(image.empty()) << frame;
+    EXPECT_GT(Red(image.At(200, 120)), 100) << "frame " << frame << ": the right side faces the light";
+    EXPECT_LT(Red(image.At(120, 120)), 30) << "frame " << frame << ": the left side is away from it";
+  }
+  EXPECT_EQ(run.Frame(4).rgb, run.Frame(12).rgb);
 }
 
 // The lit width of the middle row.

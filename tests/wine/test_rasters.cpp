@@ -4,6 +4,7 @@
 // effect.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -137,17 +138,45 @@ TEST(Rasters, ScrollingModesMoveOneScreenHeightEveryPeriodAndTheWobbleSwings) {
       EXPECT_EQ(b.At(240, y), kSteel);
     }
   }
-  // Mode 1, amplitude 0.25 screens: the picture moves, and stays within a
-  // quarter screen of where it started.
+  // Mode 1, amplitude 0.25 screens: the bands swing a quarter screen (60
+  // pixels) up and down, once every 2 pi seconds (377 frames). Frames every
+  // quarter second over a whole swing, and the frame a period after the
+  // first.
   TempDir dir;
   RasterSettings r[3];
   r[0].fx = 1, r[0].enabled = 1, r[0].value = 0.25f, r[0].key[0] = 1, r[0].key[2] = 1;
-  const CaptureRun run = RunRasters(dir, RasterShow(dir, r, {kBands, {}, {}}), "100 130");
-  const Image a = run.Frame(100), b = run.Frame(130);
-  ASSERT_FALSE(a.empty() || b.empty());
-  int changed = 0;
-  for (int y = 0; y < 240; ++y) changed += a.At(80, y) != b.At(80, y);
-  EXPECT_GT(changed, 0);
+  std::vector<int> frames;
+  for (int f = 100; f < 100 + 377; f += 15) frames.push_back(f);
+  frames.push_back(100 + 377);
+  std::string list;
+  for (int f : frames) list += std::to_string(f) + " ";
+  const CaptureRun run = RunRasters(dir, RasterShow(dir, r, {kBands, {}, {}}), list);
+  // Where the red band begins in the left half, from frame 100's place,
+  // within half a screen either way.
+  const auto red_top = [](const Image& f) {
+    for (int y = 0; y < 240; ++y)
+      if (f.At(80, y) == kBands[0] && f.At(80, (y + 239) % 240) != kBands[0]) return y;
+    return -1000;
+  };
+  const Image first = run.Frame(100);
+  ASSERT_FALSE(first.empty());
+  const int start = red_top(first);
+  ASSERT_GE(start, 0);
+  std::vector<int> shifts;
+  for (int f : frames) {
+    const Image image = run.Frame(f);
+    ASSERT_FALSE(image.empty()) << f;
+    const int top = red_top(image);
+    ASSERT_GE(top, 0) << f;
+    shifts.push_back((top - start + 240 + 120) % 240 - 120);
+  }
+  const auto [low, high] = std::minmax_element(shifts.begin(), shifts.end());
+  EXPECT_NEAR(*high - *low, 120, 3) << "a quarter screen up and down";
+  EXPECT_NEAR(shifts.back(), 0, 1) << "a period of 2 pi seconds brings it back";
+  int turns = 0;  // one swing up and down turns at most twice
+  for (size_t i = 1; i + 1 < shifts.size(); ++i)
+    turns += (shifts[i] - shifts[i - 1]) * (shifts[i + 1] - shifts[i]) < 0;
+  EXPECT_LE(turns, 2) << "not a faster swing";
 }
 
 }  // namespace

@@ -160,18 +160,30 @@ std::vector<uint8_t> WriteXText(const SimpleModel& model) {
     std::snprintf(line, sizeof line, " 3;%u,%u,%u;%s\n", t[0], t[1], t[2], i + 1 < model.triangles.size() ? "," : ";");
     text += line;
   }
-  text += " MeshMaterialList {\n  1;\n";
-  std::snprintf(line, sizeof line, "  %zu;\n", model.triangles.size());
+  std::snprintf(line, sizeof line, " MeshMaterialList {\n  %zu;\n  %zu;\n", model.more_colours.size() + 1,
+                model.triangles.size());
   text += line;
-  for (size_t i = 0; i < model.triangles.size(); ++i) text += i + 1 < model.triangles.size() ? "  0,\n" : "  0;\n";
-  std::snprintf(line, sizeof line, "  Material {\n   %.6f;%.6f;%.6f;1.000000;;\n   0.000000;\n", model.diffuse.r,
-                model.diffuse.g, model.diffuse.b);
-  text += line;
-  std::snprintf(line, sizeof line, "   %.6f;%.6f;%.6f;;\n   0.000000;0.000000;0.000000;;\n", model.specular.r,
-                model.specular.g, model.specular.b);
-  text += line;
+  for (size_t i = 0; i < model.triangles.size(); ++i) {
+    std::snprintf(line, sizeof line, "  %u%s\n", i < model.face_materials.size() ? model.face_materials[i] : 0u,
+                  i + 1 < model.triangles.size() ? "," : ";");
+    text += line;
+  }
+  const auto material = [&](const ModelColour& diffuse, const ModelColour& specular, const ModelColour& emissive) {
+    std::snprintf(line, sizeof line, "  Material {\n   %.6f;%.6f;%.6f;1.000000;;\n   0.000000;\n", diffuse.r,
+                  diffuse.g, diffuse.b);
+    text += line;
+    std::snprintf(line, sizeof line, "   %.6f;%.6f;%.6f;;\n   %.6f;%.6f;%.6f;;\n", specular.r, specular.g, specular.b,
+                  emissive.r, emissive.g, emissive.b);
+    text += line;
+  };
+  material(model.diffuse, model.specular, model.emissive);
   if (!model.texture.empty()) text += "   TextureFilename { \"" + model.texture + "\"; }\n";
-  text += "  }\n }\n";
+  text += "  }\n";
+  for (const ModelColour& colour : model.more_colours) {
+    material(colour, ModelColour{0.0f, 0.0f, 0.0f}, colour);
+    text += "  }\n";
+  }
+  text += " }\n";
   if (!model.tex_coords.empty()) {
     std::snprintf(line, sizeof line, " MeshTextureCoords {\n  %zu;\n", model.tex_coords.size());
     text += line;

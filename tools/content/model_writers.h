@@ -50,6 +50,13 @@ struct SimpleModel {
   ModelColour ambient{0.1f, 0.1f, 0.1f};
   ModelColour diffuse{0.8f, 0.8f, 0.8f};
   ModelColour specular{0.0f, 0.0f, 0.0f};
+  // X only: the first material's emissive colour; further untextured
+  // materials, each of one colour (as diffuse and emissive, so that it shows
+  // whatever the light); and each triangle's material (0: the first, k:
+  // more_colours[k - 1]), empty when every triangle has the first.
+  ModelColour emissive{0.0f, 0.0f, 0.0f};
+  std::vector<ModelColour> more_colours;
+  std::vector<uint32_t> face_materials;
 };
 
 // 3DS: one object (the colours as 24-bit colour chunks, 0..255).
@@ -57,5 +64,5 @@ std::vector<uint8_t> Write3ds(const SimpleModel& model);
 // B3D version 1: one brush, one node with one mesh, normals-free vertices
 // with one texture coordinate set of two values when the model has them.
 std::vector<uint8_t> WriteB3d(const SimpleModel& model);
-// X text format: one mesh with one material.
+// X text format: one mesh with its materials.
 std::vector<uint8_t> WriteXText(const SimpleModel& model);
