@@ -2,55 +2,60 @@
 # Exits: starts and ends a small show COUNT times (default 1,000) through
 # the capture tool under Wine and prints every run that did not end
 # cleanly: an exit status other than 0 (139 when the process died of a
-# segmentation fault), a run that did not finish its report, or a crash
-# message of the C library or of Wine in its output. The runs are made the
-# way the test command's Wine runs meet the fault: JOBS prefixes side by
-# side (default 4), each with its own X screen and a Wine server kept
-# running, on the four ending examples, undamaged and damaged
-# (tools/damage, 20 copies each), each taking an ESC after the pre-roll and ending
-# through its exit sequence, while LOAD busy loops (default 4) load the
-# machine. Prints figures; asserts nothing. Run after tools/build.sh.
+# segmentation fault, 137 when Wine's server killed a process that did not
+# finish exiting within about half a second of its last thread's end), a
+# run that did not finish its report, or a crash message of the C library
+# or of Wine in its output. The runs are made the way the test command's
+# Wine runs meet the fault: JOBS prefixes side by side (default 4), each
+# with its own X screen and a Wine server kept running, on the four ending
+# examples, undamaged and damaged (tools/damage, 20 copies each), each
+# taking an ESC after the pre-roll and ending through its exit sequence,
+# while LOAD busy loops (default 4) load the machine. Prints figures;
+# asserts nothing. Run after tools/build.sh.
 #
-#   tests/bench/exits_wine.sh [-j JOBS] [-l LOAD] [-p PROGRAM] [-o DIR] [COUNT]
+#   tests/bench/exits_wine.sh [-j JOBS] [-l LOAD] [-p PROGRAM]... [-o DIR] [COUNT]
 #
-# PROGRAM is the capture tool (default) or another Windows program that
-# ends by itself, with its arguments (-p "build/win32/bare-exit.exe leave
-# dis": a bare Direct3D 9, DirectInput and DirectSound program that leaves
-# everything alive at its end, or with `release` releases it first). The
-# prefixes are copies of the player's, made once: PREFIX-N, PREFIX from
-# MARQUEE_WINE_PREFIX (default build/wine/bench), so that two runs can go
-# side by side. The runs' files are in DIR (default build/bench/exits).
+# PROGRAM is the capture tool (default; any file of that name, such as a
+# copy of an older build) or another Windows program that ends by itself,
+# with its arguments (-p "build/win32/bare-exit.exe leave dis": a bare
+# Direct3D 9, DirectInput and DirectSound program that leaves everything
+# alive at its end, or with `release` releases it first). Given several
+# times, the runs take the programs in turn (COUNT runs each, the capture
+# tools on the same templates), so that they meet the same load, and the
+# figures are given for each. The prefixes are copies of the player's,
+# made once: PREFIX-N, PREFIX from MARQUEE_WINE_PREFIX (default
+# build/wine/bench), so that two benchmarks can go side by side. The runs'
+# files are in DIR (default build/bench/exits).
 set -euo pipefail
 
 top=$(cd "$(dirname "$0")/../.." && pwd)
-jobs=4 load=4 program="$top/build/win32/marquee-capture.exe" program_args=() out="$top/build/bench/exits"
+jobs=4 load=4 programs=() out="$top/build/bench/exits"
 while getopts "j:l:p:o:" option; do
   case $option in
     j) jobs=$OPTARG ;;
     l) load=$OPTARG ;;
-    p) read -r -a program_args <<<"$OPTARG"; program=${program_args[0]}; program_args=("${program_args[@]:1}") ;;
+    p) programs+=("$OPTARG") ;;
     o) out=$OPTARG ;;
-    *) echo "usage: tests/bench/exits_wine.sh [-j JOBS] [-l LOAD] [-p PROGRAM] [-o DIR] [COUNT]" >&2; exit 2 ;;
+    *) echo "usage: tests/bench/exits_wine.sh [-j JOBS] [-l LOAD] [-p PROGRAM]... [-o DIR] [COUNT]" >&2; exit 2 ;;
   esac
 done
 shift $((OPTIND - 1))
 count=${1:-1000}
-capture=0
-[ "$(basename "$program")" = marquee-capture.exe ] && capture=1
+[ ${#programs[@]} -gt 0 ] || programs=("$top/build/win32/marquee-capture.exe")
+runs=$((count * ${#programs[@]}))
+is_capture() { [ "$(basename "${1%% *}")" = marquee-capture.exe ]; }
 source "$top/tools/xvfb.sh"
 export WINEARCH=win32 WINEDEBUG=-all
 
 rm -rf "$out"
 mkdir -p "$out/good" "$out/runs"
-if [ $capture = 1 ]; then
-  for manifest in "$top"/examples/ending-*/manifest.toml; do
-    "$top/build/native/marquee-pack" build "$manifest" -o "$out/good/$(basename "$(dirname "$manifest")").bin" >/dev/null
-  done
-  effects=()
-  for effect in "$top"/tests/hlsl/corpus/*.fx; do effects+=(--effect "$effect"); done
-  "$top/build/native/marquee-damage" "$out/corpus" 20 "$out"/good/*.bin "${effects[@]}" >/dev/null
-  templates=("$out"/good/*.bin "$out"/corpus/*.bin)
-fi
+for manifest in "$top"/examples/ending-*/manifest.toml; do
+  "$top/build/native/marquee-pack" build "$manifest" -o "$out/good/$(basename "$(dirname "$manifest")").bin" >/dev/null
+done
+effects=()
+for effect in "$top"/tests/hlsl/corpus/*.fx; do effects+=(--effect "$effect"); done
+"$top/build/native/marquee-damage" "$out/corpus" 20 "$out"/good/*.bin "${effects[@]}" >/dev/null
+templates=("$out"/good/*.bin "$out"/corpus/*.bin)
 
 # The load: busy loops for the whole run.
 busy=()
@@ -76,15 +81,17 @@ run_worker() {
   export DISPLAY=$display WINEPREFIX="$prefix" HOME="$home"
   wineserver -k 2>/dev/null || true
   wineserver -p
-  for n in $(seq "$slot" "$jobs" $((count - 1))); do
-    local run="$out/runs/$n" status=0 args=("${program_args[@]}")
+  for n in $(seq "$slot" "$jobs" $((runs - 1))); do
+    local run="$out/runs/$n" status=0 program=${programs[$((n % ${#programs[@]}))]} command
+    read -r -a command <<<"$program"
     mkdir -p "$run"
-    if [ $capture = 1 ]; then
-      local template=${templates[$((n % ${#templates[@]}))]}
+    echo "$program" >"$run/program"
+    if is_capture "$program"; then
+      local template=${templates[$((n / ${#programs[@]} % ${#templates[@]}))]}
       echo "$template" >"$run/template"
-      args=(--template "$template" --out "$run" -e "key 240 down ESC" -e "stop 2400")
+      command+=(--template "$template" --out "$run" -e "key 240 down ESC" -e "stop 2400")
     fi
-    timeout 120 wine "$program" "${args[@]}" >"$run/stdout" 2>"$run/stderr" </dev/null || status=$?
+    timeout 120 wine "${command[@]}" >"$run/stdout" 2>"$run/stderr" </dev/null || status=$?
     echo "$status" >"$run/status"
   done
   wineserver -k 2>/dev/null || true
@@ -99,22 +106,28 @@ done
 wait "${workers[@]}"
 seconds=$(($(date +%s) - start))
 
-# The runs that did not end cleanly.
+# The runs that did not end cleanly, and the figures of each program.
 crash_pattern='double free|corrupt|malloc|free\(\)|munmap_chunk|Segmentation|Aborted|core dumped|Unhandled|page fault|assertion|stack smashing'
-crashes=0 statuses=0 messages=0 incomplete=0
-for n in $(seq 0 $((count - 1))); do
-  run="$out/runs/$n"
-  status=$(cat "$run/status" 2>/dev/null || echo none)
-  said=$(grep -E -i "$crash_pattern" "$run/stderr" 2>/dev/null | head -3 || true)
-  complete=yes
-  if [ $capture = 1 ] && ! grep -q '^exit_code 0$' "$run/report.txt" 2>/dev/null; then complete=no; fi
-  [ "$status" = 0 ] && [ -z "$said" ] && [ $complete = yes ] && continue
-  crashes=$((crashes + 1))
-  [ "$status" = 0 ] || statuses=$((statuses + 1))
-  [ -z "$said" ] || messages=$((messages + 1))
-  [ $complete = yes ] || incomplete=$((incomplete + 1))
-  echo "run $n: status $status, report complete: $complete$( [ $capture = 1 ] && echo ", $(basename "$(cat "$run/template")")")"
-  [ -z "$said" ] || sed 's/^/    /' <<<"$said"
+echo "exits: $count runs of each program, $jobs side by side, $load busy loops, ${seconds} s"
+for p in $(seq 0 $((${#programs[@]} - 1))); do
+  program=${programs[$p]}
+  crashes=0 statuses=0 killed=0 faulted=0 messages=0 incomplete=0
+  for n in $(seq "$p" "${#programs[@]}" $((runs - 1))); do
+    run="$out/runs/$n"
+    status=$(cat "$run/status" 2>/dev/null || echo none)
+    said=$(grep -E -i "$crash_pattern" "$run/stderr" 2>/dev/null | head -3 || true)
+    complete=yes
+    if is_capture "$program" && ! grep -q '^exit_code 0$' "$run/report.txt" 2>/dev/null; then complete=no; fi
+    [ "$status" = 0 ] && [ -z "$said" ] && [ $complete = yes ] && continue
+    crashes=$((crashes + 1))
+    [ "$status" = 0 ] || statuses=$((statuses + 1))
+    [ "$status" = 137 ] && killed=$((killed + 1))
+    [ "$status" = 139 ] && faulted=$((faulted + 1))
+    [ -z "$said" ] || messages=$((messages + 1))
+    [ $complete = yes ] || incomplete=$((incomplete + 1))
+    echo "  run $n ($(basename "${program%% *}")${program#"${program%% *}"}): status $status, report complete: $complete$(
+      [ -f "$run/template" ] && echo ", $(basename "$(cat "$run/template")")")"
+    [ -z "$said" ] || sed 's/^/      /' <<<"$said"
+  done
+  echo "exits: $program: $crashes of $count did not end cleanly ($statuses with an exit status other than 0: $faulted 139, $killed 137; $messages with a crash message; $incomplete without a complete report)"
 done
-echo "exits: $count runs of $(basename "$program"), $jobs side by side, $load busy loops, ${seconds} s"
-echo "exits: $crashes did not end cleanly ($statuses with an exit status other than 0, $messages with a crash message, $incomplete without a complete report)"
