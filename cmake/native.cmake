@@ -50,4 +50,9 @@ add_subdirectory(tools/content)
 add_subdirectory(tools/hlsl)
 add_subdirectory(tools/damage)
 add_subdirectory(tests)
-add_subdirectory(tests/bench)
+# The 32-bit tree (build/native32, cmake/linux-i386.cmake) runs the
+# platform-free tests as the player runs that code; the benchmarks and the
+# Wine tests (which run the 32-bit player itself) are the 64-bit tree's.
+if(NOT CMAKE_SIZEOF_VOID_P EQUAL 4)
+  add_subdirectory(tests/bench)
+endif()

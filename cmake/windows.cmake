@@ -54,6 +54,7 @@ add_library(marquee_program STATIC
   engine/draw_queues.cpp
   engine/effects.cpp
   engine/effect_runtime.cpp
+  engine/effect_device_states.cpp
   engine/engine_end.cpp
   engine/gdiplus_decoder.cpp
   engine/input_devices.cpp

@@ -17,8 +17,17 @@ DWORD SamplerOf(const hlsl::CompiledShader& shader, const hlsl::SamplerBinding& 
   return static_cast<DWORD>(binding.sampler_register) + (shader.vertex ? D3DVERTEXTEXTURESAMPLER0 : 0);
 }
 
+// The shaders a pass may set: its own, or every one of its arrays.
+std::vector<int> ShadersOf(const hlsl::EffectPass& pass) {
+  std::vector<int> shaders{pass.vertex_shader, pass.pixel_shader};
+  for (const hlsl::ShaderArrayChoice* choice : {&pass.vertex_choice, &pass.pixel_choice})
+    shaders.insert(shaders.end(), choice->shaders.begin(), choice->shaders.end());
+  return shaders;
+}
+
 // Every state, sampler and stage any pass of the technique sets.
-TechniqueStates StatesOf(const hlsl::EffectDescription& description, const hlsl::EffectTechnique& technique) {
+TechniqueStates StatesOf(const hlsl::EffectDescription& description, const hlsl::ParameterValues& values,
+                         const hlsl::EffectTechnique& technique) {
   TechniqueStates touched;
   auto same_render = [](const SavedRenderState& a, const SavedRenderState& b) { return a.state == b.state; };
   auto same_sampler = [](const SavedSamplerState& a, const SavedSamplerState& b) {
@@ -30,10 +39,12 @@ TechniqueStates StatesOf(const hlsl::EffectDescription& description, const hlsl:
       AddOnce(touched.render, {static_cast<D3DRENDERSTATETYPE>(s.state), 0}, same_render);
     for (const hlsl::StateValue& t : pass.textures)
       AddOnce(touched.textures, {static_cast<DWORD>(t.index), nullptr}, same_stage);
-    for (const int index : {pass.vertex_shader, pass.pixel_shader}) {
+    NoteDeviceStates(description, values, pass.device_states, touched.device);
+    touched.vertex_shader = touched.vertex_shader || pass.sets_vertex_shader;
+    touched.pixel_shader = touched.pixel_shader || pass.sets_pixel_shader;
+    for (const int index : ShadersOf(pass)) {
       if (index < 0 || index >= static_cast<int>(description.shaders.size())) continue;
       const hlsl::CompiledShader& shader = description.shaders[index];
-      (shader.vertex ? touched.vertex_shader : touched.pixel_shader) = true;
       for (const hlsl::SamplerBinding& b : shader.samplers) {
         const DWORD sampler = SamplerOf(shader, b);
         AddOnce(touched.textures, {sampler, nullptr}, same_stage);
@@ -49,11 +60,17 @@ IDirect3DBaseTexture9* TextureOf(const DeviceEffect& effect, int parameter) {
   return parameter >= 0 && parameter < static_cast<int>(effect.textures.size()) ? effect.textures[parameter] : nullptr;
 }
 
-void ApplyShader(IDirect3DDevice9* device, DeviceEffect& effect, int index) {
-  if (index < 0 || index >= static_cast<int>(effect.description.shaders.size())) return;
+// The pass's shader of one stage: made with its constants and samplers, or
+// none (NULL: the fixed-function pipeline).
+void ApplyShader(IDirect3DDevice9* device, DeviceEffect& effect, int index, bool vertex) {
+  if (index < 0 || index >= static_cast<int>(effect.description.shaders.size())) {
+    if (vertex) device->SetVertexShader(nullptr);
+    else device->SetPixelShader(nullptr);
+    return;
+  }
   const hlsl::CompiledShader& shader = effect.description.shaders[index];
   IUnknown* object = effect.shaders[index];
-  const std::vector<hlsl::Float4> registers = hlsl::ConstantRegisters(shader, effect.values);
+  const std::vector<hlsl::Float4>& registers = hlsl::CachedConstantRegisters(shader, effect.values, effect.constants[index]);
   const UINT count = static_cast<UINT>(registers.size());
   if (shader.vertex) {
     device->SetVertexShader(static_cast<IDirect3DVertexShader9*>(object));
@@ -77,6 +94,7 @@ void MakeDeviceEffect(IDirect3DDevice9* device, DeviceEffect& effect) {
   effect.values = hlsl::DefaultValues(d);
   effect.textures.assign(d.parameters.size(), nullptr);
   effect.shaders.assign(d.shaders.size(), nullptr);
+  effect.constants.assign(d.shaders.size(), hlsl::ConstantCache{});
   for (std::size_t i = 0; i < d.shaders.size(); ++i) {
     const hlsl::CompiledShader& shader = d.shaders[i];
     if (shader.tokens.empty()) continue;  // a texture shader: run by the interpreter
@@ -89,7 +107,7 @@ void MakeDeviceEffect(IDirect3DDevice9* device, DeviceEffect& effect) {
       if (DEVICE_CALL("CreatePixelShader", device->CreatePixelShader(tokens, &ps))) effect.shaders[i] = ps;
     }
   }
-  for (const hlsl::EffectTechnique& t : d.techniques) effect.technique_states.push_back(StatesOf(d, t));
+  for (const hlsl::EffectTechnique& t : d.techniques) effect.technique_states.push_back(StatesOf(d, effect.values, t));
   effect.technique = -1;
   for (int t = 0; t < static_cast<int>(d.techniques.size()) && effect.technique < 0; ++t)
     if (TechniqueValidates(device, effect, t)) effect.technique = t;
@@ -101,7 +119,7 @@ bool TechniqueValidates(IDirect3DDevice9* device, const DeviceEffect& effect, in
   D3DCAPS9 caps{};
   if (FAILED(device->GetDeviceCaps(&caps))) return false;
   for (const hlsl::EffectPass& pass : d.techniques[technique].passes) {
-    for (const int index : {pass.vertex_shader, pass.pixel_shader}) {
+    for (const int index : ShadersOf(pass)) {
       if (index < 0) continue;
       if (index >= static_cast<int>(d.shaders.size()) || !effect.shaders[index]) return false;
       const hlsl::CompiledShader& shader = d.shaders[index];
@@ -134,6 +152,7 @@ int BeginDeviceEffect(IDirect3DDevice9* device, DeviceEffect& effect) {
     t.texture = nullptr;
     device->GetTexture(t.stage, &t.texture);
   }
+  SaveDeviceStates(device, s.device);
   effect.saved_vertex_shader = nullptr;
   effect.saved_pixel_shader = nullptr;
   if (s.vertex_shader) device->GetVertexShader(&effect.saved_vertex_shader);
@@ -147,8 +166,10 @@ void BeginDeviceEffectPass(IDirect3DDevice9* device, DeviceEffect& effect, int p
   for (const hlsl::StateValue& s : p.render_states)
     device->SetRenderState(static_cast<D3DRENDERSTATETYPE>(s.state), hlsl::StateWord(s, effect.values));
   for (const hlsl::StateValue& t : p.textures) device->SetTexture(static_cast<DWORD>(t.index), TextureOf(effect, t.parameter));
-  ApplyShader(device, effect, p.vertex_shader);
-  ApplyShader(device, effect, p.pixel_shader);
+  ApplyDeviceStates(device, effect.description, effect.values, p.device_states);
+  for (const bool vertex : {true, false})
+    if (vertex ? p.sets_vertex_shader : p.sets_pixel_shader)
+      ApplyShader(device, effect, hlsl::PassShader(p, vertex, effect.values), vertex);
 }
 
 void EndDeviceEffect(IDirect3DDevice9* device, DeviceEffect& effect) {
@@ -157,6 +178,7 @@ void EndDeviceEffect(IDirect3DDevice9* device, DeviceEffect& effect) {
   TechniqueStates& s = effect.saved;
   for (const SavedRenderState& r : s.render) device->SetRenderState(r.state, r.value);
   for (const SavedSamplerState& r : s.sampler) device->SetSamplerState(r.sampler, r.state, r.value);
+  RestoreDeviceStates(device, s.device);
   for (SavedTexture& t : s.textures) {
     device->SetTexture(t.stage, t.texture);
     if (t.texture) t.texture->Release();

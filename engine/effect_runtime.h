@@ -2,8 +2,9 @@
 // from the compiler's token streams; its parameter values and bound
 // textures live here. Drawing through a technique follows the classic
 // effect calls: Begin saves every device state the technique touches,
-// BeginPass sets the pass's shaders, their constants, its render states,
-// samplers and textures, and End puts the saved states back. Private to the
+// BeginPass sets the pass's shaders (an array's chosen by its parameter's
+// value then), their constants, its render states, samplers, textures and
+// other device states, and End puts the saved states back. Private to the
 // engine.
 #pragma once
 
@@ -12,6 +13,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/effect_device_states.h"
 #include "engine/engine_end.h"
 #include "hlsl/effect.h"
 
@@ -34,6 +36,7 @@ struct TechniqueStates {
   std::vector<SavedRenderState> render;
   std::vector<SavedSamplerState> sampler;
   std::vector<SavedTexture> textures;
+  SavedDeviceStates device;
   bool vertex_shader = false;
   bool pixel_shader = false;
 };
@@ -48,6 +51,9 @@ struct DeviceEffect {
   // IDirect3DPixelShader9), null where the device refused it or for a
   // texture shader.
   std::vector<IUnknown*> shaders;
+  // Per compiled shader: its constants as last set (made again, with what
+  // its preshader computes, when the parameters they come from change).
+  std::vector<hlsl::ConstantCache> constants;
   std::vector<TechniqueStates> technique_states;
   int technique = -1;
   // Between Begin and End: what to put back.

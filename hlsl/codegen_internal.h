@@ -44,10 +44,12 @@ class CodeGenerator {
   MachineSrc Replicate(const MachineSrc& src, int component);
   void Saturate(MachineDst dst, const MachineSrc& value);
   MachineSrc ReduceAngle(const MachineSrc& x, std::uint8_t mask);
-  void SinCos(MachineDst dst, const MachineSrc& angle, bool sine);
+  int SinCos(const MachineSrc& angle);
   void Error(const std::string& message) { ReportError(diagnostics_, error_location_, message); }
 
-  // Allocation and limits (codegen_alloc.cpp).
+  // Moves read through (codegen_moves.cpp), allocation and limits
+  // (codegen_alloc.cpp).
+  void PropagateMoves();
   bool AllocateTemps();
   bool CheckLimits();
   bool CheckDependentReads();
@@ -74,7 +76,24 @@ class CodeGenerator {
   std::vector<bool> constant_used_;
   int loop_counter_reg_ = -1;
   std::map<std::string, int> abs_cache_;
+  std::map<std::string, int> trig_cache_;  // an angle's component -> the virtual with its cosine and sine
 };
+
+bool IsIdentity(const MachineSrc& s, std::uint8_t positions);
+// Unread positions of a swizzle: the identity where the read ones are, else
+// the last read component, so that a swizzle prints as short as it is.
+void FillUnreadPositions(MachineSrc& s, std::uint8_t positions);
+
+// Machine instructions (codegen_alloc.cpp): each component of the result
+// from the same component of the sources; one value in every written
+// component; the positions of its sources an instruction reads (sincos
+// and texture reads: all, their other sources being constants and
+// samplers); the components a swizzle reads at those positions.
+bool Componentwise(const Profile& profile, std::uint32_t opcode);
+bool Replicating(std::uint32_t opcode);
+bool TextureOpcode(std::uint32_t opcode);
+std::uint8_t ReadPositions(const Profile& profile, const MachineInst& inst);
+std::uint8_t Components(const std::uint8_t* swizzle, std::uint8_t positions);
 
 bool IsPixel(const Profile& p);
 bool IsMajor3(const Profile& p);

@@ -48,21 +48,24 @@ MachineInst Declaration(std::uint32_t dcl, int type, int index, std::uint8_t mas
   return d;
 }
 
-// ps_2_0's swizzles; a fitting one is written whole into `swizzle`.
-bool AllowedSwizzle(std::uint8_t* swizzle, std::uint8_t positions) {
-  static const std::uint8_t kAllowed[][4] = {{0, 1, 2, 3}, {0, 0, 0, 0}, {1, 1, 1, 1}, {2, 2, 2, 2}, {3, 3, 3, 3},
-                                             {1, 2, 0, 3}, {2, 0, 1, 3}, {3, 2, 1, 0}};
-  for (const auto& a : kAllowed) {
-    bool fits = true;
-    for (int p = 0; p < 4; ++p)
-      if ((positions & (1 << p)) && a[p] != swizzle[p]) fits = false;
-    if (fits) {
-      std::memcpy(swizzle, a, 4);
-      return true;
-    }
+// The written components by the source component they read: (that
+// component's first position, every position reading it), for scalar
+// instructions that write all the components reading one value at once.
+std::vector<std::pair<int, std::uint8_t>> ComponentGroups(std::uint8_t mask, const std::uint8_t* swizzle) {
+  std::vector<std::pair<int, std::uint8_t>> groups;
+  std::uint8_t done = 0;
+  for (int c = 0; c < 4; ++c) {
+    if (!(mask & (1 << c)) || (done & (1 << c))) continue;
+    std::uint8_t group = 0;
+    for (int k = c; k < 4; ++k)
+      if ((mask & (1 << k)) && swizzle[k] == swizzle[c]) group |= static_cast<std::uint8_t>(1 << k);
+    done |= group;
+    groups.push_back({c, group});
   }
-  return false;
+  return groups;
 }
+
+}  // namespace
 
 bool IsIdentity(const MachineSrc& s, std::uint8_t positions) {
   for (int p = 0; p < 4; ++p)
@@ -70,7 +73,15 @@ bool IsIdentity(const MachineSrc& s, std::uint8_t positions) {
   return true;
 }
 
-}  // namespace
+void FillUnreadPositions(MachineSrc& s, std::uint8_t positions) {
+  if (!positions) return;
+  const bool identity = IsIdentity(s, positions);
+  int last = 0;
+  for (int p = 0; p < 4; ++p)
+    if (positions & (1 << p)) last = p;
+  for (int p = 0; p < 4; ++p)
+    if (!(positions & (1 << p))) s.swizzle[p] = identity && positions != 0x1 ? static_cast<std::uint8_t>(p) : s.swizzle[last];
+}
 
 int CodeGenerator::ConstantsInUse() const {
   int n = 0;
@@ -99,7 +110,9 @@ bool CodeGenerator::AssignConstants() {
   std::vector<int> order;
   for (std::size_t i = 0; i < ir_.uniforms.size(); ++i)
     if (ir_.uniforms[i].used) order.push_back(static_cast<int>(i));
-  std::sort(order.begin(), order.end(), [&](int a, int b) { return ir_.uniforms[a].parameter < ir_.uniforms[b].parameter; });
+  // (The preshader's values after the parameters.)
+  auto rank = [&](int slot) { const IrUniform& u = ir_.uniforms[slot]; return u.derived >= 0 ? (1 << 24) + u.derived : u.parameter; };
+  std::sort(order.begin(), order.end(), [&](int a, int b) { return rank(a) < rank(b); });
   int needed = 0;
   for (int slot : order) needed += static_cast<int>(ir_.uniforms[slot].registers.size());
   for (int slot : order) {
@@ -437,16 +450,7 @@ void CodeGenerator::Push(MachineInst inst, const std::uint8_t* read_positions) {
       }
       s = MachineSrc{kVirtualTemp, t, {0, 1, 2, 3}, s.modifier};
     }
-    // Unread positions: the identity where the read ones are, else the last
-    // read component, so that a swizzle prints as short as it is.
-    if (profile_.arbitrary_swizzle && positions[i]) {
-      const bool identity = IsIdentity(s, positions[i]);
-      int last = 0;
-      for (int p = 0; p < 4; ++p)
-        if (positions[i] & (1 << p)) last = p;
-      for (int p = 0; p < 4; ++p)
-        if (!(positions[i] & (1 << p))) s.swizzle[p] = identity && positions[i] != 0x1 ? static_cast<std::uint8_t>(p) : s.swizzle[last];
-    }
+    if (profile_.arbitrary_swizzle) FillUnreadPositions(s, positions[i]);
   }
   // Texture coordinates: a temp or an input, unswizzled and unmodified.
   if (texture_op && !inst.src.empty()) {
@@ -509,19 +513,15 @@ MachineSrc CodeGenerator::ReduceAngle(const MachineSrc& x, std::uint8_t mask) {
   return tx;
 }
 
-// sin or cos of a reduced angle (replicated) into the components of `dst`.
-void CodeGenerator::SinCos(MachineDst dst, const MachineSrc& angle, bool sine) {
-  const std::uint8_t part = sine ? 0x2 : 0x1;
-  const bool direct = dst.type == kVirtualTemp && !dst.saturate && dst.mask == part;
-  const int u = direct ? dst.index : NewVirtual();
+// Cosine in .x and sine in .y of a reduced angle (replicated).
+int CodeGenerator::SinCos(const MachineSrc& angle) {
+  const int u = NewVirtual();
   if (IsMajor3(profile_)) {
-    Emit(kSinCos, TempDst(u, part), {angle}, {part});
+    Emit(kSinCos, TempDst(u, 0x3), {angle}, {0x3});
   } else {
-    Emit(kSinCos, TempDst(u, part), {angle, VectorLiteral(kSinCosConst1), VectorLiteral(kSinCosConst2)}, {part, 0xF, 0xF});
+    Emit(kSinCos, TempDst(u, 0x3), {angle, VectorLiteral(kSinCosConst1), VectorLiteral(kSinCosConst2)}, {0x3, 0xF, 0xF});
   }
-  if (direct) return;
-  const std::uint8_t c = sine ? 1 : 0;
-  Emit(kMov, dst, {MachineSrc{kVirtualTemp, u, {c, c, c, c}, kModNone}}, {dst.mask});
+  return u;
 }
 
 void CodeGenerator::Select(const IrInst& inst) {
@@ -556,7 +556,39 @@ void CodeGenerator::Select(const IrInst& inst) {
     case IrOp::kDp3: finish(kDp3, {src(0, 0x7), src(1, 0x7)}, {0x7, 0x7}); return;
     case IrOp::kDp4: finish(kDp4, {src(0, 0xF), src(1, 0xF)}, {0xF, 0xF}); return;
     case IrOp::kDsx: case IrOp::kDsy: finish(inst.op == IrOp::kDsx ? kDsx : kDsy, {src(0, mask)}, {mask}); return;
-    case IrOp::kRcp: case IrOp::kRsq: case IrOp::kExp2: case IrOp::kLog2: case IrOp::kFrc: case IrOp::kSin: case IrOp::kCos: {
+    case IrOp::kSin: case IrOp::kCos: {
+      // One sincos gives both of a value: each is made once and kept for
+      // the other (what a loop made is forgotten when it ends).
+      const int t = inst.saturate ? NewVirtual() : -1;
+      const MachineDst target = t >= 0 ? TempDst(t, mask) : dst;
+      const MachineSrc original = src(0, mask);
+      const Operand& o = inst.src[0];
+      const bool cacheable = o.kind != OperandKind::kLiteral && !(o.kind == OperandKind::kTemp && ir_.temps[o.index].pinned);
+      auto key = [&](int c) {
+        return std::to_string(static_cast<int>(o.kind)) + ":" + std::to_string(o.index) + ":" + std::to_string(o.offset) + ":" +
+               std::to_string(o.swizzle[c]) + (o.negate ? "n" : "") + (o.absolute ? "a" : "");
+      };
+      std::uint8_t missing = 0;
+      for (int c = 0; c < 4; ++c)
+        if ((mask & (1 << c)) && (!cacheable || !trig_cache_.count(key(c)))) missing |= static_cast<std::uint8_t>(1 << c);
+      const MachineSrc x = missing ? ReduceAngle(original, missing) : original;
+      for (const auto& [c, group] : ComponentGroups(mask, original.swizzle)) {
+        int u;
+        if (missing & (1 << c)) {
+          u = SinCos(Replicate(x, c));
+          if (cacheable) trig_cache_[key(c)] = u;
+        } else {
+          u = trig_cache_[key(c)];
+        }
+        MachineDst d = target;
+        d.mask = group;
+        const std::uint8_t part = inst.op == IrOp::kSin ? 1 : 0;
+        Emit(kMov, d, {MachineSrc{kVirtualTemp, u, {part, part, part, part}, kModNone}}, {group});
+      }
+      if (t >= 0) Saturate(dst, temp_src(t));
+      return;
+    }
+    case IrOp::kRcp: case IrOp::kRsq: case IrOp::kExp2: case IrOp::kLog2: case IrOp::kFrc: {
       const bool frc_vs11 = inst.op == IrOp::kFrc && profile_.stage == Stage::kVertex && profile_.major < 2;
       if (inst.op == IrOp::kFrc && !frc_vs11) {
         finish(kFrc, {src(0, mask)}, {mask});
@@ -564,23 +596,13 @@ void CodeGenerator::Select(const IrInst& inst) {
       }
       const int t = inst.saturate ? NewVirtual() : -1;
       const MachineDst target = t >= 0 ? TempDst(t, mask) : dst;
-      const MachineSrc original = src(0, mask);
-      const bool trig = inst.op == IrOp::kSin || inst.op == IrOp::kCos;
-      const MachineSrc x = trig ? ReduceAngle(original, mask) : original;
+      const MachineSrc x = src(0, mask);
       // One scalar instruction per source component, writing every
       // component that reads it.
-      std::uint8_t done = 0;
-      for (int c = 0; c < 4; ++c) {
-        if (!(mask & (1 << c)) || (done & (1 << c))) continue;
-        std::uint8_t group = 0;
-        for (int k = c; k < 4; ++k)
-          if ((mask & (1 << k)) && original.swizzle[k] == original.swizzle[c]) group |= static_cast<std::uint8_t>(1 << k);
-        done |= group;
+      for (const auto& [c, group] : ComponentGroups(mask, x.swizzle)) {
         MachineDst d = target;
         d.mask = group;
-        if (trig) {
-          SinCos(d, Replicate(x, c), inst.op == IrOp::kSin);
-        } else if (inst.op == IrOp::kFrc) {
+        if (inst.op == IrOp::kFrc) {
           // vs_1_1 writes frc to .y only.
           const int f = NewVirtual();
           Emit(kFrc, TempDst(f, 0x2), {Replicate(x, c)}, {0x2});
@@ -689,6 +711,7 @@ void CodeGenerator::Select(const IrInst& inst) {
     }
     case IrOp::kEndLoop: {
       abs_cache_.clear();
+      trig_cache_.clear();
       MachineInst end;
       end.opcode = kEndRep;
       body_.push_back(end);
@@ -745,6 +768,7 @@ bool CodeGenerator::Run() {
   if (diagnostics_.error_count > errors) return false;
   for (const IrInst& inst : ir_.code) Select(inst);
   if (diagnostics_.error_count > errors) return false;
+  PropagateMoves();
   if (!CheckDependentReads() || !AllocateTemps()) return false;
   // Literal constants are defined first.
   std::vector<MachineInst> all;

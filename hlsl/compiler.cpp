@@ -3,7 +3,6 @@
 // and shaders.
 #include "hlsl/compiler.h"
 
-#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -12,9 +11,11 @@
 #include "hlsl/lower.h"
 #include "hlsl/optimize.h"
 #include "hlsl/parse.h"
+#include "hlsl/pass_states.h"
 #include "hlsl/preprocess.h"
+#include "hlsl/preshader.h"
 #include "hlsl/sema.h"
-#include "hlsl/states.h"
+#include "hlsl/vectorize.h"
 
 namespace hlsl {
 
@@ -66,10 +67,10 @@ ParameterClass ClassOf(const Type* t, bool row_major) {
 
 class EffectBuilder {
  public:
-  EffectBuilder(Front& front, EffectDescription& effect) : front_(front), program_(front.program), effect_(effect) {}
+  EffectBuilder(Front& front, EffectDescription& effect, const CompileOptions& options)
+      : front_(front), program_(front.program), effect_(effect), options_(options) {}
 
   void Error(SourceLocation at, const std::string& message) { ReportError(front_.diagnostics, at, message); }
-  void Warning(SourceLocation at, const std::string& message) { ReportWarning(front_.diagnostics, at, message); }
 
   std::vector<AnnotationValue> Annotations(const std::vector<Annotation>& list) {
     std::vector<AnnotationValue> out;
@@ -121,29 +122,24 @@ class EffectBuilder {
       effect_.parameters.push_back(std::move(p));
     }
     // Sampler states, once every texture parameter is known.
+    StateContext context = States();
     for (std::size_t g = 0; g < program_.globals.size(); ++g) {
       const VarDecl* v = program_.globals[g];
-      if (!v->init || v->init->kind != ExprKind::kSamplerState || parameter_of_global_[g] < 0) continue;
+      if (!v->init || parameter_of_global_[g] < 0) continue;
       EffectParameter& p = effect_.parameters[parameter_of_global_[g]];
-      for (const StateAssignment& s : v->init->states) {
-        if (Lower(s.name) == "texture") {
-          const int t = ParameterOf(s.value);
-          if (t < 0 || effect_.parameters[t].base != BaseType::kTexture) Error(s.location, "Texture needs a texture parameter");
-          else p.texture_parameter = t;
-          continue;
+      if (v->init->kind == ExprKind::kSamplerState) DescribeSamplerStates(context, v->init->states, p.texture_parameter, p.sampler_states);
+      if (v->init->kind == ExprKind::kInitList && p.base == BaseType::kSampler) {
+        p.sampler_elements.resize(static_cast<std::size_t>(p.elements));
+        for (std::size_t e = 0; e < v->init->args.size() && e < p.sampler_elements.size(); ++e) {
+          EffectParameter::SamplerElement& element = p.sampler_elements[e];
+          DescribeSamplerStates(context, v->init->args[e]->states, element.texture_parameter, element.sampler_states);
         }
-        const StateInfo* info = FindSamplerState(s.name);
-        if (!info) {
-          Error(s.location, "unknown sampler state '" + s.name + "'");
-          continue;
-        }
-        StateValue value;
-        if (StateFromExpr(*info, s, value)) p.sampler_states.push_back(value);
       }
     }
   }
 
   void Techniques() {
+    StateContext context = States();
     for (const Technique& t : program_.techniques) {
       EffectTechnique et;
       et.name = t.name;
@@ -152,34 +148,7 @@ class EffectBuilder {
         EffectPass ep;
         ep.name = pass.name;
         ep.annotations = Annotations(pass.annotations);
-        for (const StateAssignment& s : pass.states) {
-          const std::string name = Lower(s.name);
-          if (name == "vertexshader" || name == "pixelshader") {
-            const bool vertex = name == "vertexshader";
-            (vertex ? ep.vertex_shader : ep.pixel_shader) = ShaderFrom(s, vertex);
-            continue;
-          }
-          if (name == "texture") {
-            const int p = ParameterOf(s.value);
-            if (p < 0 || effect_.parameters[p].base != BaseType::kTexture) {
-              Error(s.location, "Texture needs a texture parameter");
-              continue;
-            }
-            StateValue v;
-            v.name = s.name;
-            v.index = std::max(0, s.index);
-            v.parameter = p;
-            ep.textures.push_back(v);
-            continue;
-          }
-          const StateInfo* info = FindRenderState(s.name);
-          if (!info) {
-            Warning(s.location, "state '" + s.name + "' is not supported and is ignored");
-            continue;
-          }
-          StateValue v;
-          if (StateFromExpr(*info, s, v)) ep.render_states.push_back(v);
-        }
+        DescribePassStates(context, pass.states, ep);
         et.passes.push_back(std::move(ep));
       }
       effect_.techniques.push_back(std::move(et));
@@ -187,8 +156,10 @@ class EffectBuilder {
   }
 
   // Compiles one entry; the index of its shader, or -1.
+  // With `preshade` what depends on parameters alone moves into the
+  // shader's preshader.
   int Compile(const FunctionDecl* f, const std::vector<const Expr*>& args, const std::string& profile_name, SourceLocation at,
-              int wanted_stage) {
+              int wanted_stage, bool preshade) {
     const Profile* profile = FindProfile(profile_name);
     if (!profile) {
       Error(at, "unknown shader profile '" + profile_name + "'");
@@ -218,12 +189,16 @@ class EffectBuilder {
     int index = -1;
     if (LowerShader(request, *ir, front_.diagnostics) && front_.diagnostics.error_count == errors) {
       OptimizeProgram(*ir);
+      if (options_.dense && profile->stage != Stage::kTexture && VectorizeScalars(*ir, profile->arbitrary_swizzle))
+        OptimizeProgram(*ir);
       CompiledShader shader;
       shader.entry = f->name;
       shader.profile = profile->name;
       shader.vertex = profile->stage == Stage::kVertex;
       ShaderCode code;
-      const bool generated = profile->stage == Stage::kTexture || GenerateCode(*ir, *profile, code, front_.diagnostics, at);
+      bool generated = false;
+      if (preshade && options_.dense && profile->stage != Stage::kTexture) generated = Preshade(*profile, at, ir, shader, code);
+      generated = generated || profile->stage == Stage::kTexture || GenerateCode(*ir, *profile, code, front_.diagnostics, at);
       if (generated && front_.diagnostics.error_count == errors) {
         shader.tokens = code.tokens;
         shader.assembly = code.assembly;
@@ -244,9 +219,12 @@ class EffectBuilder {
           b.parameter = s.parameter >= 0 ? parameter_of_global_[s.parameter] : -1;
           b.name = s.name;
           b.dim = s.dim;
+          const int element = s.sampler >= 0 && s.sampler < static_cast<int>(ir->samplers.size()) ? ir->samplers[s.sampler].element : -1;
           if (b.parameter >= 0) {
-            b.texture_parameter = effect_.parameters[b.parameter].texture_parameter;
-            b.states = effect_.parameters[b.parameter].sampler_states;
+            const EffectParameter& p = effect_.parameters[b.parameter];
+            const bool in_array = element >= 0 && element < static_cast<int>(p.sampler_elements.size());
+            b.texture_parameter = in_array ? p.sampler_elements[element].texture_parameter : p.texture_parameter;
+            b.states = in_array ? p.sampler_elements[element].sampler_states : p.sampler_states;
           }
           shader.samplers.push_back(b);
         }
@@ -262,18 +240,39 @@ class EffectBuilder {
   std::vector<int> parameter_of_global_;
 
  private:
+  // The shader with its preshader split off, when that leaves something to
+  // move and the code fits the profile (its derived constants among the
+  // rest); otherwise `ir` and `shader` stay as they were.
+  bool Preshade(const Profile& profile, SourceLocation at, std::shared_ptr<IrProgram>& ir, CompiledShader& shader, ShaderCode& code) {
+    auto split = std::make_shared<IrProgram>(*ir);
+    auto preshader = std::make_shared<IrProgram>();
+    if (!SplitPreshader(*split, *preshader)) return false;
+    OptimizeProgram(*split);
+    if (VectorizeScalars(*split, profile.arbitrary_swizzle)) OptimizeProgram(*split);
+    Diagnostics trial;
+    if (!GenerateCode(*split, profile, code, trial, at)) {
+      code = ShaderCode{};
+      return false;
+    }
+    ir = split;
+    std::vector<bool> read(preshader->uniforms.size(), false);
+    for (const IrInst& inst : preshader->code) {
+      for (const Operand& o : inst.src)
+        if (o.kind == OperandKind::kUniform) read[o.index] = true;
+      if (inst.op == IrOp::kLoadUniform && inst.uniform >= 0) read[inst.uniform] = true;
+    }
+    for (std::size_t u = 0; u < read.size(); ++u)
+      if (read[u]) shader.preshader_inputs.push_back(Binding(*preshader, static_cast<int>(u), 0));
+    shader.preshader = preshader;
+    return true;
+  }
+
   struct Compiled {
     const FunctionDecl* function;
     const Profile* profile;
     std::vector<float> key;
     int shader;
   };
-
-  static std::string Lower(const std::string& s) {
-    std::string out;
-    for (char c : s) out += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    return out;
-  }
 
   ConstantBinding Binding(const IrProgram& ir, int slot, int first_register) {
     const IrUniform& u = ir.uniforms[slot];
@@ -284,91 +283,21 @@ class EffectBuilder {
     b.register_count = static_cast<int>(u.registers.size());
     b.sources = u.registers;
     b.uniform = slot;
+    b.derived = u.derived;
     return b;
   }
 
-  int ParameterOf(const Expr* e) const {
-    if (!e || e->kind != ExprKind::kName) return -1;
-    for (std::size_t g = 0; g < program_.globals.size(); ++g)
-      if (program_.globals[g]->name == e->text) return parameter_of_global_[g];
-    return -1;
-  }
-
-  bool StateFromExpr(const StateInfo& info, const StateAssignment& s, StateValue& out) {
-    out.name = s.name;
-    out.state = info.number;
-    out.index = std::max(0, s.index);
-    out.is_float = info.kind == StateKind::kFloat;
-    std::string problem;
-    if (!StateConstant(info, s.value, out, problem, 0)) {
-      Error(s.location, problem.empty() ? "state '" + s.name + "' needs a constant, a value name or a parameter" : problem);
-      return false;
-    }
-    return true;
-  }
-
-  bool StateConstant(const StateInfo& info, const Expr* e, StateValue& out, std::string& problem, int depth) {
-    if (!e || depth > 32) return false;
-    const bool is_float = info.kind == StateKind::kFloat;
-    auto number = [&](double v) {
-      if (is_float) {
-        const float f = static_cast<float>(v);
-        std::memcpy(&out.value, &f, 4);
-      } else {
-        out.value = static_cast<std::uint32_t>(static_cast<std::int64_t>(v));
-      }
-      return true;
-    };
-    switch (e->kind) {
-      case ExprKind::kBoolLiteral: out.value = e->int_value ? 1 : 0; return true;
-      case ExprKind::kIntLiteral: return number(static_cast<double>(e->int_value));
-      case ExprKind::kFloatLiteral: return number(e->float_value);
-      case ExprKind::kUnary:
-        if (e->op == Op::kNeg && e->a && (e->a->kind == ExprKind::kIntLiteral || e->a->kind == ExprKind::kFloatLiteral))
-          return number(-(e->a->kind == ExprKind::kIntLiteral ? static_cast<double>(e->a->int_value) : e->a->float_value));
-        return false;
-      case ExprKind::kName: {
-        std::uint32_t v;
-        if (FindStateValue(info, e->text, v)) {
-          out.value = v;
-          return true;
-        }
-        const int p = ParameterOf(e);
-        if (p >= 0) {
-          out.parameter = p;
-          return true;
-        }
-        problem = "unknown value '" + e->text + "' for state '" + info.name + "'";
-        return false;
-      }
-      case ExprKind::kBinary: {
-        if (e->op != Op::kBitOr) return false;
-        StateValue a = out, b = out;
-        if (!StateConstant(info, e->a, a, problem, depth + 1) || !StateConstant(info, e->b, b, problem, depth + 1)) return false;
-        if (a.parameter >= 0 || b.parameter >= 0) return false;
-        out.value = a.value | b.value;
-        return true;
-      }
-      default: return false;
-    }
-  }
-
-  int ShaderFrom(const StateAssignment& s, bool vertex) {
-    const Expr* e = s.value;
-    if (!e || e->kind == ExprKind::kNull) return -1;
-    if (e->kind == ExprKind::kIntLiteral && e->int_value == 0) return -1;
-    if (e->kind == ExprKind::kName && e->var && e->var->init && e->var->init->kind == ExprKind::kCompile) e = e->var->init;
-    if (e->kind != ExprKind::kCompile || !e->a || !e->a->function) {
-      if (e->kind != ExprKind::kCompile) Error(s.location, std::string(vertex ? "VertexShader" : "PixelShader") + " needs 'compile profile function(...)' or NULL");
-      return -1;
-    }
-    std::vector<const Expr*> args(e->a->args.begin(), e->a->args.end());
-    return Compile(e->a->function, args, e->text, e->location, vertex ? 0 : 1);
+  StateContext States() {
+    return StateContext{program_, parameter_of_global_, effect_, front_.diagnostics, [this](const Expr* compile, bool vertex) {
+                          std::vector<const Expr*> args(compile->a->args.begin(), compile->a->args.end());
+                          return Compile(compile->a->function, args, compile->text, compile->location, vertex ? 0 : 1, true);
+                        }};
   }
 
   Front& front_;
   const Program& program_;
   EffectDescription& effect_;
+  CompileOptions options_;
   std::vector<Compiled> compiled_;
 };
 
@@ -385,12 +314,12 @@ void Guard(Result& result, const std::function<void()>& run) {
 
 }  // namespace
 
-EffectCompileResult CompileEffect(const std::string& source, const std::string& file_name) {
+EffectCompileResult CompileEffect(const std::string& source, const std::string& file_name, const CompileOptions& options) {
   EffectCompileResult result;
   Guard(result, [&] {
     std::unique_ptr<Front> front = RunFront(source, file_name);
     if (!HasErrors(front->diagnostics)) {
-      EffectBuilder builder(*front, result.effect);
+      EffectBuilder builder(*front, result.effect, options);
       builder.Parameters();
       builder.Techniques();
     }
@@ -401,7 +330,7 @@ EffectCompileResult CompileEffect(const std::string& source, const std::string& 
 }
 
 ShaderCompileResult CompileShader(const std::string& source, const std::string& entry, const std::string& profile,
-                                  const std::string& file_name) {
+                                  const std::string& file_name, const CompileOptions& options) {
   ShaderCompileResult result;
   Guard(result, [&] {
     std::unique_ptr<Front> front = RunFront(source, file_name);
@@ -413,9 +342,9 @@ ShaderCompileResult CompileShader(const std::string& source, const std::string& 
       if (!f) {
         ReportError(front->diagnostics, SourceLocation{0, 1, 1, 1}, "no function '" + entry + "' to compile");
       } else {
-        EffectBuilder builder(*front, result.effect);
+        EffectBuilder builder(*front, result.effect, options);
         builder.Parameters();
-        builder.Compile(f, {}, profile, f->location, -1);
+        builder.Compile(f, {}, profile, f->location, -1, false);
       }
     }
     result.log = MakeLog(*front);

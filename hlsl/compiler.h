@@ -30,7 +30,14 @@ struct EffectCompileResult {
   EffectDescription effect;
 };
 
-EffectCompileResult CompileEffect(const std::string& source, const std::string& file_name = "effect.fx");
+// What the compiler does beyond the plain translation; all of it unless
+// asked otherwise (tests compare the two).
+struct CompileOptions {
+  bool dense = true;  // parallel scalar work made four-wide, and in effects preshaders (hlsl/preshader.h)
+};
+
+EffectCompileResult CompileEffect(const std::string& source, const std::string& file_name = "effect.fx",
+                                  const CompileOptions& options = {});
 
 // One function compiled alone; `effect` holds the file's parameters and
 // the one shader.
@@ -39,8 +46,10 @@ struct ShaderCompileResult {
   EffectDescription effect;
 };
 
+// (A shader compiled alone keeps what it computes from its parameters: it
+// has no effect to run a preshader.)
 ShaderCompileResult CompileShader(const std::string& source, const std::string& entry, const std::string& profile,
-                                  const std::string& file_name = "shader.fx");
+                                  const std::string& file_name = "shader.fx", const CompileOptions& options = {});
 
 struct TextureShader {
   std::shared_ptr<const IrProgram> program;

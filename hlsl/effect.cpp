@@ -75,9 +75,16 @@ bool SetParameterBytes(const EffectDescription& effect, ParameterValues& values,
 
 namespace {
 
+// Each bound register's value: from its parameter, or from the preshader's
+// results.
 template <typename Store>
-void FillFrom(const CompiledShader& shader, const ParameterValues& values, Store store) {
-  for (const ConstantBinding& b : shader.constants) {
+void FillFrom(const std::vector<ConstantBinding>& bindings, const ParameterValues& values, const std::vector<Float4>& derived,
+              Store store) {
+  for (const ConstantBinding& b : bindings) {
+    if (b.derived >= 0) {
+      store(b, 0, b.derived < static_cast<int>(derived.size()) ? derived[b.derived] : Float4{0, 0, 0, 0});
+      continue;
+    }
     const std::vector<float>* v = b.parameter >= 0 && b.parameter < static_cast<int>(values.values.size()) ? &values.values[b.parameter] : nullptr;
     for (int r = 0; r < b.register_count && r < static_cast<int>(b.sources.size()); ++r) {
       Float4 reg{0, 0, 0, 0};
@@ -88,6 +95,24 @@ void FillFrom(const CompiledShader& shader, const ParameterValues& values, Store
       store(b, r, reg);
     }
   }
+}
+
+// The uniforms of `program` read through `bindings`, in the interpreter's form.
+UniformValues UniformsOf(const IrProgram* program, const std::vector<ConstantBinding>& bindings, const ParameterValues& values,
+                         const std::vector<Float4>& derived) {
+  UniformValues u(program ? program->uniforms.size() : 0);
+  FillFrom(bindings, values, derived, [&](const ConstantBinding& b, int r, const Float4& reg) {
+    if (b.uniform < 0 || b.uniform >= static_cast<int>(u.size())) return;
+    if (static_cast<int>(u[b.uniform].size()) <= r) u[b.uniform].resize(r + 1, Float4{0, 0, 0, 0});
+    u[b.uniform][r] = reg;
+  });
+  return u;
+}
+
+// The preshader's outputs for these values (none without a preshader).
+std::vector<Float4> PreshaderResults(const CompiledShader& shader, const ParameterValues& values) {
+  if (!shader.preshader) return {};
+  return RunShader(*shader.preshader, UniformsOf(shader.preshader.get(), shader.preshader_inputs, values, {}), {}, 1).outputs;
 }
 
 }  // namespace
@@ -107,25 +132,84 @@ std::uint32_t StateWord(const StateValue& state, const ParameterValues& values) 
   return v < 0 ? static_cast<std::uint32_t>(static_cast<std::int32_t>(v)) : static_cast<std::uint32_t>(v);
 }
 
+int PassShader(const EffectPass& pass, bool vertex, const ParameterValues& values) {
+  const ShaderArrayChoice& choice = vertex ? pass.vertex_choice : pass.pixel_choice;
+  if (choice.parameter < 0 || choice.shaders.empty()) return vertex ? pass.vertex_shader : pass.pixel_shader;
+  float v = 0.0f;
+  if (choice.parameter < static_cast<int>(values.values.size()) && !values.values[choice.parameter].empty())
+    v = values.values[choice.parameter][0];
+  const int last = static_cast<int>(choice.shaders.size()) - 1;
+  const int at = !(v > 0.0f) ? 0 : v >= static_cast<float>(last) ? last : static_cast<int>(v);  // NaN gives 0
+  return choice.shaders[at];
+}
+
+namespace {
+
+// A parameter's value in constant registers of four numbers: each vector,
+// scalar or row in one register (each column for a column-major matrix).
+std::vector<float> InRegisters(const EffectParameter& p, const std::vector<float>& v) {
+  std::vector<float> out;
+  const int per = p.rows * p.cols;
+  if (p.parameter_class == ParameterClass::kStruct || per <= 0) {
+    out = v;
+    out.resize((out.size() + 3) / 4 * 4, 0.0f);
+    return out;
+  }
+  const bool columns = p.parameter_class == ParameterClass::kMatrixColumns;
+  const int lines = columns ? p.cols : p.rows, width = columns ? p.rows : p.cols;
+  for (int e = 0; e < std::max(1, p.elements); ++e)
+    for (int l = 0; l < lines; ++l)
+      for (int w = 0; w < 4; ++w) {
+        const std::size_t at = static_cast<std::size_t>(e * per + (columns ? w * p.cols + l : l * p.cols + w));
+        out.push_back(w < width && at < v.size() ? v[at] : 0.0f);
+      }
+  return out;
+}
+
+}  // namespace
+
+std::vector<float> StateNumbers(const EffectDescription& effect, const StateValue& state, const ParameterValues& values) {
+  std::vector<float> out = state.numbers;
+  const int p = state.parameter;
+  if (p >= 0 && p < static_cast<int>(values.values.size()) && p < static_cast<int>(effect.parameters.size())) {
+    out = IsShaderConstantGroup(state.group) && !IsBoolConstantGroup(state.group) ? InRegisters(effect.parameters[p], values.values[p])
+                                                                                  : values.values[p];
+  }
+  if (state.count > 0) out.resize(static_cast<std::size_t>(state.count), 0.0f);
+  return out;
+}
+
 std::vector<Float4> ConstantRegisters(const CompiledShader& shader, const ParameterValues& values) {
   std::vector<Float4> regs;
   auto at = [&](int index) -> Float4& {
     if (index >= static_cast<int>(regs.size())) regs.resize(index + 1, Float4{0, 0, 0, 0});
     return regs[index];
   };
-  FillFrom(shader, values, [&](const ConstantBinding& b, int r, const Float4& reg) { at(b.first_register + r) = reg; });
+  FillFrom(shader.constants, values, PreshaderResults(shader, values),
+           [&](const ConstantBinding& b, int r, const Float4& reg) { at(b.first_register + r) = reg; });
   for (const auto& l : shader.literals) at(l.first) = l.second;
   return regs;
 }
 
 UniformValues InterpreterUniforms(const CompiledShader& shader, const ParameterValues& values) {
-  UniformValues u(shader.program ? shader.program->uniforms.size() : 0);
-  FillFrom(shader, values, [&](const ConstantBinding& b, int r, const Float4& reg) {
-    if (b.uniform < 0 || b.uniform >= static_cast<int>(u.size())) return;
-    if (static_cast<int>(u[b.uniform].size()) <= r) u[b.uniform].resize(r + 1, Float4{0, 0, 0, 0});
-    u[b.uniform][r] = reg;
-  });
-  return u;
+  return UniformsOf(shader.program.get(), shader.constants, values, PreshaderResults(shader, values));
+}
+
+const std::vector<Float4>& CachedConstantRegisters(const CompiledShader& shader, const ParameterValues& values, ConstantCache& cache) {
+  std::vector<float> inputs;
+  for (const std::vector<ConstantBinding>* list : {&shader.constants, &shader.preshader_inputs})
+    for (const ConstantBinding& b : *list)
+      if (b.parameter >= 0 && b.parameter < static_cast<int>(values.values.size()))
+        inputs.insert(inputs.end(), values.values[b.parameter].begin(), values.values[b.parameter].end());
+  // Compared bit for bit: -0 is not 0 to 1/x, and NaN is itself.
+  const bool same = cache.made && inputs.size() == cache.inputs.size() &&
+                    (inputs.empty() || std::memcmp(inputs.data(), cache.inputs.data(), inputs.size() * sizeof(float)) == 0);
+  if (!same) {
+    cache.registers = ConstantRegisters(shader, values);
+    cache.inputs = std::move(inputs);
+    cache.made = true;
+  }
+  return cache.registers;
 }
 
 }  // namespace hlsl

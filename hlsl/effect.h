@@ -1,12 +1,14 @@
 // What a compiled effect is, as plain data for a thin device layer: the
 // parameters with their types, defaults and annotations; the techniques
 // and passes with their render states (D3DRENDERSTATETYPE numbers and
-// values); and each pass's shaders: the token streams, where each
-// parameter's registers are (and which of its values fill them), the
-// literal constants, and the sampler registers with their texture
-// parameters and sampler states (D3DSAMPLERSTATETYPE numbers and values).
-// The enum numbers are the public Direct3D 9 values (see states.h). No
-// platform header is needed here.
+// values), their other device states (texture stages, samplers by number,
+// lights, the material, transforms, shader constants) and each pass's
+// shaders (one, NULL, or one of an array chosen by a parameter): the token
+// streams, where each parameter's registers are (and which of its values
+// fill them), the literal constants, and the sampler registers with their
+// texture parameters and sampler states (D3DSAMPLERSTATETYPE numbers and
+// values). The enum numbers are the public Direct3D 9 values (see
+// states.h). No platform header is needed here.
 #pragma once
 
 #include <array>
@@ -30,16 +32,45 @@ struct AnnotationValue {
   std::vector<float> numbers;  // numbers, row-major
 };
 
+// Which device call a state goes to, and what `state` and `index` of its
+// StateValue are there.
+enum class StateGroup {
+  kRender,          // SetRenderState(state, word)
+  kSampler,         // SetSamplerState(index, state, word)
+  kTextureStage,    // SetTextureStageState(index, state, word)
+  kLight,           // light `index`: the D3DLIGHT9 member at 32-bit word `state` (a word, or `count` floats)
+  kLightEnable,     // LightEnable(index, word != 0)
+  kMaterial,        // the D3DMATERIAL9 member at 32-bit word `state`
+  kTransform,       // SetTransform(state, 16 floats, row by row)
+  kVertexConstantF, // Set...ShaderConstantF/I/B(index, numbers): from register `index`
+  kVertexConstantI,
+  kVertexConstantB,
+  kPixelConstantF,
+  kPixelConstantI,
+  kPixelConstantB,
+  kFvf,             // SetFVF(word)
+  kNPatchMode,      // SetNPatchMode(float of the word)
+};
+
+inline bool IsShaderConstantGroup(StateGroup g) { return g >= StateGroup::kVertexConstantF && g <= StateGroup::kPixelConstantB; }
+// One truth value a register; the other constant groups hold four numbers a register.
+inline bool IsBoolConstantGroup(StateGroup g) { return g == StateGroup::kVertexConstantB || g == StateGroup::kPixelConstantB; }
+
 // A state assignment: the Direct3D state number and its 32-bit value (a
-// float state holds the float's bits). With `parameter` >= 0 the value is
-// that parameter's current value, read when the pass is applied.
+// float state holds the float's bits), or for the states of several
+// numbers (`count` > 0: colours, vectors, matrices, shader constants)
+// those numbers. With `parameter` >= 0 the value is that parameter's
+// current value, read when the pass is applied.
 struct StateValue {
   std::string name;
+  StateGroup group = StateGroup::kRender;
   int state = 0;
   int index = 0;       // the [n] of indexed states
   std::uint32_t value = 0;
   int parameter = -1;
   bool is_float = false;
+  int count = 0;               // numbers the state takes; 0 for a 32-bit word
+  std::vector<float> numbers;  // the constant numbers (shader constants: whole registers)
 };
 
 struct EffectParameter {
@@ -60,6 +91,12 @@ struct EffectParameter {
   // Samplers: the texture of their sampler_state, and its states.
   int texture_parameter = -1;
   std::vector<StateValue> sampler_states;
+  // A sampler array's: each element's.
+  struct SamplerElement {
+    int texture_parameter = -1;
+    std::vector<StateValue> sampler_states;
+  };
+  std::vector<SamplerElement> sampler_elements;
 };
 
 // A parameter's place in a shader's constant registers: register
@@ -73,6 +110,7 @@ struct ConstantBinding {
   int register_count = 0;
   std::vector<std::array<int, 4>> sources;
   int uniform = -1;  // the interpreter's uniform slot
+  int derived = -1;  // >= 0: no parameter's; the preshader's output of this number fills the register
 };
 
 struct SamplerBinding {
@@ -97,6 +135,21 @@ struct CompiledShader {
   int instruction_slots = 0;
   int temps = 0;
   std::shared_ptr<const IrProgram> program;  // for the interpreter
+  // What the shader would compute from parameters alone, computed instead
+  // on the CPU when its constants are made (effects only): the program,
+  // whose output k fills the constants bound with `derived` k, and the
+  // parameters it reads (by its uniform slots; no registers).
+  std::shared_ptr<const IrProgram> preshader;
+  std::vector<ConstantBinding> preshader_inputs;
+};
+
+// VertexShader = (array[parameter]): the array's shaders (indices in
+// EffectDescription::shaders, -1 for a NULL element), one chosen by the
+// parameter's value, cut to a whole number within the array, as the pass
+// begins.
+struct ShaderArrayChoice {
+  std::vector<int> shaders;
+  int parameter = -1;
 };
 
 struct EffectPass {
@@ -104,8 +157,15 @@ struct EffectPass {
   std::vector<AnnotationValue> annotations;
   int vertex_shader = -1;   // index in EffectDescription::shaders, -1 for none (fixed function)
   int pixel_shader = -1;
+  // The pass assigns the shader (NULL included: the fixed-function
+  // pipeline); a pass that does not leaves the device's shader as it is.
+  bool sets_vertex_shader = false;
+  bool sets_pixel_shader = false;
+  ShaderArrayChoice vertex_choice;  // parameter >= 0: the shader comes from here
+  ShaderArrayChoice pixel_choice;
   std::vector<StateValue> render_states;  // D3DRENDERSTATETYPE
-  std::vector<StateValue> textures;       // Texture[n] = <parameter>: stage n, value = parameter
+  std::vector<StateValue> textures;       // Texture[n] = <parameter>: stage n, value = parameter (-1: NULL)
+  std::vector<StateValue> device_states;  // every other group, in the order written
 };
 
 struct EffectTechnique {
@@ -147,11 +207,32 @@ bool SetParameterBytes(const EffectDescription& effect, ParameterValues& values,
 // bits, every other state the value as an integer).
 std::uint32_t StateWord(const StateValue& state, const ParameterValues& values);
 
-// The float constant registers of a shader for these values (parameters
-// and literal constants), as SetVertexShaderConstantF /
-// SetPixelShaderConstantF take them from register 0.
+// The shader a pass sets on one stage for these values: its index in
+// EffectDescription::shaders, or -1 for none or NULL.
+int PassShader(const EffectPass& pass, bool vertex, const ParameterValues& values);
+
+// The numbers of a state of several numbers for these values: its
+// constants, or the parameter's values (a column-major matrix fills
+// shader constant registers column by column), `count` of them (shader
+// constants: whole registers), zeros where the value has fewer.
+std::vector<float> StateNumbers(const EffectDescription& effect, const StateValue& state, const ParameterValues& values);
+
+// The float constant registers of a shader for these values (parameters,
+// the values its preshader computes from them, and literal constants), as
+// SetVertexShaderConstantF / SetPixelShaderConstantF take them from
+// register 0.
 std::vector<Float4> ConstantRegisters(const CompiledShader& shader, const ParameterValues& values);
 // The same values in the interpreter's form.
 UniformValues InterpreterUniforms(const CompiledShader& shader, const ParameterValues& values);
+
+// A shader's constant registers as last made, and the parameter values
+// they were made of: ConstantRegisters runs again (its preshader with it)
+// only when those values changed.
+struct ConstantCache {
+  bool made = false;
+  std::vector<float> inputs;
+  std::vector<Float4> registers;
+};
+const std::vector<Float4>& CachedConstantRegisters(const CompiledShader& shader, const ParameterValues& values, ConstantCache& cache);
 
 }  // namespace hlsl

@@ -111,10 +111,12 @@ struct IrUniform {
   std::vector<std::array<int, 4>> registers;    // per register: source component, or -1
   int fixed_register = -1;                      // register(cN) given in the source
   bool used = false;
+  int derived = -1;  // >= 0: no parameter's; the value of the preshader's output `derived` (hlsl/preshader.h)
 };
 
 struct IrSampler {
   int parameter = -1;
+  int element = -1;  // of a sampler array, -1 for a sampler alone
   std::string name;
   ObjectDim dim = ObjectDim::k2D;
   int fixed_register = -1;

@@ -151,11 +151,15 @@ Value Lowerer::ConvertValue(const Value& v, const Type* to) {
   if (from == to || !from || IsError(to)) return v;
   if (IsObject(to, BaseType::kSampler) || IsObject(from, BaseType::kSampler)) return v;
   if (IsMatrix(from) && IsMatrix(to)) {
+    // Kept in the source's layout: a column-major matrix's columns stay
+    // registers read in part (no moves).
     Value out;
     out.type = to;
-    for (int r = 0; r < to->rows; ++r) {
+    out.columns = v.columns;
+    const int n = v.columns ? to->cols : to->rows, m = v.columns ? to->rows : to->cols;
+    for (int i = 0; i < n; ++i) {
       std::vector<Operand> pieces;
-      for (int c = 0; c < to->cols; ++c) pieces.push_back(MatrixElement(v, r, c));
+      for (int j = 0; j < m; ++j) pieces.push_back(v.columns ? MatrixElement(v, j, i) : MatrixElement(v, i, j));
       out.parts.push_back(BaseConvert(Combine(pieces), from->base, to->base));
     }
     return out;
@@ -272,30 +276,36 @@ std::vector<std::array<int, 4>> UniformRegisters(const Type* type, bool row_majo
   return regs;
 }
 
+Value Lowerer::SamplerValue(const VarDecl* v, int element) {
+  const auto& globals = request_.program->globals;
+  auto found = sampler_slots_.find({v, element});
+  int slot;
+  if (found != sampler_slots_.end()) {
+    slot = found->second;
+  } else {
+    slot = static_cast<int>(ir_.samplers.size());
+    const Type* type = element >= 0 ? v->type->element : v->type;
+    IrSampler s;
+    s.parameter = static_cast<int>(std::find(globals.begin(), globals.end(), v) - globals.begin());
+    s.element = element;
+    s.name = element >= 0 ? v->name + "[" + std::to_string(element) + "]" : v->name;
+    s.dim = type->dim == ObjectDim::kAny ? ObjectDim::k2D : type->dim;
+    s.fixed_register = FixedRegister(v->register_binding, 's');
+    if (s.fixed_register >= 0 && element > 0) s.fixed_register += element;
+    ir_.samplers.push_back(s);
+    sampler_slots_[{v, element}] = slot;
+  }
+  Value out;
+  out.type = element >= 0 ? v->type->element : v->type;
+  out.sampler = slot;
+  return out;
+}
+
 Value Lowerer::GlobalValue(const VarDecl* v, SourceLocation location) {
   if (env_.count(v->id)) return ReadVariable(v->id);
   const auto& globals = request_.program->globals;
   const int parameter = static_cast<int>(std::find(globals.begin(), globals.end(), v) - globals.begin());
-  if (IsSampler(v->type)) {
-    auto found = sampler_slots_.find(v);
-    int slot;
-    if (found != sampler_slots_.end()) {
-      slot = found->second;
-    } else {
-      slot = static_cast<int>(ir_.samplers.size());
-      IrSampler s;
-      s.parameter = parameter;
-      s.name = v->name;
-      s.dim = v->type->dim == ObjectDim::kAny ? ObjectDim::k2D : v->type->dim;
-      s.fixed_register = FixedRegister(v->register_binding, 's');
-      ir_.samplers.push_back(s);
-      sampler_slots_[v] = slot;
-    }
-    Value out;
-    out.type = v->type;
-    out.sampler = slot;
-    return out;
-  }
+  if (IsSampler(v->type)) return SamplerValue(v, -1);
   if (v->type->type_class == TypeClass::kObject) {
     Error(location, "'" + v->name + "' (" + TypeName(v->type) + ") cannot be used in a shader; textures are read through samplers");
     return ZeroValue(types_.Scalar(BaseType::kFloat));
@@ -761,6 +771,21 @@ Value Lowerer::LowerExpr(const Expr* e) {
       break;
     }
     case ExprKind::kIndex: {
+      const VarDecl* array = e->a->kind == ExprKind::kName ? e->a->var : nullptr;
+      if (array && array->global && array->type->type_class == TypeClass::kArray && IsSampler(array->type->element)) {
+        // An element of a sampler array: a sampler of its own, at an index known when compiling.
+        const Operand index = LowerScalar(e->b);
+        const float at = IsLiteral(index) ? LiteralComponent(index, 0) : -1.0f;
+        if (!(at >= 0 && at < static_cast<float>(array->type->length))) {
+          Error(e->b->location, IsLiteral(index) ? "index " + std::to_string(static_cast<long long>(at)) + " is outside the sampler array '" +
+                                                       array->name + "' of " + std::to_string(array->type->length)
+                                                 : "a sampler array's index must be known when compiling");
+          result = ZeroValue(type);
+        } else {
+          result = SamplerValue(array, static_cast<int>(at));
+        }
+        break;
+      }
       const Value base = LowerExpr(e->a);
       result = IndexValue(base, LowerScalar(e->b), e->a->type);
       break;

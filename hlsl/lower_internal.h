@@ -95,6 +95,8 @@ class Lowerer {
   Value LowerCall(const Expr* e);
   Value CallFunction(const FunctionDecl* f, const std::vector<Expr*>& args, SourceLocation location);
   Value GlobalValue(const VarDecl* v, SourceLocation location);
+  // The sampler `v` (element `element` of a sampler array, -1 for none).
+  Value SamplerValue(const VarDecl* v, int element);
   Value BuildUniform(const Type* type, bool row_major, int slot, int& reg);
   bool ResolveLValue(const Expr* e, LValue& out);
   Value ReadPath(const Value& root, const std::vector<Access>& path, std::size_t at, const Type* type);
@@ -151,7 +153,7 @@ class Lowerer {
   bool too_large_ = false;
   SourceLocation location_;
   std::map<const VarDecl*, int> uniform_slots_;
-  std::map<const VarDecl*, int> sampler_slots_;
+  std::map<std::pair<const VarDecl*, int>, int> sampler_slots_;  // (sampler, element of an array or -1)
   std::map<std::string, int> input_slots_;
   std::set<int> unmasked_keys_;  // loop counters stepped without the mask
 };

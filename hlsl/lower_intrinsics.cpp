@@ -336,7 +336,9 @@ Value Lowerer::LowerIntrinsic(const Expr* e) {
     return ZeroValue(type);
   }
   if (ir_.samplers[sampler].dim != dim && !(dim == ObjectDim::k1D && ir_.samplers[sampler].dim == ObjectDim::k2D)) {
-    if (request_.program->globals[ir_.samplers[sampler].parameter]->type->dim == ObjectDim::kAny) ir_.samplers[sampler].dim = dim;
+    const Type* declared = request_.program->globals[ir_.samplers[sampler].parameter]->type;
+    if (declared->type_class == TypeClass::kArray) declared = declared->element;
+    if (declared->dim == ObjectDim::kAny) ir_.samplers[sampler].dim = dim;
   }
   const char* name = IntrinsicName(id);
   if (ir_.stage == Stage::kTexture) Error(e->location, "texture shaders cannot sample textures");

@@ -234,6 +234,25 @@ bool FuseMultiplyAdd(IrProgram& program) {
   return changed;
 }
 
+// rcp(rcp(x)) is x (a length divided by: 1 / (1 / rsq) is rsq).
+bool FoldReciprocals(IrProgram& program) {
+  const Definitions d = FindDefinitions(program);
+  bool changed = false;
+  for (IrInst& inst : program.code) {
+    if (inst.op != IrOp::kRcp) continue;
+    const Operand& use = inst.src[0];
+    const int def = SoleDefinition(program, d, use, inst.mask);
+    if (def < 0 || program.code[def].op != IrOp::kRcp || program.code[def].saturate) continue;
+    Operand x = Through(program.code[def].src[0], use, inst.mask);
+    if (use.absolute) x = Absolute(x);
+    if (use.negate) x = Negated(x);
+    inst.op = IrOp::kMov;
+    inst.src[0] = x;
+    changed = true;
+  }
+  return changed;
+}
+
 // Selections on flags made by selections: cmp(-cmp(e, 0, 1), b, a) is
 // cmp(e, b, a); cmp(-cmp(e, 1, 0), b, a) is cmp(e, a, b); and a flag
 // turned round (1 - c) swaps the choices.
@@ -341,15 +360,34 @@ bool ShareCommonValues(IrProgram& program) {
 
 // t = op(...); u.mask = mov t  ->  u.mask = op(...), when the move is t's
 // only reader: the result lands where it is wanted.
+// With other readers of t (and no _sat on the move, u no variable carried
+// round a loop), they read u instead.
 bool WriteInPlace(IrProgram& program) {
   const Definitions d = FindDefinitions(program);
   bool changed = false;
-  for (IrInst& mov : program.code) {
-    if (mov.op != IrOp::kMov || mov.dst < 0 || program.temps[mov.dst].pinned) continue;
+  // Temps whose other readers now read another: (the temp, the component
+  // of it each component of t became).
+  std::vector<std::pair<int, std::array<std::uint8_t, 4>>> renamed(program.temps.size(), {-1, {0, 0, 0, 0}});
+  std::vector<bool> touched(program.temps.size(), false);
+  for (std::size_t at = 0; at < program.code.size(); ++at) {
+    IrInst& mov = program.code[at];
+    if (mov.op != IrOp::kMov || mov.dst < 0) continue;
     const Operand& t = mov.src[0];
-    if (t.kind != OperandKind::kTemp || t.negate || t.absolute || d.uses[t.index] != 1 || t.index == mov.dst) continue;
+    if (t.kind != OperandKind::kTemp || t.negate || t.absolute || t.index == mov.dst) continue;
+    const bool others = d.uses[t.index] != 1;
+    const bool pinned = program.temps[mov.dst].pinned;
+    if (touched[t.index] || touched[mov.dst] || (others && (mov.saturate || pinned))) continue;
     const int def = SoleDefinition(program, d, t, mov.mask);
     if (def < 0) continue;
+    // A variable carried round a loop takes the value where it was made
+    // when nothing between reads or writes it (or leaves the loop).
+    bool between = false;
+    for (std::size_t k = static_cast<std::size_t>(def) + 1; pinned && k < at && !between; ++k) {
+      const IrInst& inst = program.code[k];
+      between = inst.op == IrOp::kLoop || inst.op == IrOp::kEndLoop || inst.op == IrOp::kBreakIf || inst.dst == mov.dst;
+      for (const Operand& o : inst.src) between = between || (o.kind == OperandKind::kTemp && o.index == mov.dst);
+    }
+    if (between) continue;
     IrInst& producer = program.code[def];
     if (producer.dst != t.index) continue;
     // Every component it wrote is the one the move reads.
@@ -361,6 +399,7 @@ bool WriteInPlace(IrProgram& program) {
         if ((mov.mask & (1 << p)) && (mov.mask & (1 << q)) && t.swizzle[p] == t.swizzle[q]) distinct = false;
     const bool replicated = producer.op == IrOp::kDp3 || producer.op == IrOp::kDp4 || producer.op == IrOp::kNoise;
     if (!replicated && (!IsComponentwise(producer.op) || !distinct)) continue;
+    if (others && !distinct) continue;  // the readers' components must map one to one
     if (!replicated) {
       for (Operand& s : producer.src) {
         if (s.kind == OperandKind::kNone) continue;
@@ -374,6 +413,13 @@ bool WriteInPlace(IrProgram& program) {
         s = moved;
       }
     }
+    if (others) {
+      auto& r = renamed[t.index];
+      r.first = mov.dst;
+      for (int p = 0; p < 4; ++p)
+        if (mov.mask & (1 << p)) r.second[t.swizzle[p]] = static_cast<std::uint8_t>(p);
+      touched[t.index] = touched[mov.dst] = true;
+    }
     producer.dst = mov.dst;
     producer.mask = mov.mask;
     producer.saturate = producer.saturate || mov.saturate;
@@ -382,10 +428,18 @@ bool WriteInPlace(IrProgram& program) {
     mov.src[0] = Operand{};
     changed = true;
   }
-  // The emptied moves go.
+  // The emptied moves go; the other readers follow the values.
   std::vector<IrInst> kept;
-  for (const IrInst& inst : program.code)
-    if (!(inst.op == IrOp::kMov && inst.dst < 0)) kept.push_back(inst);
+  for (IrInst& inst : program.code) {
+    if (inst.op == IrOp::kMov && inst.dst < 0) continue;
+    for (Operand& o : inst.src) {
+      if (o.kind != OperandKind::kTemp || renamed[o.index].first < 0) continue;
+      const auto& r = renamed[o.index];
+      for (std::uint8_t& c : o.swizzle) c = r.second[c];
+      o.index = r.first;
+    }
+    kept.push_back(inst);
+  }
   program.code = std::move(kept);
   return changed;
 }
@@ -397,6 +451,7 @@ void OptimizeProgram(IrProgram& program) {
     bool changed = PropagateCopies(program);
     changed = ShareCommonValues(program) || changed;
     changed = FuseSelections(program) || changed;
+    changed = FoldReciprocals(program) || changed;
     changed = FuseMultiplyAdd(program) || changed;
     changed = WriteInPlace(program) || changed;
     changed = FoldConstants(program) || changed;

@@ -384,11 +384,7 @@ std::vector<Annotation> Parser::ParseAnnotations() {
 
 Expr* Parser::ParseInitializer() {
   if (Is("{")) return ParseInitList();
-  if (IsWord("sampler_state")) {
-    Expr* e = program_.NewExpr(ExprKind::kSamplerState, Next().location);
-    e->states = ParseStateBlock();
-    return e;
-  }
+  if (AtSamplerState()) return ParseSamplerState();
   return ParseAssignment();
 }
 
@@ -409,6 +405,7 @@ std::vector<VarDecl*> Parser::ParseVariables(const Type* type, int flags, bool g
     ParseSemantics(v->semantic, v->register_binding);
     v->annotations = ParseAnnotations();
     if (Accept("=")) v->init = ParseInitializer();
+    else if (Is("{") && IsSampler(v->type)) v->init = ParseSamplerState();  // sampler s { ... };
     if (v->type->type_class == TypeClass::kArray && v->type->length == 0) {
       if (v->init && v->init->kind == ExprKind::kInitList && !v->init->args.empty()) {
         const int element_size = FlatComponentCount(v->type->element);

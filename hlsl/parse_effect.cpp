@@ -4,6 +4,38 @@
 
 namespace hlsl {
 
+// Value names joined by '|' up to the ';': words of the language among
+// them (Texture, NULL, true) are names of values here. Null when the value
+// is no such list (nothing consumed).
+Expr* Parser::ParseValueNames() {
+  int at = 0;
+  bool named = false;
+  for (;; at += 2) {
+    const Token& t = Peek(at);
+    if (t.kind != TokenKind::kIdentifier && t.kind != TokenKind::kInt) return nullptr;
+    named = named || t.kind == TokenKind::kIdentifier;
+    if (!Is("|", at + 1)) break;
+  }
+  if (!named || !Is(";", at + 1)) return nullptr;
+  Expr* value = nullptr;
+  for (int i = 0; i <= at; i += 2) {
+    const Token& t = Next();
+    Expr* e = program_.NewExpr(t.kind == TokenKind::kInt ? ExprKind::kIntLiteral : ExprKind::kName, t.location);
+    e->text = t.text;
+    e->int_value = static_cast<std::int64_t>(t.int_value);
+    if (value) {
+      Expr* join = program_.NewExpr(ExprKind::kBinary, e->location);
+      join->op = Op::kBitOr;
+      join->a = value;
+      join->b = e;
+      e = join;
+    }
+    value = e;
+    if (i < at) Next();  // the '|'
+  }
+  return value;
+}
+
 Expr* Parser::ParseStateValue() {
   // <name> refers to a parameter, as (name) does.
   if (Is("<")) {
@@ -22,7 +54,28 @@ Expr* Parser::ParseStateValue() {
     return ErrorExpr(Peek().location);
   }
   if (Is("{")) return ParseInitList();
+  if (Expr* names = ParseValueNames()) return names;
   return ParseExpression();
+}
+
+// A sampler's state block after '=': sampler_state { ... }, and as
+// Direct3D 9 effects also write it, sampler2D { ... } (any sampler type)
+// and SamplerState { ... }.
+bool Parser::AtSamplerState() const {
+  static const char* const kWords[] = {"sampler_state", "SamplerState", "sampler", "sampler1D",
+                                       "sampler2D",     "sampler3D",    "samplerCUBE"};
+  if (!Is("{", 1)) return false;
+  for (const char* w : kWords)
+    if (IsWord(w)) return true;
+  return false;
+}
+
+// The block, after its word or alone (sampler s { ... };).
+Expr* Parser::ParseSamplerState() {
+  Expr* e = program_.NewExpr(ExprKind::kSamplerState, Peek().location);
+  if (!Is("{")) Next();
+  e->states = ParseStateBlock();
+  return e;
 }
 
 std::vector<StateAssignment> Parser::ParseStateBlock() {

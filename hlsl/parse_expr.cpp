@@ -177,7 +177,7 @@ Expr* Parser::ParseInitList() {
     return e;
   }
   while (!AtEnd() && !Is("}")) {
-    e->args.push_back(Is("{") ? ParseInitList() : ParseAssignment());
+    e->args.push_back(Is("{") ? ParseInitList() : AtSamplerState() ? ParseSamplerState() : ParseAssignment());
     if (!Accept(",")) break;
   }
   --depth_;

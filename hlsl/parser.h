@@ -66,7 +66,10 @@ class Parser {
   // Effects (parse_effect.cpp).
   void ParseTechnique();
   std::vector<StateAssignment> ParseStateBlock();
+  bool AtSamplerState() const;
+  Expr* ParseSamplerState();
   Expr* ParseStateValue();
+  Expr* ParseValueNames();
 
   const std::vector<Token>& tokens_;
   std::size_t pos_ = 0;

@@ -1,5 +1,7 @@
 #include "hlsl/profiles.h"
 
+#include <cstring>
+
 namespace hlsl {
 
 namespace {
@@ -27,6 +29,21 @@ const Profile* FindProfile(const std::string& name) {
   for (const Profile& p : kProfiles)
     if (wanted == p.name) return &p;
   return nullptr;
+}
+
+bool AllowedSwizzle(std::uint8_t* swizzle, std::uint8_t positions) {
+  static const std::uint8_t kAllowed[][4] = {{0, 1, 2, 3}, {0, 0, 0, 0}, {1, 1, 1, 1}, {2, 2, 2, 2}, {3, 3, 3, 3},
+                                             {1, 2, 0, 3}, {2, 0, 1, 3}, {3, 2, 1, 0}};
+  for (const auto& a : kAllowed) {
+    bool fits = true;
+    for (int p = 0; p < 4; ++p)
+      if ((positions & (1 << p)) && a[p] != swizzle[p]) fits = false;
+    if (fits) {
+      std::memcpy(swizzle, a, 4);
+      return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace hlsl

@@ -3,6 +3,7 @@
 // dependent texture reads, flow control).
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "hlsl/ir.h"
@@ -28,6 +29,11 @@ struct Profile {
   bool texldl;
   bool sincos;                    // sincos (2.0 form: two constant registers)
 };
+
+// ps_2_0's swizzles (the identity, the four replicates, .yzxw, .zxyw and
+// .wzyx): one that fits the read positions is written whole into
+// `swizzle`; false when none does.
+bool AllowedSwizzle(std::uint8_t* swizzle, std::uint8_t positions);
 
 // Null for an unknown profile. ps_1_1 .. ps_1_4 give ps_2_0.
 const Profile* FindProfile(const std::string& name);

@@ -128,6 +128,15 @@ void CollectCalls(const Stmt* s, std::set<FunctionDecl*>& out) {
   CollectCalls(s->otherwise, out);
 }
 
+// VertexShader shaders[2] = { compile ..., compile ... };
+bool IsShaderArray(const Type* t) {
+  return t->type_class == TypeClass::kArray &&
+         (IsObject(t->element, BaseType::kVertexShader) || IsObject(t->element, BaseType::kPixelShader));
+}
+
+// sampler s[2] = { sampler_state { ... }, sampler_state { ... } };
+bool IsSamplerArray(const Type* t) { return t->type_class == TypeClass::kArray && IsSampler(t->element); }
+
 }  // namespace
 
 void Sema::Run() {
@@ -144,6 +153,23 @@ void Sema::Run() {
       } else if (v->init->kind == ExprKind::kCompile) {
         if (!IsObject(v->type, BaseType::kVertexShader) && !IsObject(v->type, BaseType::kPixelShader))
           Error(v->init->location, "'compile' makes a VertexShader or PixelShader value");
+      } else if ((IsSamplerArray(v->type) || IsShaderArray(v->type)) && v->init->kind == ExprKind::kInitList &&
+                 static_cast<int>(v->init->args.size()) > v->type->length) {
+        Error(v->init->location, "'" + v->name + "' has " + std::to_string(v->type->length) + " elements, not " +
+                                     std::to_string(v->init->args.size()));
+      } else if (IsSamplerArray(v->type) && v->init->kind == ExprKind::kInitList) {
+        for (Expr* element : v->init->args) {
+          if (element->kind != ExprKind::kSamplerState) {
+            Error(element->location, "a sampler array holds sampler_state blocks");
+            continue;
+          }
+          for (StateAssignment& st : element->states)
+            if (st.value && st.value->kind == ExprKind::kName) st.value->var = Lookup(st.value->text);
+        }
+      } else if (IsShaderArray(v->type) && v->init->kind == ExprKind::kInitList) {
+        for (const Expr* element : v->init->args)
+          if (element->kind != ExprKind::kCompile && element->kind != ExprKind::kNull)
+            Error(element->location, "a shader array holds 'compile' expressions and NULL");
       } else if (IsTexture(v->type) || IsSampler(v->type)) {
         Error(v->init->location, "a texture or sampler takes no value");
       } else if (!IsObject(v->type, BaseType::kString)) {
@@ -239,8 +265,12 @@ void Sema::Run() {
       ++k;
     }
   };
-  for (VarDecl* v : program_.globals)
+  for (VarDecl* v : program_.globals) {
     if (v->init && v->init->kind == ExprKind::kCompile) check_compile(v->init);
+    if (v->init && v->init->kind == ExprKind::kInitList && IsShaderArray(v->type))
+      for (Expr* element : v->init->args)
+        if (element->kind == ExprKind::kCompile) check_compile(element);
+  }
   for (Technique& t : program_.techniques)
     for (Pass& p : t.passes)
       for (StateAssignment& st : p.states) {

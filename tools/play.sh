@@ -32,13 +32,14 @@ if [ $headless = 0 ]; then
 fi
 
 seconds=${MARQUEE_PREVIEW_SECONDS:-6}
-preview="$top/build/preview.png"
+preview=${MARQUEE_PREVIEW_PNG:-$top/build/preview.png}
 wine "$exe" 2>"$top/build/play.log" &
 player=$!
 # The preview counts from the moment the player's window is on the screen
-# (Wine's first start in a prefix can take a while).
+# (Wine's first start in a prefix can take a while). Its class is the
+# executable's name, matched as it stands ("intro[1].exe" is no pattern).
 waited=0
-until xwininfo -root -children 2>/dev/null | grep -q "(\"$(basename "$exe")\""; do
+until xwininfo -root -children 2>/dev/null | grep -qF "(\"$(basename "$exe")\""; do
   if ! kill -0 $player 2>/dev/null || [ $waited -ge 600 ]; then
     echo "play: the player's window did not appear" >&2
     exit 1

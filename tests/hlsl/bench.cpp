@@ -12,7 +12,9 @@ using Clock = std::chrono::steady_clock;
 static double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
 
 int main() {
-  const char* files[] = {"phong.fx", "blur.fx", "raster.fx", "layer.fx", "object3d.fx", "shadow.fx", "sm3.fx"};
+  const char* files[] = {"phong.fx", "blur.fx", "raster.fx", "layer.fx", "object3d.fx", "shadow.fx", "sm3.fx",
+                         "lowercase_null.fx", "fixed_function.fx", "shader_arrays.fx", "sampler_blocks.fx",
+                         "dense_lighting.fx", "dense_blur.fx", "dense_trig.fx", "dense_preshader.fx"};
   std::printf("%-18s %10s %8s\n", "effect", "ms/compile", "shaders");
   for (const char* file : files) {
     const std::string text = ReadTestFile(std::string("corpus/") + file);

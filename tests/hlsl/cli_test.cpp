@@ -34,7 +34,9 @@ TEST(Cli, CompileShowsTheEffect) {
   const Output o = RunTool("compile " + Corpus("raster.fx"));
   EXPECT_EQ(o.status, 0) << o.err;
   EXPECT_NE(o.out.find("technique recolor"), std::string::npos);
-  EXPECT_NE(o.out.find("float Ras_1_value  register ps:c"), std::string::npos) << o.out;
+  EXPECT_NE(o.out.find("float4 clear1  register ps:c"), std::string::npos) << o.out;
+  EXPECT_NE(o.out.find("float Ras_1_value  register ps:preshader"), std::string::npos) << o.out;
+  EXPECT_NE(o.out.find("; preshader of "), std::string::npos) << o.out;
   EXPECT_NE(o.out.find("default 0.5"), std::string::npos);
   EXPECT_NE(o.out.find("PixelShader = compile ps_2_0 RecolorPS"), std::string::npos);
   EXPECT_NE(o.out.find("texld"), std::string::npos);

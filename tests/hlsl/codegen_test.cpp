@@ -34,8 +34,8 @@ TEST(Codegen, TokensFollowTheDocumentedLayout) {
       0x0200001F, 0x80000000, 0xB00F0000,              // dcl t0 (texture register type 3)
       0x0200001F, 0x90000000, 0xA00F0800,              // dcl_2d s0 (sampler type 10: bits 28-30 = 2, 11-12 = 1)
       0x03000042, 0x800F0000, 0xB0E40000, 0xA0E40800,  // texld r0, t0, s0
-      0x03000005, 0x800F0001, 0x80E40000, 0xA0E40000,  // mul r1, r0, c0
-      0x02000001, 0x800F0800, 0x80E40001,              // mov oC0, r1 (colour output type 8)
+      0x03000005, 0x800F0000, 0x80E40000, 0xA0E40000,  // mul r0, r0, c0
+      0x02000001, 0x800F0800, 0x80E40000,              // mov oC0, r0 (colour output type 8)
       0x0000FFFF,
   };
   EXPECT_EQ(r.effect.shaders[0].tokens, expected);

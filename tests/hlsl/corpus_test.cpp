@@ -206,7 +206,7 @@ TEST(Effect, PassStatesShaderVariablesAndStages) {
       "PixelShader shared_ps = compile ps_2_0 PS();\n"
       "technique T < string Purpose = \"test\"; > {\n"
       "  pass A { PixelShader = (shared_ps); ColorWriteEnable = RED | GREEN; FogStart = 0.5; AlphaRef = <alphaRef>; Texture[1] = <tex>; }\n"
-      "  pass B { VertexShader = NULL; PixelShader = shared_ps; DestBlend = D3DBLEND_INVSRCALPHA; LightEnable[0] = true; }\n"
+      "  pass B { VertexShader = NULL; PixelShader = shared_ps; DestBlend = D3DBLEND_INVSRCALPHA; LightEnable[2] = true; Shininess = 2; }\n"
       "}\n");
   ASSERT_TRUE(r.log.ok) << r.log.listing;
   const EffectTechnique& t = r.effect.techniques[0];
@@ -228,10 +228,14 @@ TEST(Effect, PassStatesShaderVariablesAndStages) {
   ASSERT_EQ(a.textures.size(), 1u);
   EXPECT_EQ(a.textures[0].index, 1);
   EXPECT_EQ(a.textures[0].parameter, FindParameter(r.effect, "tex"));
-  ASSERT_EQ(b.render_states.size(), 1u);     // LightEnable is not supported: a warning, not a state
+  ASSERT_EQ(b.render_states.size(), 1u);
   EXPECT_EQ(b.render_states[0].value, 6u);   // D3DBLEND_INVSRCALPHA
-  bool warned = false;
-  for (const Diagnostic& d : r.log.diagnostics) warned = warned || (d.severity == Severity::kWarning && d.message.find("LightEnable") != std::string::npos);
+  ASSERT_EQ(b.device_states.size(), 1u);     // LightEnable is no render state
+  EXPECT_EQ(b.device_states[0].group, StateGroup::kLightEnable);
+  EXPECT_EQ(b.device_states[0].index, 2);
+  EXPECT_EQ(b.device_states[0].value, 1u);
+  bool warned = false;  // a state of no Direct3D 9 effect: a warning, not a state
+  for (const Diagnostic& d : r.log.diagnostics) warned = warned || (d.severity == Severity::kWarning && d.message.find("Shininess") != std::string::npos);
   EXPECT_TRUE(warned);
   EXPECT_EQ(FindParameter(r.effect, "shared_ps") >= 0, true);
   EXPECT_EQ(r.effect.parameters[FindParameter(r.effect, "tint")].default_values, (std::vector<float>{1, 0.5f, 0.25f, 1}));

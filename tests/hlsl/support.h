@@ -4,10 +4,21 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "hlsl/compiler.h"
 
 std::string ReadTestFile(const std::string& relative_path);
+// The names of the corpus effects (corpus/*.fx), sorted.
+std::vector<std::string> CorpusFiles();
+
+// Parameter values of every kind, different for each parameter, value and
+// round.
+hlsl::ParameterValues VariedValues(const hlsl::EffectDescription& effect, int round);
+// Inputs for each of the program's inputs, different for each round.
+std::vector<hlsl::Float4> VariedInputs(const hlsl::IrProgram& program, int round);
+// Equal within what float evaluation orders and the device's sine differ by.
+bool Close(float a, float b);
 
 struct PixelRun {
   bool compiled = false;

@@ -36,6 +36,8 @@ struct Intro {
     WriteText(dir / "broken.png", "\x89PNG\r\n\x1a\n and then nothing");
     WriteBytes(dir / "garbage.mod", GarbageModule());
     WriteSolidPng((dir / "strip.png").string(), 4, 16, 0xFF102030);
+    WriteText(dir / "huge.png", PngHeader(8192, 7681));
+    WriteText(dir / "largest.png", PngHeader(8192, 7680));
     WriteText(dir / "m.toml", "[ZOMK_ST]\ndisplay_mode = " + std::to_string(display_mode) +
                                   "\nscreen_width = 640\nscreen_height = 480\ntitle = \"T\"\n" + slots);
   }
@@ -69,6 +71,12 @@ TEST(Check, FindsEachFaultAndNamesTheLayerAndWhy) {
   const Case cases[] = {
       {"a picture that does not decode", "[ZOMK_L0]\npicture_file = \"broken.png\"\nalpha = 255\n", "logo",
        "fault  the picture (25 bytes) does not decode"},
+      {"a picture of more pixels than the player's loader takes",
+       "[ZOMK_L0]\npicture_file = \"huge.png\"\nalpha = 255\n", "logo",
+       "fault  the picture (33 bytes) is 8192 x 7681, 62922752 pixels: more than the 62914560 (8192 x 7680) the "
+       "player's loader takes"},
+      {"... as a font", std::string(kFont1).replace(std::string(kFont1).find("font1.png"), 9, "huge.png") + Scroller("HI"),
+       "font 1", "fault  the picture (33 bytes) is 8192 x 7681", 1, 2},
       {"a picture drawn fully transparent", "[ZOMK_G2]\npicture_file = \"logo.png\"\nalpha = 0\n", "picture 2",
        "fault  alpha 0: drawn fully transparent"},
       {"a font cut into fewer glyphs than its text needs",
@@ -149,6 +157,14 @@ TEST(Check, ReportsWhatShowsAndWarnsOfTextThatNeverShows) {
       << report.text;
   EXPECT_NE(RowOf(report.text, "font 1").find("on     60 of 61 glyphs (codes 32 to 91)"), std::string::npos)
       << report.text;
+}
+
+// The rule's edge: one row of pixels less than the fault above is on.
+TEST(Check, ThePictureOfTheMostPixelsTheLoaderTakesIsOn) {
+  Intro intro("[ZOMK_L0]\npicture_file = \"largest.png\"\nalpha = 255\n");
+  const CheckReport report = intro.Check();
+  EXPECT_TRUE(report.passes) << report.text;
+  EXPECT_NE(RowOf(report.text, "logo").find("on     8192 x 7680 at (0, 0)"), std::string::npos) << report.text;
 }
 
 TEST(Check, PassesTheShippedIntroAndEveryExampleFromAManifestOrAnExecutable) {

@@ -74,12 +74,7 @@ TEST_F(DumpTest, ShowsEveryFieldByName) {
 }
 
 TEST_F(DumpTest, FindsTheBlockInsideAnExecutable) {
-  std::vector<uint8_t> exe = {'M', 'Z'};
-  const std::vector<uint8_t> pad = CountingBytes(1001), block = ReadBytes(dir_ / "block.bin");
-  exe.insert(exe.end(), pad.begin(), pad.end());
-  exe.insert(exe.end(), block.begin(), block.end());
-  exe.insert(exe.end(), pad.begin(), pad.end());
-  WriteBytes(dir_ / "intro.exe", exe);
+  WriteBytes(dir_ / "intro.exe", FakeExe(ReadBytes(dir_ / "block.bin"), 1003, 1001));
 
   const json dump = Dump(dir_ / "intro.exe");
   EXPECT_EQ(dump["container"], "executable");

@@ -1,5 +1,7 @@
 // Patching the block inside an executable.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 
@@ -14,23 +16,12 @@ namespace {
 constexpr size_t kBefore = 4099;  // not a multiple of 4, so no alignment is assumed
 constexpr size_t kAfter = 777;
 
-// "MZ", some bytes, a block, some bytes.
-std::vector<uint8_t> FakeExe(const std::vector<uint8_t>& block) {
-  std::vector<uint8_t> exe = CountingBytes(kBefore, 3);
-  exe[0] = 'M';
-  exe[1] = 'Z';
-  exe.insert(exe.end(), block.begin(), block.end());
-  const std::vector<uint8_t> tail = CountingBytes(kAfter, 9);
-  exe.insert(exe.end(), tail.begin(), tail.end());
-  return exe;
-}
-
 class PatchTest : public testing::Test {
  protected:
   void SetUp() override {
     std::vector<uint8_t> old_block = EmptyBlock();
     WriteInt32LE(old_block.data() + 12, 320);  // an old screen width
-    original_ = FakeExe(old_block);
+    original_ = FakeExe(old_block, kBefore, kAfter);
     WriteBytes(exe_, original_);
     fs::permissions(exe_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
     WriteBytes(dir_ / "logo.png", CountingBytes(1234));
@@ -60,6 +51,23 @@ TEST_F(PatchTest, ChangesOnlyTheBlocksBytesAndKeepsTheMode) {
   EXPECT_EQ(fs::status(exe_).permissions() & fs::perms::all,
             fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
   EXPECT_EQ(dir_.Files(), (std::vector<std::string>{"intro.exe", "logo.png", "m.toml"}));
+}
+
+// The file is replaced by one of the same owner, group and mode, also
+// when it is patched through a symbolic link (which stays a link).
+TEST_F(PatchTest, KeepsTheOwnerGroupAndModeThroughALink) {
+  if (geteuid() != 0) GTEST_SKIP() << "giving the file another owner needs root";
+  ASSERT_EQ(chown(exe_.c_str(), 1234, 2345), 0);
+  ASSERT_EQ(chmod(exe_.c_str(), 04750), 0);
+  fs::create_symlink("intro.exe", dir_ / "link.exe");
+  ASSERT_EQ(PatchCommand(dir_ / "link.exe", manifest_), "");
+  EXPECT_TRUE(fs::is_symlink(dir_ / "link.exe"));
+  struct stat info;
+  ASSERT_EQ(stat(exe_.c_str(), &info), 0);
+  EXPECT_EQ(info.st_uid, 1234u);
+  EXPECT_EQ(info.st_gid, 2345u);
+  EXPECT_EQ(info.st_mode & 07777, 04750u);
+  EXPECT_EQ(ReadInt32LE(ReadBytes(exe_).data() + kBefore + 16), 480);
 }
 
 TEST_F(PatchTest, RefusalsLeaveTheFileAsItWas) {

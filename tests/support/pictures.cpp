@@ -17,6 +17,20 @@ void WritePixelsPng(const std::string& path, int width, int height, const std::v
   stbi_write_png(path.c_str(), width, height, 4, rgba.data(), width * 4);
 }
 
+std::string PngHeader(int width, int height) {
+  std::string png = "\x89PNG\r\n\x1a\n";
+  const auto word = [&](uint32_t v) {
+    for (int shift : {24, 16, 8, 0}) png.push_back(static_cast<char>(v >> shift));
+  };
+  word(13);
+  png += "IHDR";
+  word(static_cast<uint32_t>(width));
+  word(static_cast<uint32_t>(height));
+  png += std::string("\x08\x06\x00\x00\x00", 5);  // 8 bits, RGBA, no interlace
+  word(0);                                           // the CRC, which nothing checks
+  return png;
+}
+
 std::string TestPicture(int width, int height, uint32_t argb) {
   std::vector<uint8_t> rgba;
   for (int i = 0; i < width * height; ++i)

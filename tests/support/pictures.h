@@ -14,6 +14,10 @@ void WritePixelsPng(const std::string& path, int width, int height, const std::v
 // engine as a picture).
 std::string TestPicture(int width, int height, uint32_t argb = 0xFFFFFFFF);
 
+// The first 33 bytes of an RGBA PNG of width x height, up to its header:
+// what measures a picture reads, standing for one too large to decode.
+std::string PngHeader(int width, int height);
+
 // Writes a width x height PNG of one colour (0xAARRGGBB).
 void WriteSolidPng(const std::string& path, int width, int height, uint32_t argb);
 

@@ -1,5 +1,6 @@
 #include "tests/support/shader_probe.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "hlsl/interp.h"
@@ -13,6 +14,33 @@ struct Probe
     float4 c0 : COLOR0; float4 c1 : COLOR1;
 };
 Probe Pass(Probe v) { return v; }
+)";
+
+// A pass whose shaders read values of parameters alone: the turn as the
+// product of two matrices, and the colour from a tint, a brightness and an
+// angle (what the effect's preshaders compute when the pass is applied).
+const char kPreshadedEffect[] = R"(
+float4x4 turn;
+float4x4 place;
+float4 tint = float4(1, 1, 1, 1);
+float brightness = 1;
+float angle = 0;
+texture texture0;
+sampler2D picture = sampler_state { Texture = <texture0>; MinFilter = Point; MagFilter = Point; };
+struct Placed { float4 p : POSITION; float2 uv : TEXCOORD0; };
+Placed Place(float3 p : POSITION, float2 uv : TEXCOORD0)
+{
+    Placed v;
+    v.p = mul(float4(p, 1), mul(turn, place));
+    v.uv = uv;
+    return v;
+}
+float4 Lit(float2 uv : TEXCOORD0) : COLOR
+{
+    float4 colour = tint * brightness * (0.5 + 0.5 * cos(angle));
+    return tex2D(picture, uv) * colour + float4(0, 0, 0.5 + 0.5 * sin(angle), 0);
+}
+technique T { pass P0 { VertexShader = compile vs_2_0 Place(); PixelShader = compile ps_2_0 Lit(); } }
 )";
 
 namespace {
@@ -148,4 +176,114 @@ std::vector<uint32_t> InterpretProbe(const hlsl::EffectDescription& effect, int 
       }
     }
   return picture;
+}
+
+PreshadedParameters PreshadedFrame(int frame) {
+  PreshadedParameters p{};
+  const bool turned = frame >= 3;
+  // turned: diag(2, 2, 1, 1) x diag(-0.5, -0.5, 1, 1) = diag(-1, -1, 1, 1)
+  const float turn[4] = {turned ? 2.0f : 1.0f, turned ? 2.0f : 1.0f, 1, 1};
+  const float place[4] = {turned ? -0.5f : 1.0f, turned ? -0.5f : 1.0f, 1, 1};
+  for (int i = 0; i < 4; ++i) {
+    p.turn[i * 5] = turn[i];
+    p.place[i * 5] = place[i];
+  }
+  const float tint[4] = {1.0f, turned ? 0.5f : 1.0f, 0.75f, 1.0f};
+  for (int i = 0; i < 4; ++i) p.tint[i] = tint[i];
+  p.brightness = turned ? 1.0f : 0.5f;
+  p.angle = turned ? 1.0f : 0.0f;
+  return p;
+}
+
+std::vector<VertexProbe> VertexProbes(const hlsl::EffectDescription& effect) {
+  std::vector<VertexProbe> probes;
+  for (std::size_t i = 0; i < effect.shaders.size(); ++i) {
+    const hlsl::CompiledShader& s = effect.shaders[i];
+    if (!s.vertex || s.tokens.empty() || !s.program) continue;
+    for (std::size_t o = 0; o < s.program->outputs.size(); ++o) {
+      const hlsl::IrSemantic& out = s.program->outputs[o];
+      if ((out.name == "COLOR" && out.index < 2) || (out.name == "TEXCOORD" && out.index < 8))
+        probes.push_back({static_cast<int>(i), static_cast<int>(o)});
+    }
+  }
+  return probes;
+}
+
+hlsl::ParameterValues VertexProbeValues(const hlsl::EffectDescription& effect) {
+  hlsl::ParameterValues values = ProbeValues(effect);
+  for (std::size_t p = 0; p < effect.parameters.size(); ++p) {
+    const hlsl::EffectParameter& parameter = effect.parameters[p];
+    if (parameter.parameter_class != hlsl::ParameterClass::kMatrixRows &&
+        parameter.parameter_class != hlsl::ParameterClass::kMatrixColumns)
+      continue;
+    std::vector<float>& v = values.values[p];
+    for (std::size_t i = 0; i < v.size(); ++i) {
+      const std::size_t at = i % static_cast<std::size_t>(parameter.rows * parameter.cols);
+      v[i] = at / parameter.cols == at % parameter.cols ? 1.0f : 0.0f;
+    }
+  }
+  return values;
+}
+
+namespace {
+
+void PointPixel(int point, int& x, int& y) {
+  x = 4 + 8 * (point % kVertexProbeColumns);
+  y = 4 + 8 * (point / kVertexProbeColumns);
+}
+
+}  // namespace
+
+hlsl::Float4 VertexProbeInput(const std::string& semantic, int index, int point) {
+  int x, y;
+  PointPixel(point, x, y);
+  const float k = static_cast<float>(point);
+  if (semantic == "POSITION")
+    return {2.0f * static_cast<float>(x) / kProbeWidth - 1, 1 - 2.0f * static_cast<float>(y) / kProbeHeight, 0.5f, 1};
+  if (semantic == "NORMAL") {
+    const float n[3] = {std::sin(k * 0.7f), std::cos(k * 1.3f), 0.6f + 0.4f * std::sin(k * 0.3f)};
+    const float length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    return {n[0] / length, n[1] / length, n[2] / length, 0};
+  }
+  return ProbeInput(semantic, index, static_cast<float>(x) / kProbeWidth, static_cast<float>(y) / kProbeHeight);
+}
+
+std::string VertexProbePixelShader(const hlsl::IrSemantic& output) {
+  return "float4 Show(float4 v : " + output.name + std::to_string(output.index) + ") : COLOR { return saturate(v); }\n";
+}
+
+std::vector<ProbePoint> InterpretVertexProbe(const hlsl::EffectDescription& effect, const VertexProbe& probe, int& components,
+                                             std::string& error) {
+  const hlsl::CompiledShader& shader = effect.shaders[probe.shader];
+  const hlsl::IrProgram& ir = *shader.program;
+  const hlsl::UniformValues uniforms = hlsl::InterpreterUniforms(shader, VertexProbeValues(effect));
+  components = std::min(3, ir.outputs[probe.output].width);
+  int position = -1;
+  for (std::size_t o = 0; o < ir.outputs.size(); ++o)
+    if (ir.outputs[o].name == "POSITION" && ir.outputs[o].index == 0) position = static_cast<int>(o);
+  std::vector<ProbePoint> points;
+  std::vector<int> hits(static_cast<std::size_t>(kProbeWidth) * kProbeHeight, 0);
+  for (int k = 0; k < kVertexProbeColumns * kVertexProbeRows && position >= 0; ++k) {
+    std::vector<hlsl::Float4> inputs;
+    for (const hlsl::IrSemantic& s : ir.inputs) inputs.push_back(VertexProbeInput(s.name, s.index, k));
+    const hlsl::ShaderRunResult run = hlsl::RunShader(ir, uniforms, inputs, 1);
+    if (!run.error.empty()) {
+      error = run.error;
+      return {};
+    }
+    const hlsl::Float4& p = run.outputs[position];
+    if (!(p[3] > 0) || !(p[2] >= 0 && p[2] <= p[3])) continue;
+    const float sx = (p[0] / p[3] + 1) * kProbeWidth / 2, sy = (1 - p[1] / p[3]) * kProbeHeight / 2;
+    if (!(sx >= 1 && sx < kProbeWidth - 1 && sy >= 1 && sy < kProbeHeight - 1)) continue;
+    const int x = static_cast<int>(std::lround(sx)), y = static_cast<int>(std::lround(sy));
+    // Away from pixel edges only, where rounding decides nothing.
+    if (std::fabs(sx - static_cast<float>(x)) > 0.25f || std::fabs(sy - static_cast<float>(y)) > 0.25f) continue;
+    const hlsl::Float4& v = run.outputs[probe.output];
+    points.push_back({x, y, Byte(v[0]) << 16 | Byte(v[1]) << 8 | Byte(v[2])});
+    ++hits[static_cast<std::size_t>(y) * kProbeWidth + x];
+  }
+  std::vector<ProbePoint> alone;
+  for (const ProbePoint& p : points)
+    if (hits[static_cast<std::size_t>(p.y) * kProbeWidth + p.x] == 1) alone.push_back(p);
+  return alone;
 }

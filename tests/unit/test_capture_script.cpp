@@ -5,6 +5,8 @@
 
 namespace {
 
+using FrameRanges = std::vector<std::pair<int, int>>;
+
 TEST(CaptureScript, ReadsEveryCommand) {
   CaptureScript script;
   std::string error;
@@ -21,7 +23,7 @@ TEST(CaptureScript, ReadsEveryCommand) {
       << error;
   EXPECT_EQ(script.fps, 50);
   EXPECT_TRUE(script.answer_yes);
-  EXPECT_EQ(script.capture_frames, (std::set<int>{1, 10, 11, 12}));
+  EXPECT_EQ(script.capture_frames.ranges, (FrameRanges{{1, 1}, {10, 12}}));
   EXPECT_EQ(LastFrame(script), 20);
   ASSERT_EQ(script.events.size(), 8u);
   EXPECT_EQ(script.events[0].kind, ScriptEventKind::KeyDown);
@@ -60,7 +62,7 @@ TEST(CaptureScript, ReadsMemorySamplesStepTimingAndUnbatchedSprites) {
   ASSERT_TRUE(ParseScriptText("memory 1, 10-12\nmemory every 3600\nsteps 100 200\nunbatched\n", script, error))
       << error;
   EXPECT_TRUE(script.unbatched);
-  EXPECT_EQ(script.memory_frames, (std::set<int>{1, 10, 11, 12}));
+  EXPECT_EQ(script.memory_frames.ranges, (FrameRanges{{1, 1}, {10, 12}}));
   const int frames[] = {1, 2, 11, 3599, 3600, 7200, 7201};
   const bool sampled[] = {true, false, true, false, true, true, false};
   for (int i = 0; i < 7; ++i) EXPECT_EQ(MemorySampledAt(script, frames[i]), sampled[i]) << frames[i];
@@ -87,10 +89,37 @@ TEST(CaptureScript, ComposeTakesAnOptionalDesktopColour) {
 TEST(CaptureScript, LastFrameIsTheStopOrTheLastCapture) {
   CaptureScript script;
   EXPECT_EQ(LastFrame(script), 0);
-  script.capture_frames = {3, 90};
+  script.capture_frames.Add(3, 3);
+  script.capture_frames.Add(90, 90);
   EXPECT_EQ(LastFrame(script), 90);
   script.stop_frame = 40;
   EXPECT_EQ(LastFrame(script), 40);
+}
+
+// A range costs one entry however long it is, ranges that touch or
+// overlap merge, and frames past the bound are refused (a range to INT_MAX
+// once grew the tool to 2 GB and never ended).
+TEST(CaptureScript, KeepsFramesAsRangesUpToTheBound) {
+  CaptureScript script;
+  std::string error;
+  ASSERT_TRUE(ParseScriptText("capture 20 5-9 1-3 4\ncapture 1-10000000\nmemory 7 8-9 30-40 35\n", script, error))
+      << error;
+  EXPECT_EQ(script.capture_frames.ranges, (FrameRanges{{1, 10000000}}));
+  EXPECT_TRUE(script.capture_frames.Contains(10000000));
+  EXPECT_FALSE(script.capture_frames.Contains(10000001));
+  EXPECT_EQ(LastFrame(script), 10000000);
+  EXPECT_EQ(script.memory_frames.ranges, (FrameRanges{{7, 9}, {30, 40}}));
+  const int frames[] = {6, 7, 9, 10, 29, 30, 40, 41};
+  const bool sampled[] = {false, true, true, false, false, true, true, false};
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(script.memory_frames.Contains(frames[i]), sampled[i]) << frames[i];
+
+  for (const char* line : {"capture 1-2147483647", "capture 10000001", "stop 2147483648", "capture 1-99999999999",
+                           "key 10000001 down ESC", "lose 4294967297"}) {
+    CaptureScript refused;
+    EXPECT_FALSE(ParseScriptLine(line, refused, error)) << line;
+    EXPECT_NE(error.find("frame must be a number from 1 to 10000000, not '"), std::string::npos) << line << " -> " << error;
+    EXPECT_TRUE(refused.capture_frames.empty()) << line;
+  }
 }
 
 TEST(CaptureScript, RefusesWhatItCannotRead) {
@@ -100,7 +129,7 @@ TEST(CaptureScript, RefusesWhatItCannotRead) {
   };
   const Case cases[] = {
       {"jump 3", "unknown command 'jump'"},
-      {"key 0 down ESC", "frame must be a number from 1 on"},
+      {"key 0 down ESC", "frame must be a number from 1 to 10000000"},
       {"key 3 sideways ESC", "expected down or up"},
       {"key 3 down NOKEY", "unknown key 'NOKEY'"},
       {"key 3 down 300", "unknown key '300'"},
@@ -119,8 +148,8 @@ TEST(CaptureScript, RefusesWhatItCannotRead) {
       {"memory", "memory needs at least one frame"},
       {"memory every", "memory every needs a frame count from 1 on"},
       {"memory every 0", "memory every needs a frame count from 1 on"},
-      {"memory 0", "frame must be a number from 1 on"},
-      {"steps 10", "frame must be a number from 1 on"},
+      {"memory 0", "frame must be a number from 1 to 10000000"},
+      {"steps 10", "frame must be a number from 1 to 10000000"},
       {"steps 20 10", "steps runs backwards"},
   };
   for (const Case& c : cases) {

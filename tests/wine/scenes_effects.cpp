@@ -158,6 +158,31 @@ void EffectQuad() {
   });
 }
 
+// The halves texture through kPreshadedEffect, its parameters changed
+// from frame to frame (PreshadedFrame).
+void EffectPreshaded() {
+  const Handle target = CreateTargetTexture();
+  const Handle effect = CreateEffect(kPreshadedEffect);
+  const Handle picture = HalvesTexture();
+  const hlsl::EffectCompileResult compiled = hlsl::CompileEffect(kPreshadedEffect);
+  int preshaded = 0;
+  for (const hlsl::CompiledShader& shader : compiled.effect.shaders) preshaded += shader.preshader != nullptr;
+  ReportLine("made %d %d", target != 0, effect != 0);
+  ReportLine("preshaded %d", preshaded);
+  Run([&](int frame) {
+    const PreshadedParameters p = PreshadedFrame(frame);
+    SetEffectMatrix(effect, "turn", p.turn);
+    SetEffectMatrix(effect, "place", p.place);
+    SetEffectVector4(effect, "tint", p.tint);
+    SetEffectFloat(effect, "brightness", p.brightness);
+    SetEffectFloat(effect, "angle", p.angle);
+    SetEffectTexture(effect, "texture0", picture);
+    RenderWorld();
+    ReportLine("render_%d %d", frame, RenderEffectToTexture(target, effect));
+    CopyTextureToBackBuffer(target);
+  });
+}
+
 // Two cubes side by side: the left through kMeshEffect (white, red only),
 // the right lit white without an effect, drawn after it.
 void EffectMesh() {
@@ -177,11 +202,151 @@ void EffectMesh() {
 }
 
 
+// Fixed-function passes written as Direct3D 9 effects write them: no
+// shaders (in any case), texture stages modulating the halves texture by
+// the texture factor, and a lit pass whose colour is the material's
+// emissive one, its quad shrunk to half by the world transform.
+const char kFixedFunctionEffect[] = R"(
+texture texture0;
+float4x4 shrink = {0.5, 0, 0, 0,  0, 0.5, 0, 0,  0, 0, 1, 0,  0, 0, 0, 1};
+float4 emissive = {0, 0, 1, 1};
+technique Stages
+{
+    pass P0
+    {
+        vertexshader = NULL;
+        PIXELSHADER = null;
+        Lighting = false;
+        texture[0] = <texture0>;
+        ColorOp[0] = Modulate;
+        ColorArg1[0] = Texture;
+        ColorArg2[0] = TFactor;
+        AlphaOp[0] = SelectArg1;
+        AlphaArg1[0] = D3DTA_TFACTOR;
+        ColorOp[1] = Disable;
+        TextureFactor = 0xFF4080C0;
+        MinFilter[0] = Point;
+        MagFilter[0] = POINT;
+    }
+}
+technique Lit
+{
+    pass P0
+    {
+        VertexShader = NULL;
+        PixelShader = NULL;
+        Lighting = TRUE;
+        LightEnable[0] = FALSE;
+        Ambient = 0;
+        ColorVertex = FALSE;
+        EmissiveMaterialSource = Material;
+        MaterialEmissive = <emissive>;
+        MaterialDiffuse = {0, 0, 0, 1};
+        ColorOp[0] = SelectArg1;
+        ColorArg1[0] = Diffuse;
+        WorldTransform[0] = <shrink>;
+    }
+}
+)";
+
+// The device states the fixed-function effect sets, as a line.
+std::string FixedFunctionStates(IDirect3DDevice9* d) {
+  DWORD op = 0, arg2 = 0, factor = 0, filter = 0, lighting = 0;
+  d->GetTextureStageState(0, D3DTSS_COLOROP, &op);
+  d->GetTextureStageState(0, D3DTSS_COLORARG2, &arg2);
+  d->GetRenderState(D3DRS_TEXTUREFACTOR, &factor);
+  d->GetSamplerState(0, D3DSAMP_MINFILTER, &filter);
+  d->GetRenderState(D3DRS_LIGHTING, &lighting);
+  D3DMATERIAL9 material{};
+  d->GetMaterial(&material);
+  D3DMATRIX world{};
+  d->GetTransform(D3DTS_WORLD, &world);
+  IDirect3DPixelShader9* ps = nullptr;
+  d->GetPixelShader(&ps);
+  if (ps) ps->Release();
+  char line[256];
+  std::snprintf(line, sizeof line, "%lu %lu %08lx %lu %lu %g %g %p", op, arg2, factor, filter, lighting, material.Emissive.b,
+                world._11, static_cast<void*>(ps));
+  return line;
+}
+
+// Frame 2 through technique Stages, frame 3 through Lit, each with a pixel
+// shader of our own set before (NULL in the pass must take it away, and
+// the end of the effect must give it back with every other state).
+void EffectFixedFunction() {
+  const Handle target = CreateTargetTexture();
+  const Handle effect = CreateEffect(kFixedFunctionEffect);
+  const Handle picture = HalvesTexture();
+  const hlsl::ShaderCompileResult white =
+      hlsl::CompileShader("float4 White() : COLOR { return 1; }", "White", "ps_2_0");
+  IDirect3DPixelShader9* ps = nullptr;
+  if (white.log.ok) engine.device->CreatePixelShader(reinterpret_cast<const DWORD*>(white.effect.shaders[0].tokens.data()), &ps);
+  ReportLine("made %d %d %d", target != 0, effect != 0, ps != nullptr);
+  Run([&](int frame) {
+    RenderWorld();
+    SetEffectTechnique(effect, frame % 2 == 0 ? "Stages" : "Lit");
+    SetEffectTexture(effect, "texture0", picture);
+    engine.device->SetPixelShader(ps);
+    const std::string before = FixedFunctionStates(engine.device);
+    ReportLine("render_%d %d", frame, RenderEffectToTexture(target, effect));
+    ReportLine("restored_%d %d", frame, FixedFunctionStates(engine.device) == before);
+    engine.device->SetPixelShader(nullptr);
+    CopyTextureToBackBuffer(target);
+  });
+}
+
+// Arrays of shaders chosen by parameters: the pixel shader's colour by
+// "pick" (a float set each frame), the vertex shader's size by "size" (an
+// int, 1 at first: half the target).
+const char kShaderArrayEffect[] = R"(
+float pick = 0;
+int size = 1;
+float4 Colour(uniform float4 c) : COLOR { return c; }
+float4 Place(float4 p : POSITION, uniform float scale) : POSITION { return float4(p.xy * scale, p.zw); }
+PixelShader colours[3] = { compile ps_2_0 Colour(float4(1, 0, 0, 1)), compile ps_2_0 Colour(float4(0, 1, 0, 1)),
+                           compile ps_2_0 Colour(float4(0, 0, 1, 1)) };
+VertexShader places[2] = { compile vs_2_0 Place(1), compile vs_2_0 Place(0.5) };
+technique T { pass P { VertexShader = (places[size]); PixelShader = (colours[pick]); } }
+)";
+
+// Frames 2, 3, 4, 5: pick 0, 1, 2 and 7 (past the end: the last); from
+// frame 5 on, size 0 (the whole target).
+void EffectShaderArray() {
+  const Handle target = CreateTargetTexture();
+  const Handle effect = CreateEffect(kShaderArrayEffect);
+  ReportLine("made %d %d", target != 0, effect != 0);
+  Run([&](int frame) {
+    RenderWorld();
+    const float picks[] = {0, 0, 0, 1, 2, 7};
+    SetEffectFloat(effect, "pick", picks[std::min(frame, 5)]);
+    if (frame >= 5) SetEffectFloat(effect, "size", 0.0f);  // an int takes the float's bits: those of 0.0 are 0
+    ReportLine("render_%d %d", frame, RenderEffectToTexture(target, effect));
+    CopyTextureToBackBuffer(target);
+  });
+}
+
 std::string ReadWholeFile(const char* path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+// The effect file named by MARQUEE_PROBE_EFFECT, compiled.
+hlsl::EffectCompileResult ProbeEffect() {
+  const char* file = std::getenv("MARQUEE_PROBE_EFFECT");
+  return hlsl::CompileEffect(file ? ReadWholeFile(file) : "");
+}
+
+// The probes draw their shaders' results as they are: no culling, depth,
+// lighting, blending, alpha test or fog.
+void SetProbeStates(IDirect3DDevice9* d) {
+  d->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+  d->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+  d->SetRenderState(D3DRS_LIGHTING, FALSE);
+  d->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+  d->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
+  d->SetRenderState(D3DRS_FOGENABLE, FALSE);
 }
 
 // Every shader of the effect file named by MARQUEE_PROBE_EFFECT assembled
@@ -213,9 +378,13 @@ std::string PlainNumbers(const std::string& listing) {
     char* end = nullptr;
     const double v = std::strtod(word.c_str(), &end);
     if (!word.empty() && end && *end == 0 && word.find_first_of("eE") != std::string::npos) {
-      char text[64];
-      std::snprintf(text, sizeof text, "%.12f", v);
-      out += text;
+      // Enough decimals for every digit the float has.
+      char text[96];
+      std::snprintf(text, sizeof text, "%.40f", v);
+      std::string fixed = text;
+      fixed.erase(fixed.find_last_not_of('0') + 1);
+      if (fixed.back() == '.') fixed += '0';
+      out += fixed;
     } else {
       out += word;
     }
@@ -234,8 +403,7 @@ std::string PlainNumbers(const std::string& listing) {
 }
 
 void AssembleListings() {
-  const char* file = std::getenv("MARQUEE_PROBE_EFFECT");
-  const hlsl::EffectCompileResult compiled = hlsl::CompileEffect(file ? ReadWholeFile(file) : "");
+  const hlsl::EffectCompileResult compiled = ProbeEffect();
   ReportLine("listings %d", compiled.log.ok ? static_cast<int>(compiled.effect.shaders.size()) : -1);
   for (size_t k = 0; k < compiled.effect.shaders.size(); ++k) {
     const hlsl::CompiledShader& shader = compiled.effect.shaders[k];
@@ -327,8 +495,7 @@ IDirect3DVertexShader9* ProbeVertexShader(const char* profile) {
 // a frame (frame k draws the k-th), over the whole target.
 void ShaderProbe() {
   IDirect3DDevice9* d = engine.device;
-  const char* file = std::getenv("MARQUEE_PROBE_EFFECT");
-  const hlsl::EffectCompileResult compiled = hlsl::CompileEffect(file ? ReadWholeFile(file) : "");
+  const hlsl::EffectCompileResult compiled = ProbeEffect();
   const std::vector<int> probes = ProbeShaders(compiled.effect);
   ReportLine("probe_shaders %d", compiled.log.ok ? static_cast<int>(probes.size()) : -1);
   const hlsl::ParameterValues values = ProbeValues(compiled.effect);
@@ -379,12 +546,7 @@ void ShaderProbe() {
     d->SetSamplerState(s, D3DSAMP_ADDRESSU, D3DTADDRESS_WRAP);
     d->SetSamplerState(s, D3DSAMP_ADDRESSV, D3DTADDRESS_WRAP);
   }
-  d->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-  d->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
-  d->SetRenderState(D3DRS_LIGHTING, FALSE);
-  d->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
-  d->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
-  d->SetRenderState(D3DRS_FOGENABLE, FALSE);
+  SetProbeStates(d);
 
   std::vector<IDirect3DPixelShader9*> shaders;
   for (size_t k = 0; k < probes.size(); ++k) {
@@ -412,6 +574,75 @@ void ShaderProbe() {
   });
 }
 
+// Every vertex shader of the effect file named by MARQUEE_PROBE_EFFECT
+// draws the probe's grid of points, one probed output a frame (frame k
+// shows the k-th), shown by a pixel shader of its own.
+void VertexProbeScene() {
+  IDirect3DDevice9* d = engine.device;
+  const hlsl::EffectCompileResult compiled = ProbeEffect();
+  const std::vector<VertexProbe> probes = VertexProbes(compiled.effect);
+  ReportLine("vertex_probes %d", compiled.log.ok ? static_cast<int>(probes.size()) : -1);
+  const hlsl::ParameterValues values = VertexProbeValues(compiled.effect);
+  static const std::map<std::string, BYTE> kUsages = {
+      {"POSITION", D3DDECLUSAGE_POSITION}, {"NORMAL", D3DDECLUSAGE_NORMAL}, {"TEXCOORD", D3DDECLUSAGE_TEXCOORD},
+      {"COLOR", D3DDECLUSAGE_COLOR}, {"TANGENT", D3DDECLUSAGE_TANGENT}, {"BINORMAL", D3DDECLUSAGE_BINORMAL},
+      {"BLENDWEIGHT", D3DDECLUSAGE_BLENDWEIGHT}, {"BLENDINDICES", D3DDECLUSAGE_BLENDINDICES}, {"PSIZE", D3DDECLUSAGE_PSIZE}};
+  struct Drawn {
+    IDirect3DVertexShader9* vs = nullptr;
+    IDirect3DPixelShader9* ps = nullptr;
+    IDirect3DVertexDeclaration9* declaration = nullptr;
+    std::vector<float> vertices;
+    UINT stride = 0;
+    std::vector<hlsl::Float4> constants;
+  };
+  std::vector<Drawn> drawn(probes.size());
+  const int points = kVertexProbeColumns * kVertexProbeRows;
+  for (size_t k = 0; k < probes.size(); ++k) {
+    const hlsl::CompiledShader& shader = compiled.effect.shaders[probes[k].shader];
+    const hlsl::IrProgram& ir = *shader.program;
+    Drawn& p = drawn[k];
+    if (FAILED(d->CreateVertexShader(reinterpret_cast<const DWORD*>(shader.tokens.data()), &p.vs)))
+      ReportLine("vertex_probe_refused_%zu %s", k + 1, shader.entry.c_str());
+    const hlsl::ShaderCompileResult show = hlsl::CompileShader(VertexProbePixelShader(ir.outputs[probes[k].output]), "Show", "ps_2_0");
+    if (!show.log.ok || FAILED(d->CreatePixelShader(reinterpret_cast<const DWORD*>(show.effect.shaders[0].tokens.data()), &p.ps)))
+      ReportLine("vertex_probe_show_failed_%zu", k + 1);
+    std::vector<D3DVERTEXELEMENT9> elements;
+    for (size_t i = 0; i < ir.inputs.size(); ++i) {
+      auto usage = kUsages.find(ir.inputs[i].name);
+      elements.push_back({0, static_cast<WORD>(16 * i), D3DDECLTYPE_FLOAT4, 0,
+                          usage != kUsages.end() ? usage->second : static_cast<BYTE>(D3DDECLUSAGE_TEXCOORD),
+                          static_cast<BYTE>(ir.inputs[i].index)});
+    }
+    elements.push_back(D3DDECL_END());
+    d->CreateVertexDeclaration(elements.data(), &p.declaration);
+    p.stride = static_cast<UINT>(16 * std::max<size_t>(1, ir.inputs.size()));
+    for (int point = 0; point < points; ++point)
+      for (const hlsl::IrSemantic& in : ir.inputs) {
+        const hlsl::Float4 v = VertexProbeInput(in.name, in.index, point);
+        p.vertices.insert(p.vertices.end(), v.begin(), v.end());
+      }
+    p.constants = hlsl::ConstantRegisters(shader, values);
+    ReportLine("vertex_probe_%zu %s %s", k + 1, shader.entry.c_str(), shader.profile.c_str());
+  }
+  SetProbeStates(d);
+  const float one = 1.0f;
+  d->SetRenderState(D3DRS_POINTSIZE, *reinterpret_cast<const DWORD*>(&one));
+  Run([&](int frame) {
+    d->Clear(0, nullptr, D3DCLEAR_TARGET, kProbeClear, 1.0f, 0);
+    if (probes.empty()) return;
+    const Drawn& p = drawn[std::min(probes.size(), static_cast<size_t>(frame)) - 1];
+    if (!p.vs || !p.ps || p.vertices.empty()) return;
+    d->SetVertexDeclaration(p.declaration);
+    d->SetVertexShader(p.vs);
+    d->SetPixelShader(p.ps);
+    if (!p.constants.empty()) d->SetVertexShaderConstantF(0, p.constants[0].data(), static_cast<UINT>(p.constants.size()));
+    if (SUCCEEDED(d->BeginScene())) {
+      d->DrawPrimitiveUP(D3DPT_POINTLIST, static_cast<UINT>(points), p.vertices.data(), p.stride);
+      d->EndScene();
+    }
+  });
+}
+
 }  // namespace
 
 const std::map<std::string, std::function<void()>>& ScenesEffects() {
@@ -419,7 +650,11 @@ const std::map<std::string, std::function<void()>>& ScenesEffects() {
       {"effect_results", EffectResults},
       {"effect_quad", EffectQuad},
       {"effect_mesh", EffectMesh},
+      {"effect_fixed_function", EffectFixedFunction},
+      {"effect_shader_array", EffectShaderArray},
+      {"effect_preshaded", EffectPreshaded},
       {"shader_probe", ShaderProbe},
+      {"vertex_probe", VertexProbeScene},
       {"assemble_listings", AssembleListings},
       {"shadow_floor", [] { ShadowFloor(false); }},
       {"shadow_floor_shadowed", [] { ShadowFloor(true); }},

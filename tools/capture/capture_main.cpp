@@ -12,9 +12,9 @@
 // paths on Wine's Z: drive.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -34,13 +34,23 @@ std::string WindowsPath(std::string path) {
   return "Z:" + path;
 }
 
+// The most a template or script file may hold: a player with its block is
+// about 11 MB.
+constexpr size_t kLargestFile = 64u << 20;
+
+// False when the file cannot be read or holds more than kLargestFile bytes
+// (of which no more than one past it are read).
 bool ReadFile(const std::string& path, std::string& bytes) {
   std::ifstream file(path, std::ios::binary);
   if (!file) return false;
-  std::ostringstream content;
-  content << file.rdbuf();
-  bytes = content.str();
-  return true;
+  bytes.clear();
+  char chunk[65536];
+  while (bytes.size() <= kLargestFile) {
+    const size_t want = std::min(sizeof chunk, kLargestFile + 1 - bytes.size());
+    if (file.read(chunk, static_cast<std::streamsize>(want)).gcount() <= 0) break;
+    bytes.append(chunk, static_cast<size_t>(file.gcount()));
+  }
+  return !file.bad() && bytes.size() <= kLargestFile;
 }
 
 int Fail(const std::string& message) {
@@ -66,7 +76,7 @@ int main(int argc, char** argv) {
       out_dir = WindowsPath(value);
     } else if (option == "--script") {
       std::string text;
-      if (!ReadFile(WindowsPath(value), text)) return Fail("cannot read script " + value);
+      if (!ReadFile(WindowsPath(value), text)) return Fail("cannot read script " + value + " (or it is over 64 MiB)");
       if (!ParseScriptText(text, script, error)) return Fail(value + ": " + error);
     } else if (option == "-e") {
       lines.push_back(value);
@@ -83,7 +93,7 @@ int main(int argc, char** argv) {
     TemplateBlock::Use(EmbeddedTemplateBlock());
   } else {
     std::string bytes;
-    if (!ReadFile(template_path, bytes)) return Fail("cannot read template " + template_path);
+    if (!ReadFile(template_path, bytes)) return Fail("cannot read template " + template_path + " (or it is over 64 MiB)");
     const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
     const auto at = FindTemplateBlock(data, bytes.size());
     if (!at) return Fail(template_path + " holds no template block");

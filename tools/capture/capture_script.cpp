@@ -1,6 +1,9 @@
 #include "tools/capture/capture_script.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <map>
 #include <sstream>
@@ -10,8 +13,9 @@ namespace {
 bool ParseNumber(const std::string& word, int& value) {
   if (word.empty()) return false;
   char* end = nullptr;
-  const long parsed = std::strtol(word.c_str(), &end, 10);
-  if (*end != '\0') return false;
+  errno = 0;
+  const long long parsed = std::strtoll(word.c_str(), &end, 10);
+  if (*end != '\0' || errno == ERANGE || parsed < INT_MIN || parsed > INT_MAX) return false;
   value = static_cast<int>(parsed);
   return true;
 }
@@ -22,8 +26,8 @@ std::string Upper(std::string word) {
 }
 
 bool ParseFrame(const std::string& word, int& frame, std::string& error) {
-  if (!ParseNumber(word, frame) || frame < 1) {
-    error = "frame must be a number from 1 on, not '" + word + "'";
+  if (!ParseNumber(word, frame) || frame < 1 || frame > kLastScriptFrame) {
+    error = "frame must be a number from 1 to " + std::to_string(kLastScriptFrame) + ", not '" + word + "'";
     return false;
   }
   return true;
@@ -31,7 +35,7 @@ bool ParseFrame(const std::string& word, int& frame, std::string& error) {
 
 // The rest of the line as frames and ranges (F-L), with spaces or commas
 // between them.
-bool ParseFrameList(const std::string& command, std::istringstream& line, std::set<int>& frames,
+bool ParseFrameList(const std::string& command, std::istringstream& line, FrameSet& frames,
                     std::string& error) {
   std::string rest;
   std::getline(line, rest);
@@ -53,7 +57,7 @@ bool ParseFrameList(const std::string& command, std::istringstream& line, std::s
       error = "frame range '" + word + "' runs backwards";
       return false;
     }
-    for (int f = first; f <= last; ++f) frames.insert(f);
+    frames.Add(first, last);
     any = true;
   }
   if (!any) error = command + " needs at least one frame";
@@ -70,6 +74,26 @@ bool ParseUpDown(const std::string& word, bool& down, std::string& error) {
 }
 
 }  // namespace
+
+void FrameSet::Add(int first, int last) {
+  ranges.emplace_back(first, last);
+  std::sort(ranges.begin(), ranges.end());
+  std::vector<std::pair<int, int>> merged;
+  for (const std::pair<int, int>& range : ranges) {
+    // Ranges that overlap or touch become one (last + 1 cannot overflow:
+    // frames stay far below INT_MAX).
+    if (!merged.empty() && range.first <= merged.back().second + 1)
+      merged.back().second = std::max(merged.back().second, range.second);
+    else
+      merged.push_back(range);
+  }
+  ranges = std::move(merged);
+}
+
+bool FrameSet::Contains(int frame) const {
+  const auto after = std::upper_bound(ranges.begin(), ranges.end(), std::make_pair(frame, INT_MAX));
+  return after != ranges.begin() && frame <= std::prev(after)->second;
+}
 
 int KeyCodeByName(const std::string& name) {
   static const std::map<std::string, int> names = {
@@ -235,7 +259,7 @@ bool DeviceLostIn(const CaptureScript& script, int frame) {
 }
 
 bool MemorySampledAt(const CaptureScript& script, int frame) {
-  return script.memory_frames.count(frame) > 0 || (script.memory_every > 0 && frame % script.memory_every == 0);
+  return script.memory_frames.Contains(frame) || (script.memory_every > 0 && frame % script.memory_every == 0);
 }
 
 bool ParseScriptText(const std::string& text, CaptureScript& script, std::string& error) {
@@ -253,6 +277,5 @@ bool ParseScriptText(const std::string& text, CaptureScript& script, std::string
 
 int LastFrame(const CaptureScript& script) {
   if (script.stop_frame > 0) return script.stop_frame;
-  if (!script.capture_frames.empty()) return *script.capture_frames.rbegin();
-  return 0;
+  return script.capture_frames.Last();
 }

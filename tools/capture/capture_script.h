@@ -3,8 +3,8 @@
 // Platform-free, so that it is tested natively.
 //
 // One command per line; '#' starts a comment. Frames count from 1 (the
-// first frame the program presents); an event "at frame F" is seen from the
-// start of frame F's work on.
+// first frame the program presents) to kLastScriptFrame; an event "at
+// frame F" is seen from the start of frame F's work on.
 //
 //   fps 60                     frames per second of the virtual clock
 //   answer yes|no              the answer to the Yes/No box (default no)
@@ -52,7 +52,22 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
+
+// The largest frame a script may name: 46 hours at 60 frames a second.
+constexpr int kLastScriptFrame = 10000000;
+
+// Frames as the ranges they were given in, merged: a range of any length
+// costs one entry.
+struct FrameSet {
+  std::vector<std::pair<int, int>> ranges;  // first and last frame, in order, apart
+
+  void Add(int first, int last);
+  bool Contains(int frame) const;
+  bool empty() const { return ranges.empty(); }
+  int Last() const { return ranges.empty() ? 0 : ranges.back().second; }
+};
 
 enum class ScriptEventKind { KeyDown, KeyUp, MouseDown, MouseUp, Pointer, Click, Close, Focus };
 
@@ -72,7 +87,7 @@ struct DeviceLoss {
 struct CaptureScript {
   int fps = 60;
   bool answer_yes = false;
-  std::set<int> capture_frames;
+  FrameSet capture_frames;
   int stop_frame = 0;
   std::vector<ScriptEvent> events;  // in the order given
   std::vector<DeviceLoss> losses;
@@ -80,7 +95,7 @@ struct CaptureScript {
   std::set<std::string> counted_calls;
   bool compose = false;         // also write the desktop pictures
   uint32_t desktop_colour = 0;  // 0xRRGGBB
-  std::set<int> memory_frames;
+  FrameSet memory_frames;
   int memory_every = 0;  // 0: none
   bool unbatched = false;
   int steps_first = 0;   // 0: the steps are not timed

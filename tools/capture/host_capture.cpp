@@ -414,7 +414,7 @@ void HostFrameDone() {
   if (frame == 1) capture.first_frame_ms = MillisecondsSinceProcessStart();
   if (MemorySampledAt(capture.script, frame)) capture.memory_lines.push_back(MemoryLine(frame));
   if (capture.follow) capture.follow();
-  if (capture.script.capture_frames.count(frame)) {
+  if (capture.script.capture_frames.Contains(frame)) {
     SaveFrame(frame);
     if (capture.script.compose) SaveDesktop(frame);
   }

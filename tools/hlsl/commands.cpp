@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <map>
 #include <sstream>
 
@@ -16,20 +15,23 @@
 #include "hlsl/compiler.h"
 #include "hlsl/lower.h"
 #include "hlsl/profiles.h"
+#include "tools/pack/file_io.h"
 
 using namespace hlsl;
 
 namespace {
 
+constexpr uint64_t kSourceRoom = 1u << 20;    // an effect's text
+constexpr uint64_t kPictureRoom = 64u << 20;  // a --texture picture's file
+constexpr int kLargestSide = 8192;            // of --size and of a --texture picture
+
 bool ReadFile(const std::string& path, std::string& text, std::ostream& err) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    err << "marquee-hlsl: cannot read " << path << "\n";
+  const BoundedRead read = ReadBoundedFile(path, kSourceRoom);
+  if (!read.ok()) {
+    err << "marquee-hlsl: " << read.error << "\n";
     return false;
   }
-  std::ostringstream s;
-  s << in.rdbuf();
-  text = s.str();
+  text.assign(read.bytes.begin(), read.bytes.end());
   return true;
 }
 
@@ -59,10 +61,66 @@ std::string Registers(const EffectDescription& effect, int parameter) {
             (b.register_count > 1 ? "-c" + std::to_string(b.first_register + b.register_count - 1) : ""));
     for (const SamplerBinding& b : shader.samplers)
       if (b.parameter == parameter) add(stage + "s" + std::to_string(b.sampler_register));
+    for (const ConstantBinding& b : shader.preshader_inputs)
+      if (b.parameter == parameter) add(stage + "preshader");
   }
   std::string s;
   for (const std::string& place : places) s += (s.empty() ? "" : " ") + place;
   return s.empty() ? "-" : s;
+}
+
+const char* GroupName(StateGroup group) {
+  switch (group) {
+    case StateGroup::kRender: return "render state";
+    case StateGroup::kSampler: return "sampler state";
+    case StateGroup::kTextureStage: return "texture stage state";
+    case StateGroup::kLight: return "light member";
+    case StateGroup::kLightEnable: return "light enable";
+    case StateGroup::kMaterial: return "material member";
+    case StateGroup::kTransform: return "transform";
+    case StateGroup::kVertexConstantF: case StateGroup::kVertexConstantI: case StateGroup::kVertexConstantB:
+      return "vertex shader constant";
+    case StateGroup::kPixelConstantF: case StateGroup::kPixelConstantI: case StateGroup::kPixelConstantB:
+      return "pixel shader constant";
+    case StateGroup::kFvf: return "vertex format";
+    case StateGroup::kNPatchMode: return "N-patch mode";
+  }
+  return "state";
+}
+
+void PrintState(const EffectDescription& effect, const StateValue& s, std::ostream& out) {
+  out << "    " << s.name;
+  if (s.group != StateGroup::kRender && s.group != StateGroup::kMaterial && s.group != StateGroup::kFvf &&
+      s.group != StateGroup::kNPatchMode)
+    out << "[" << s.index << "]";
+  out << " = ";
+  if (s.parameter >= 0) out << effect.parameters[s.parameter].name;
+  else if (s.count > 0 || !s.numbers.empty()) out << "{" << Numbers(s.numbers) << "}";
+  else out << s.value;
+  out << "  (" << GroupName(s.group) << " " << s.state << ")\n";
+}
+
+void PrintShader(const EffectDescription& effect, int shader, const std::string& prefix, std::ostream& out) {
+  if (shader < 0) {
+    out << "    " << prefix << "NULL\n";
+    return;
+  }
+  const CompiledShader& c = effect.shaders[shader];
+  out << "    " << prefix << "compile " << c.profile << " " << c.entry << "  (" << c.instruction_slots << " slots, " << c.temps
+      << " temps";
+  if (c.preshader) out << "; preshader of " << c.preshader->code.size() - c.preshader->outputs.size() << " instructions";
+  out << ")\n";
+  if (c.preshader) {
+    out << "      // preshader (its output k fills the register shown)\n";
+    std::istringstream ir(PrintIr(*c.preshader));
+    std::string line;
+    while (std::getline(ir, line)) out << "      //   " << line << "\n";
+    for (const ConstantBinding& b : c.constants)
+      if (b.derived >= 0) out << "      //   output " << b.derived << ": c" << b.first_register << "\n";
+  }
+  std::istringstream lines(c.assembly);
+  std::string line;
+  while (std::getline(lines, line)) out << "      " << line << "\n";
 }
 
 void PrintEffect(const std::string& file, const EffectDescription& effect, std::ostream& out) {
@@ -75,24 +133,29 @@ void PrintEffect(const std::string& file, const EffectDescription& effect, std::
     if (!p.default_values.empty()) out << "  default " << Numbers(p.default_values);
     if (!p.default_text.empty()) out << "  default \"" << p.default_text << "\"";
     if (p.texture_parameter >= 0) out << "  texture " << effect.parameters[p.texture_parameter].name;
+    for (std::size_t e = 0; e < p.sampler_elements.size(); ++e)
+      if (p.sampler_elements[e].texture_parameter >= 0)
+        out << "  texture[" << e << "] " << effect.parameters[p.sampler_elements[e].texture_parameter].name;
     out << "\n";
   }
   for (const EffectTechnique& t : effect.techniques) {
     out << "\ntechnique " << t.name << "\n";
     for (const EffectPass& pass : t.passes) {
       out << "  pass " << pass.name << "\n";
-      for (const StateValue& s : pass.render_states)
-        out << "    " << s.name << " = " << (s.parameter >= 0 ? effect.parameters[s.parameter].name : std::to_string(s.value))
-            << "  (render state " << s.state << ")\n";
-      for (const StateValue& s : pass.textures) out << "    Texture[" << s.index << "] = " << effect.parameters[s.parameter].name << "\n";
-      for (int shader : {pass.vertex_shader, pass.pixel_shader}) {
-        if (shader < 0) continue;
-        const CompiledShader& c = effect.shaders[shader];
-        out << "    " << (c.vertex ? "VertexShader" : "PixelShader") << " = compile " << c.profile << " " << c.entry << "  ("
-            << c.instruction_slots << " slots, " << c.temps << " temps)\n";
-        std::istringstream lines(c.assembly);
-        std::string line;
-        while (std::getline(lines, line)) out << "      " << line << "\n";
+      for (const StateValue& s : pass.render_states) PrintState(effect, s, out);
+      for (const StateValue& s : pass.device_states) PrintState(effect, s, out);
+      for (const StateValue& s : pass.textures)
+        out << "    Texture[" << s.index << "] = " << (s.parameter >= 0 ? effect.parameters[s.parameter].name : "NULL") << "\n";
+      for (const bool vertex : {true, false}) {
+        const std::string stage = vertex ? "VertexShader" : "PixelShader";
+        const ShaderArrayChoice& choice = vertex ? pass.vertex_choice : pass.pixel_choice;
+        if (choice.parameter >= 0) {
+          for (std::size_t i = 0; i < choice.shaders.size(); ++i)
+            PrintShader(effect, choice.shaders[i],
+                        stage + " (" + effect.parameters[choice.parameter].name + " " + std::to_string(i) + ") = ", out);
+        } else if (vertex ? pass.sets_vertex_shader : pass.sets_pixel_shader) {
+          PrintShader(effect, vertex ? pass.vertex_shader : pass.pixel_shader, stage + " = ", out);
+        }
       }
     }
   }
@@ -190,8 +253,25 @@ bool LoadPictures(const std::vector<std::string>& bindings, const EffectDescript
       return false;
     }
     const std::string name = binding.substr(0, eq), file = binding.substr(eq + 1);
+    const BoundedRead read = ReadBoundedFile(file, kPictureRoom);
+    if (!read.ok()) {
+      err << "marquee-hlsl: --texture " << name << ": " << read.error << "\n";
+      return false;
+    }
+    // Its size is read from its header first: a small file may hold a
+    // picture too large to decode.
     int w = 0, h = 0, channels = 0;
-    unsigned char* pixels = stbi_load(file.c_str(), &w, &h, &channels, 4);
+    const int length = static_cast<int>(read.bytes.size());
+    if (!stbi_info_from_memory(read.bytes.data(), length, &w, &h, &channels)) {
+      err << "marquee-hlsl: cannot read the picture " << file << "\n";
+      return false;
+    }
+    if (w > kLargestSide || h > kLargestSide) {
+      err << "marquee-hlsl: --texture " << name << ": " << file << " is " << w << " x " << h
+          << ", larger than the " << kLargestSide << " x " << kLargestSide << " a picture may be (as --size)\n";
+      return false;
+    }
+    unsigned char* pixels = stbi_load_from_memory(read.bytes.data(), length, &w, &h, &channels, 4);
     if (!pixels) {
       err << "marquee-hlsl: cannot read the picture " << file << "\n";
       return false;
@@ -212,7 +292,7 @@ bool LoadPictures(const std::vector<std::string>& bindings, const EffectDescript
         if (state.state == 2) p.address_v = static_cast<int>(state.value);
         if (state.state == 5) p.linear = state.value != 1;
       }
-      textures.pictures[s.sampler] = p;
+      textures.pictures[s.sampler] = std::move(p);
       bound = true;
     }
     if (!bound) {
@@ -277,8 +357,8 @@ int RunCommand(const HlslRunOptions& o, std::ostream& out, std::ostream& err) {
     err << "marquee-hlsl: run takes a pixel shader profile or tx_1_0\n";
     return 2;
   }
-  if (o.width <= 0 || o.height <= 0 || o.width > 8192 || o.height > 8192) {
-    err << "marquee-hlsl: --size must be from 1x1 to 8192x8192\n";
+  if (o.width <= 0 || o.height <= 0 || o.width > kLargestSide || o.height > kLargestSide) {
+    err << "marquee-hlsl: --size must be from 1x1 to " << kLargestSide << "x" << kLargestSide << "\n";
     return 2;
   }
   const ShaderCompileResult r = CompileShader(source, o.entry, o.profile, o.file);

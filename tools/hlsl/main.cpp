@@ -6,7 +6,9 @@
 
 #include "tools/hlsl/commands.h"
 
-int main(int argc, char** argv) {
+// A memory limit too small for the work ends with a message (the try
+// block is the whole of main).
+int main(int argc, char** argv) try {
   CLI::App app{"Compiles Direct3D 9 effects and shaders, and evaluates pixel and texture shaders."};
   app.require_subcommand(1);
 
@@ -43,4 +45,7 @@ int main(int argc, char** argv) {
     run_options.at_given = true;
   }
   return RunCommand(run_options, std::cout, std::cerr);
+} catch (const std::bad_alloc&) {
+  std::cerr << "marquee-hlsl: out of memory (the process's memory limit is too small for this input)\n";
+  return 1;
 }

@@ -6,6 +6,7 @@
 
 #include "app/template_find.h"
 #include "app/template_slots.h"
+#include "tools/pack/pe_image.h"
 #include "tools/pack/result.h"
 
 namespace {
@@ -36,5 +37,7 @@ BlockPlace LocateBlock(const std::vector<uint8_t>& file, const std::string& name
   if (const std::optional<size_t> again = FindTemplateBlock(file.data() + after, file.size() - after))
     throw PackError(name + ": holds two template blocks, at " + Hex(*at) + " and " + Hex(after + *again) +
                     "; refusing to guess which one to use");
+  if (const std::string problem = PeImageProblem(file, *at, kTemplateBlockSize); !problem.empty())
+    throw PackError(name + ": " + problem);
   return BlockPlace{*at, false};
 }

@@ -13,5 +13,6 @@ struct BlockPlace {
 
 // A file that starts with the first slot's tag is taken as a raw block and
 // must be exactly one block long; any other file must hold exactly one block
-// (all 38 tags at their places). Throws PackError naming `name` otherwise.
+// (all 38 tags at their places) inside a whole Windows executable
+// (pe_image.h). Throws PackError naming `name` otherwise.
 BlockPlace LocateBlock(const std::vector<uint8_t>& file, const std::string& name);

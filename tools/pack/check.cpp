@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <new>
 
 #include "tools/pack/commands.h"
 #include "tools/pack/layer_table.h"
@@ -20,16 +21,24 @@ namespace {
 constexpr int kTimeoutMs = 30000;
 
 // In the child: the table on `out`, and the exit status 0 when it passes.
-[[noreturn]] void DescribeInChild(const std::vector<uint8_t>& block, int out) {
-  const StartUpRun run = RunPlayerStartUp(block.data());
-  const LayerTable table = DescribeLayers(block.data(), run);
-  const std::string text = FormatLayerTable(table);
+void WriteAll(int out, const std::string& text) {
   for (size_t done = 0; done < text.size();) {
     const ssize_t n = write(out, text.data() + done, text.size() - done);
     if (n <= 0) _exit(3);
     done += static_cast<size_t>(n);
   }
-  _exit(table.faults() == 0 ? 0 : 1);
+}
+
+[[noreturn]] void DescribeInChild(const std::vector<uint8_t>& block, int out) {
+  try {
+    const StartUpRun run = RunPlayerStartUp(block.data());
+    const LayerTable table = DescribeLayers(block.data(), run);
+    WriteAll(out, FormatLayerTable(table));
+    _exit(table.faults() == 0 ? 0 : 1);
+  } catch (const std::bad_alloc&) {
+    WriteAll(out, "the check ran out of memory on this template (the process's memory limit is too small)\n");
+    _exit(1);
+  }
 }
 
 }  // namespace

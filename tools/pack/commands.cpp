@@ -1,6 +1,11 @@
 #include "tools/pack/commands.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "app/template_slots.h"
@@ -10,6 +15,7 @@
 #include "tools/pack/effect_check.h"
 #include "tools/pack/extract.h"
 #include "tools/pack/file_io.h"
+#include "tools/pack/manifest.h"
 #include "tools/pack/model_check.h"
 #include "models/model_readers.h"
 
@@ -41,6 +47,34 @@ Result<std::vector<uint8_t>> CheckedBlock(const fs::path& manifest, BuildOptions
   return block;
 }
 
+// The manifest and every file it names, as RefuseOutputOverInput takes them.
+std::vector<InputFile> ManifestInputs(const fs::path& manifest) {
+  std::vector<InputFile> inputs = {{manifest, "the manifest"}};
+  const Result<std::vector<InputFile>> files = ManifestFiles(manifest);
+  if (files.ok()) inputs.insert(inputs.end(), files.value->begin(), files.value->end());
+  return inputs;
+}
+
+// Refuses to patch a file that is not the author's to rewrite as a whole:
+// one without any write permission (the tool's own rule, so that it holds
+// for root too), one the user cannot write, and one with other hard links.
+void CheckPatchable(const fs::path& file) {
+  const std::string name = file.string();
+  struct stat info;
+  if (stat(file.c_str(), &info) != 0) return;  // the read says why
+  char mode[8];
+  std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(info.st_mode & 07777));
+  if ((info.st_mode & 0222) == 0)
+    throw PackError(name + ": is read-only (mode " + mode + "); refusing to patch it (make it writable first, "
+                    "chmod u+w)");
+  if (access(file.c_str(), W_OK) != 0)
+    throw PackError(name + ": cannot be written (" + std::strerror(errno) + "); refusing to patch it");
+  if (info.st_nlink > 1)
+    throw PackError(name + ": has " + std::to_string(info.st_nlink) +
+                    " hard links; patching it would leave the other names with the old intro (or, "
+                    "written in place, change them all with no way back), so it is refused: patch a copy");
+}
+
 }  // namespace
 
 std::string BuildCommand(const fs::path& manifest, const fs::path& output, BuildOptions options,
@@ -48,6 +82,7 @@ std::string BuildCommand(const fs::path& manifest, const fs::path& output, Build
   try {
     const Result<std::vector<uint8_t>> block = CheckedBlock(manifest, options, warnings);
     if (!block.ok()) return block.error;
+    RefuseOutputOverInput(output, ManifestInputs(manifest), "the block");
     WriteFileReplacing(output, block.value->data(), block.value->size());
     return "";
   } catch (const PackError& error) {
@@ -58,17 +93,15 @@ std::string BuildCommand(const fs::path& manifest, const fs::path& output, Build
 std::string PatchCommand(const fs::path& exe, const fs::path& manifest, BuildOptions options,
                          std::vector<std::string>* warnings) {
   try {
-    std::vector<uint8_t> file = ReadFileBytes(exe);
+    // Through a symbolic link, the file it names is patched, not the link.
+    const fs::path target = WriteTarget(exe);
+    CheckPatchable(target);
+    std::vector<uint8_t> file = ReadFileBytes(target, kContainerRoom, "an executable");
     const BlockPlace place = LocateBlock(file, exe.string());
     const Result<std::vector<uint8_t>> block = CheckedBlock(manifest, options, warnings);
     if (!block.ok()) return block.error;
     std::memcpy(file.data() + place.offset, block.value->data(), kTemplateBlockSize);
-    std::error_code ec;
-    const fs::perms mode = fs::status(exe, ec).permissions();
-    if (ec) throw PackError(exe.string() + ": cannot read the file mode: " + ec.message());
-    // Through a symbolic link, replace the file it points to, not the link.
-    const fs::path target = fs::is_symlink(exe) ? fs::canonical(exe) : exe;
-    WriteFileReplacing(target, file.data(), file.size(), mode);
+    WriteFileReplacing(target, file.data(), file.size(), WriteOptions{.keep_attributes = true});
     return "";
   } catch (const PackError& error) {
     return error.what();
@@ -79,7 +112,7 @@ std::string PatchCommand(const fs::path& exe, const fs::path& manifest, BuildOpt
 
 Result<std::vector<uint8_t>> IntroBlock(const fs::path& file) {
   try {
-    const std::vector<uint8_t> bytes = ReadFileBytes(file);
+    const std::vector<uint8_t> bytes = ReadFileBytes(file, kContainerRoom, "an intro (a manifest, an executable or a block)");
     // A manifest is text: a file with a NUL byte near its start is taken as
     // a container, and LocateBlock says when it holds no block.
     const bool container = (bytes.size() >= 2 && bytes[0] == 'M' && bytes[1] == 'Z') ||
@@ -95,7 +128,7 @@ Result<std::vector<uint8_t>> IntroBlock(const fs::path& file) {
 
 Result<std::string> DumpCommand(const fs::path& file) {
   try {
-    const std::vector<uint8_t> bytes = ReadFileBytes(file);
+    const std::vector<uint8_t> bytes = ReadFileBytes(file, kContainerRoom, "an executable");
     const BlockPlace place = LocateBlock(bytes, file.string());
     nlohmann::ordered_json out;
     out["file"] = file.string();
@@ -108,11 +141,11 @@ Result<std::string> DumpCommand(const fs::path& file) {
   }
 }
 
-Result<std::vector<std::string>> ExtractCommand(const fs::path& file, const fs::path& dir) {
+Result<std::vector<std::string>> ExtractCommand(const fs::path& file, const fs::path& dir, bool force) {
   try {
-    const std::vector<uint8_t> bytes = ReadFileBytes(file);
+    const std::vector<uint8_t> bytes = ReadFileBytes(file, kContainerRoom, "an executable");
     const BlockPlace place = LocateBlock(bytes, file.string());
-    return ExtractBlock(bytes.data() + place.offset, dir, file.filename().string());
+    return ExtractBlock(bytes.data() + place.offset, dir, file.filename().string(), force);
   } catch (const PackError& error) {
     return Result<std::vector<std::string>>::Fail(error.what());
   }
@@ -121,7 +154,7 @@ Result<std::vector<std::string>> ExtractCommand(const fs::path& file, const fs::
 Result<std::pair<bool, std::string>> InspectCommand(const fs::path& file) {
   using Out = Result<std::pair<bool, std::string>>;
   try {
-    const std::vector<uint8_t> bytes = ReadFileBytes(file);
+    const std::vector<uint8_t> bytes = ReadFileBytes(file, kContainerRoom, "a model or an executable");
     if (DetectModelFormat(bytes.data(), bytes.size()) != ModelFormat::kNone) {
       const ModelDescription description = DescribeModel(bytes.data(), bytes.size());
       return Out::Ok({description.gives_object, file.string() + "\n" + description.text});

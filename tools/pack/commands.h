@@ -15,7 +15,8 @@ struct BuildOptions {
   bool accept_effect_errors = false;
 };
 
-// Writes the block that `manifest` describes to `output`. Every effect
+// Writes the block that `manifest` describes to `output`, which must not be
+// the manifest or a file it names. Every effect
 // source is compiled as the player compiles it: one that does not compile
 // is refused with the compiler's listing; what compiles but will not work
 // as meant goes to `warnings`.
@@ -24,8 +25,9 @@ std::string BuildCommand(const std::filesystem::path& manifest, const std::files
                          BuildOptions options = {}, std::vector<std::string>* warnings = nullptr);
 
 // Rewrites the whole template block inside `exe` (or a raw block file) from
-// `manifest`, keeping every other byte and the file's mode; checked as by
-// BuildCommand.
+// `manifest`, keeping every other byte and the file's owner, group and
+// mode; checked as by BuildCommand. Refuses a read-only file, one with
+// other hard links, and a container that is not a whole executable.
 std::string PatchCommand(const std::filesystem::path& exe, const std::filesystem::path& manifest,
                          BuildOptions options = {}, std::vector<std::string>* warnings = nullptr);
 
@@ -44,5 +46,5 @@ Result<std::string> DumpCommand(const std::filesystem::path& file);
 
 // Writes the block in `file` out to `dir` (see ExtractBlock); the value
 // lists what the extracted manifest could not reproduce.
-Result<std::vector<std::string>> ExtractCommand(const std::filesystem::path& file,
-                                                const std::filesystem::path& dir);
+Result<std::vector<std::string>> ExtractCommand(const std::filesystem::path& file, const std::filesystem::path& dir,
+                                                bool force = false);

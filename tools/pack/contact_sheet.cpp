@@ -27,10 +27,18 @@ struct Rgb {
   std::vector<uint8_t> pixels;  // 3 bytes a pixel, rows top first
 };
 
+constexpr int kLargestFrame = 8192;  // a side of a captured frame
+
 Rgb LoadPng(const fs::path& path) {
-  const std::vector<uint8_t> bytes = ReadFileBytes(path);
+  const std::vector<uint8_t> bytes = ReadFileBytes(path, kContainerRoom, "a captured frame");
   Rgb picture;
   int channels = 0;
+  if (!stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &picture.width, &picture.height, &channels))
+    throw PackError(path.string() + ": not a picture stb_image reads");
+  if (picture.width > kLargestFrame || picture.height > kLargestFrame)
+    throw PackError(path.string() + ": a frame of " + std::to_string(picture.width) + " x " +
+                    std::to_string(picture.height) + ", larger than the " + std::to_string(kLargestFrame) + " x " +
+                    std::to_string(kLargestFrame) + " a sheet takes");
   stbi_uc* pixels = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &picture.width, &picture.height,
                                           &channels, 3);
   if (!pixels) throw PackError(path.string() + ": not a picture stb_image reads");

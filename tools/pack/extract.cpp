@@ -2,6 +2,7 @@
 
 #include <toml++/toml.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -46,10 +47,17 @@ std::string PayloadExtension(const SlotField& field, const uint8_t* bytes, size_
   return field.textual && guessed == "bin" ? "txt" : guessed;
 }
 
+// A file the extract writes: its name in the folder and its bytes.
+struct ExtractedFile {
+  std::string name;
+  const uint8_t* bytes;
+  uint32_t size;
+};
+
 struct SlotWriter {
   const uint8_t* slot_start;
   const SlotSchema& slot;
-  const fs::path& dir;
+  std::vector<ExtractedFile>& files;
   std::ostringstream& manifest;
 
   // Bytes of a payload written to its file: up to its length or to its last
@@ -63,7 +71,7 @@ struct SlotWriter {
   std::string WriteContent(const SlotField& field, const uint8_t* bytes, uint32_t size,
                            const std::string& extension) const {
     const std::string name = std::string(slot.tag) + "." + field.name + "." + extension;
-    WriteFileReplacing(dir / name, bytes, size);
+    files.push_back({name, bytes, size});
     return name;
   }
 
@@ -159,28 +167,57 @@ std::string FirstDifference(const uint8_t* a, const uint8_t* b) {
   return "";
 }
 
+// Refuses a folder that holds anything unless `force` is given; then
+// only the files of the extract's names are written over.
+void CheckFolder(const fs::path& dir, bool force) {
+  std::error_code ec;
+  const fs::file_status status = fs::symlink_status(dir, ec);
+  if (!fs::exists(status)) return;
+  if (!fs::is_directory(fs::status(dir, ec))) throw PackError(dir.string() + ": is not a folder");
+  if (force) return;
+  std::vector<std::string> names;
+  for (fs::directory_iterator entry(dir, ec), end; !ec && entry != end; entry.increment(ec))
+    names.push_back(entry->path().filename().string());
+  if (ec) throw PackError(dir.string() + ": cannot list the folder: " + ec.message());
+  if (names.empty()) return;
+  std::sort(names.begin(), names.end());
+  std::string held;
+  for (size_t i = 0; i < names.size() && i < 3; ++i) held += (i ? ", " : "") + names[i];
+  if (names.size() > 3) held += " and " + std::to_string(names.size() - 3) + " more";
+  throw PackError(dir.string() + ": is not empty (it holds " + held +
+                  "); extract into a new or empty folder, or give --force to write over the files of the same "
+                  "names");
+}
+
 }  // namespace
 
 Result<std::vector<std::string>> ExtractBlock(const uint8_t* block, const fs::path& dir,
-                                              const std::string& source_name) {
+                                              const std::string& source_name, bool force) {
   using Out = Result<std::vector<std::string>>;
   try {
-    std::error_code ec;
-    fs::create_directories(dir, ec);
-    if (ec) throw PackError(dir.string() + ": cannot create the folder: " + ec.message());
-
+    CheckFolder(dir, force);
+    std::vector<ExtractedFile> files;
     std::ostringstream manifest;
     manifest << "# Extracted by marquee-pack from " << source_name << ".\n"
              << "# `marquee-pack build` makes the same block from this manifest.\n";
     for (int i = 0; i < kSlotCount; ++i) {
       const SlotSchema& slot = SchemaOf(SlotAt(i));
       std::ostringstream fields;
-      SlotWriter{block + LayoutOf(slot.id).block_offset, slot, dir, fields}.All();
+      SlotWriter{block + LayoutOf(slot.id).block_offset, slot, files, fields}.All();
       if (!fields.str().empty()) manifest << "\n[" << slot.tag << "]\n" << fields.str();
     }
     const std::string text = manifest.str();
+    files.push_back({"manifest.toml", reinterpret_cast<const uint8_t*>(text.data()), static_cast<uint32_t>(text.size())});
+
+    // Every name is checked before anything is written: a link or a folder
+    // of an extracted file's name is never replaced, even with --force.
+    const WriteOptions in_folder{.follow_links = false};
+    for (const ExtractedFile& file : files) WriteTarget(dir / file.name, in_folder);
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (ec) throw PackError(dir.string() + ": cannot create the folder: " + ec.message());
+    for (const ExtractedFile& file : files) WriteFileReplacing(dir / file.name, file.bytes, file.size, in_folder);
     const fs::path manifest_path = dir / "manifest.toml";
-    WriteFileReplacing(manifest_path, reinterpret_cast<const uint8_t*>(text.data()), text.size());
 
     std::vector<std::string> problems;
     const Result<std::vector<uint8_t>> rebuilt = BuildBlockFromManifest(manifest_path);

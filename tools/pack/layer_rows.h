@@ -27,8 +27,9 @@ struct PayloadBytes {
   uint32_t size;
 };
 PayloadBytes UsedPayload(const uint8_t* block, SlotId id);
-// Why a picture of `size` bytes gave nothing (it does not decode; a DDS
-// file is one the player reads and the check cannot measure).
+// Why a picture of `size` bytes gave nothing (it does not decode, or has
+// more pixels than the player's loader takes; a DDS file is one the player
+// reads and the check cannot measure).
 std::string NoPicture(const PayloadBytes& picture);
 
 void AddTextRows(LayerTable& table);

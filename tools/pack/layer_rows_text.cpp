@@ -77,7 +77,7 @@ void AddFontRow(LayerTable& table, int number) {
   }
   const PayloadBytes picture = UsedPayload(TemplateBlock::Base(), number == 1 ? SlotId::ZOMK_F3 : SlotId::ZOMK_F4);
   int width = 0, height = 0;
-  if (!MeasurePicture(picture.data, picture.size, &width, &height)) {
+  if (!MeasureLoadablePicture(picture.data, picture.size, &width, &height)) {
     AddRow(table, layer, slots, LayerState::kFault, NoPicture(picture));
     return;
   }

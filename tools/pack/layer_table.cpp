@@ -17,6 +17,7 @@
 #include "effects/picture/picture_sprites.h"
 #include "effects/picture/sign.h"
 #include "models/model_readers.h"
+#include "engine/blank/blank_pictures.h"
 #include "engine/textures_sprites.h"
 #include "tools/pack/effect_check.h"
 #include "tools/pack/layer_rows.h"
@@ -52,6 +53,11 @@ std::string NoPicture(const PayloadBytes& picture) {
   const std::string bytes = " (" + std::to_string(picture.size) + " bytes)";
   if (picture.size >= 4 && std::string(reinterpret_cast<const char*>(picture.data), 4) == "DDS ")
     return "a DDS picture" + bytes + ": the player's loader reads it, the check cannot";
+  int width = 0, height = 0;
+  if (MeasurePicture(picture.data, picture.size, &width, &height))
+    return "the picture" + bytes + " is " + Size(width, height) + ", " +
+           std::to_string(static_cast<int64_t>(width) * height) + " pixels: more than the " +
+           std::to_string(kLargestPicturePixels) + " (8192 x 7680) the player's loader takes";
   return "the picture" + bytes + " does not decode";
 }
 

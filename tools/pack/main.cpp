@@ -26,7 +26,9 @@ void AddBuildFlags(CLI::App* command, BuildOptions& options) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+// A memory limit too small for an input ends any command with a message
+// (the try block is the whole of main).
+int main(int argc, char** argv) try {
   CLI::App app{"Fills, shows and takes apart the template block of a Marquee player."};
   app.require_subcommand(1);
 
@@ -70,7 +72,9 @@ int main(int argc, char** argv) {
 
   CLI::App* extract = app.add_subcommand("extract", "Write the payloads, texts and a manifest to a folder.");
   extract->add_option("FILE", file, "An executable or a raw block")->required();
-  extract->add_option("DIR", dir, "The folder to write to")->required();
+  extract->add_option("DIR", dir, "The folder to write to (new or empty)")->required();
+  bool force = false;
+  extract->add_flag("--force", force, "Write into a folder that holds files, over those of the same names");
 
   CLI11_PARSE(app, argc, argv);
 
@@ -113,10 +117,12 @@ int main(int argc, char** argv) {
     std::cout << *json.value;
     return 0;
   }
-  const Result<std::vector<std::string>> problems = ExtractCommand(file, dir);
+  const Result<std::vector<std::string>> problems = ExtractCommand(file, dir, force);
   if (!problems.ok()) return Report(problems.error);
   // The files are written; status 2 says the manifest is not exact.
   for (const std::string& problem : *problems.value)
     std::cerr << "marquee-pack: warning: " << problem << "\n";
   return problems.value->empty() ? 0 : 2;
+} catch (const std::bad_alloc&) {
+  return Report("out of memory (the process's memory limit is too small for this input)");
 }

@@ -83,13 +83,10 @@ class SlotReader {
     if (const SlotField* field = SuffixedField(name, "_file");
         field && (field->kind == FieldKind::kText || field->kind == FieldKind::kPayload)) {
       const fs::path file = FilePath(node);
-      std::vector<uint8_t> bytes;
-      try {
-        bytes = ReadFileBytes(file);
-      } catch (const PackError& error) {
-        Fail(error.what());
-      }
-      return FieldValue{field, {}, CheckedContent(*field, std::move(bytes), " in " + file.string())};
+      BoundedRead read = ReadBoundedFile(file, field->room);
+      if (read.too_large) FailTooLarge(*field, read.size, " in " + file.string());
+      if (!read.ok()) Fail(read.error);
+      return FieldValue{field, {}, CheckedContent(*field, std::move(read.bytes), " in " + file.string())};
     }
     if (const SlotField* field = SuffixedField(name, "_bits"); field && field->kind == FieldKind::kFloat) {
       const toml::value<int64_t>* bits = node.as_integer();
@@ -169,16 +166,18 @@ class SlotReader {
   // NUL as well, unless it already holds one or its field may fill the room.
   std::vector<uint8_t> CheckedContent(const SlotField& field, std::vector<uint8_t> bytes,
                                       const std::string& source) {
-    const char* what = field.kind == FieldKind::kPayload && !field.textual ? "payload" : "text";
-    const std::string size = std::to_string(bytes.size());
-    const std::string room = std::to_string(field.room);
-    if (bytes.size() > field.room)
-      Fail(std::string(what) + " of " + size + " bytes" + source + " is larger than its room of " + room +
-           " bytes");
+    if (bytes.size() > field.room) FailTooLarge(field, bytes.size(), source);
     if (field.kind == FieldKind::kText && field.needs_nul && bytes.size() == field.room &&
         std::memchr(bytes.data(), 0, bytes.size()) == nullptr)
-      Fail("text of " + size + " bytes" + source + " and its NUL do not fit its room of " + room + " bytes");
+      Fail("text of " + std::to_string(bytes.size()) + " bytes" + source + " and its NUL do not fit its room of " +
+           std::to_string(field.room) + " bytes");
     return bytes;
+  }
+
+  [[noreturn]] void FailTooLarge(const SlotField& field, uint64_t size, const std::string& source) const {
+    const char* what = field.kind == FieldKind::kPayload && !field.textual ? "payload" : "text";
+    Fail(std::string(what) + " of " + std::to_string(size) + " bytes" + source + " is larger than its room of " +
+         std::to_string(field.room) + " bytes");
   }
 
   const fs::path& manifest_;
@@ -194,7 +193,7 @@ namespace {
 
 toml::table ParseManifest(const fs::path& path) {
   if (!fs::exists(path)) throw PackError(path.string() + ": no such manifest");
-  const std::vector<uint8_t> bytes = ReadFileBytes(path);
+  const std::vector<uint8_t> bytes = ReadFileBytes(path, kManifestRoom, "a manifest");
   const std::string text(bytes.begin(), bytes.end());
   if (const int line = LineOfStrayNonAscii(text))
     throw PackError(path.string() + ":" + std::to_string(line) +
@@ -232,10 +231,10 @@ Result<ManifestValues> ReadManifest(const fs::path& path) {
   }
 }
 
-Result<std::vector<fs::path>> ManifestFileNames(const fs::path& path) {
+Result<std::vector<InputFile>> ManifestFiles(const fs::path& path) {
   try {
     const toml::table root = ParseManifest(path);
-    std::vector<fs::path> files;
+    std::vector<InputFile> files;
     for (auto&& [tag, node] : root) {
       const toml::table* table = node.as_table();
       if (!table) continue;
@@ -243,11 +242,20 @@ Result<std::vector<fs::path>> ManifestFileNames(const fs::path& path) {
         const toml::value<std::string>* name = value.as_string();
         if (!name || !key.str().ends_with("_file")) continue;
         const fs::path file(name->get());
-        files.push_back(file.is_absolute() ? file : ManifestFolder(path) / file);
+        files.push_back({file.is_absolute() ? file : ManifestFolder(path) / file,
+                         std::string(tag.str()) + "." + std::string(key.str())});
       }
     }
-    return Result<std::vector<fs::path>>::Ok(std::move(files));
+    return Result<std::vector<InputFile>>::Ok(std::move(files));
   } catch (const PackError& error) {
-    return Result<std::vector<fs::path>>::Fail(error.what());
+    return Result<std::vector<InputFile>>::Fail(error.what());
   }
+}
+
+Result<std::vector<fs::path>> ManifestFileNames(const fs::path& path) {
+  const Result<std::vector<InputFile>> files = ManifestFiles(path);
+  if (!files.ok()) return Result<std::vector<fs::path>>::Fail(files.error);
+  std::vector<fs::path> names;
+  for (const InputFile& file : *files.value) names.push_back(file.path);
+  return Result<std::vector<fs::path>>::Ok(std::move(names));
 }

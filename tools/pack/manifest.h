@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "tools/pack/file_io.h"
 #include "tools/pack/result.h"
 #include "tools/pack/schema.h"
 
@@ -28,5 +29,8 @@ using ManifestValues = std::vector<SlotValues>;
 Result<ManifestValues> ReadManifest(const std::filesystem::path& path);
 
 // The files a manifest names (every NAME_file, relative to its folder),
-// whether they exist or not; only the TOML is read.
+// whether they exist or not, each with its SLOT.NAME_file; only the TOML is
+// read.
+Result<std::vector<InputFile>> ManifestFiles(const std::filesystem::path& path);
+// The same files' paths alone.
 Result<std::vector<std::filesystem::path>> ManifestFileNames(const std::filesystem::path& path);

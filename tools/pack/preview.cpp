@@ -22,6 +22,7 @@
 #include "tools/pack/commands.h"
 #include "tools/pack/contact_sheet.h"
 #include "tools/pack/file_io.h"
+#include "tools/pack/manifest.h"
 
 namespace fs = std::filesystem;
 
@@ -145,26 +146,70 @@ fs::path FramePath(const fs::path& dir, int frame) {
   return dir / name;
 }
 
-void RemoveOldOutput(const fs::path& dir) {
-  for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
-    const std::string name = entry.path().filename();
-    if ((name.rfind("frame-", 0) == 0 && name.ends_with(".png")) || name == "sheet.png" || name == "ending.png" ||
-        name == "music.wav" || name == "report.txt" || name == "capture.log")
-      fs::remove(entry.path());
+// The run's own folder: the capture tool writes there, and the results are
+// moved to the output folder once the run has succeeded. A failed run's
+// folder keeps what says why (the log, the report) and loses the rest.
+struct RunFolder {
+  fs::path path;
+  bool succeeded = false;
+
+  RunFolder() {
+    std::string name = (fs::temp_directory_path() / "marquee-preview-XXXXXX").string();
+    if (!mkdtemp(name.data())) throw PackError(name + ": cannot make the run's folder: " + std::strerror(errno));
+    path = fs::absolute(name);
   }
+  ~RunFolder() {
+    std::error_code ec;
+    if (succeeded) {
+      fs::remove_all(path, ec);
+      return;
+    }
+    for (fs::directory_iterator entry(path, ec), end; !ec && entry != end; entry.increment(ec)) {
+      const std::string name = entry->path().filename();
+      if (name != "capture.log" && name != "report.txt") fs::remove(entry->path(), ec);
+    }
+    fs::remove(path, ec);  // only when nothing was kept
+  }
+};
+
+// The files of a run that go to the output folder, by name.
+std::vector<std::string> Results(const fs::path& run, const PreviewOptions& options) {
+  std::vector<std::string> names;
+  for (const char* name : {"sheet.png", "ending.png", "music.wav", "report.txt"})
+    if (fs::exists(run / name)) names.push_back(name);
+  if (options.keep_frames)
+    for (const fs::directory_entry& entry : fs::directory_iterator(run)) {
+      const std::string name = entry.path().filename();
+      if (name.starts_with("frame-") && name.ends_with(".png")) names.push_back(name);
+    }
+  return names;
 }
 
 std::string Run(const fs::path& file, const PreviewOptions& options) {
   Result<std::vector<uint8_t>> block = IntroBlock(file);
   if (!block.ok()) throw PackError(block.error);
+  // The inputs are never written over, and nothing in the output folder
+  // but the results of the same names: checked before the run.
+  std::vector<InputFile> inputs = {{file, "the intro"}};
+  if (const Result<std::vector<InputFile>> named = ManifestFiles(file); named.ok())
+    inputs.insert(inputs.end(), named.value->begin(), named.value->end());
+  const fs::path out = options.out_dir;
+  const WriteOptions in_folder{.follow_links = false};
+  for (const char* name : {"sheet.png", "ending.png", "music.wav", "report.txt"}) {
+    RefuseOutputOverInput(out / name, inputs, "the preview");
+    WriteTarget(out / name, in_folder);
+  }
+  if (!options.sheet_copy.empty()) {
+    RefuseOutputOverInput(options.sheet_copy, inputs, "the contact sheet");
+    WriteTarget(options.sheet_copy);
+  }
   const fs::path build = OwnBuildFolder();
   const fs::path tool = options.capture_tool.empty() ? build / "win32" / "marquee-capture.exe" : options.capture_tool;
   if (!fs::exists(tool)) throw PackError(tool.string() + ": no capture tool (build the Windows tree, or give --capture-tool)");
   if (options.frames < 1) throw PackError("--frames must be 1 or more");
 
-  fs::create_directories(options.out_dir);
-  const fs::path dir = fs::absolute(options.out_dir);
-  RemoveOldOutput(dir);
+  RunFolder run;
+  const fs::path dir = run.path;
   const fs::path template_file = dir / "template.bin", log = dir / "capture.log";
   WriteFileReplacing(template_file, block.value->data(), block.value->size());
 
@@ -182,10 +227,7 @@ std::string Run(const fs::path& file, const PreviewOptions& options) {
     const uint8_t* settings = block.value->data() + 8;
     const int width = std::max(1024, ReadInt32LE(settings + 4) + 64), height = std::max(768, ReadInt32LE(settings + 8) + 64);
     screen = std::make_unique<VirtualScreen>(std::min(width, 4096), std::min(height, 4096), log);
-    if (screen->display.empty()) {
-      fs::remove(template_file);
-      throw PackError("Xvfb did not start (see " + log.string() + ")");
-    }
+    if (screen->display.empty()) throw PackError("Xvfb did not start (see " + log.string() + ")");
     env["DISPLAY"] = screen->display;
   } else {
     env["DISPLAY"] = options.display;
@@ -200,7 +242,6 @@ std::string Run(const fs::path& file, const PreviewOptions& options) {
   // with the screen.
   if (screen) Wait(Start({"wineserver", "-k"}, env, log), 30);
   screen.reset();
-  fs::remove(template_file);
 
   const std::map<std::string, std::string> report = ReadReport(dir / "report.txt");
   if (report.empty())
@@ -221,28 +262,32 @@ std::string Run(const fs::path& file, const PreviewOptions& options) {
   if (!ending.empty())
     if (std::string error = WriteContactSheet(ending, SheetLayout{10, 100}, dir / "ending.png"); !error.empty())
       throw PackError(error);
+
+  // The run succeeded: its results replace those of the same names.
+  fs::create_directories(out);
+  for (const std::string& name : Results(dir, options)) MoveFileReplacing(dir / name, out / name, in_folder);
   if (!options.sheet_copy.empty()) {
     if (options.sheet_copy.has_parent_path()) fs::create_directories(options.sheet_copy.parent_path());
-    fs::copy_file(dir / "sheet.png", options.sheet_copy, fs::copy_options::overwrite_existing);
+    const std::vector<uint8_t> sheet_bytes = ReadFileBytes(out / "sheet.png", kContainerRoom, "a contact sheet");
+    WriteFileReplacing(options.sheet_copy, sheet_bytes.data(), sheet_bytes.size());
   }
-  if (!options.keep_frames)
-    for (int frame = 1; frame <= last; ++frame) fs::remove(FramePath(dir, frame));
-  fs::remove(log);
+  run.succeeded = true;
 
-  std::string out = (dir / "sheet.png").string() + ": " + std::to_string(sheet.size()) + " frames from " +
+  const fs::path shown = fs::absolute(out);
+  std::string text = (shown / "sheet.png").string() + ": " + std::to_string(sheet.size()) + " frames from " +
                     sheet.front().label + " to " + sheet.back().label + "\n";
   if (ending.empty()) {
-    out += "no ending: the show ended before the ESC\n";
+    text += "no ending: the show ended before the ESC\n";
   } else {
-    out += (dir / "ending.png").string() + ": " + std::to_string(ending_frames) + " frames from the ESC at " +
+    text += (shown / "ending.png").string() + ": " + std::to_string(ending_frames) + " frames from the ESC at " +
            FrameTime(plan.escape_frame, kFps) + (stride > 1 ? " (one in " + std::to_string(stride) + " shown)" : "") +
            (report.at("end") == "program" ? ", until the program ended at " + FrameTime(last, kFps)
                                           : ", and the show had not ended " + std::to_string(kEndingFrames / kFps) +
                                                 " s after the ESC") +
            "\n";
   }
-  out += (dir / "music.wav").string() + ": the music of the whole run, second S of it sounding at second S of the show\n";
-  return out;
+  text += (shown / "music.wav").string() + ": the music of the whole run, second S of it sounding at second S of the show\n";
+  return text;
 }
 
 }  // namespace

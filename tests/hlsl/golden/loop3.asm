@@ -3,17 +3,13 @@ def c1, 0, 1, 0, 0
 dcl_texcoord v0.xy
 defi i0, 255, 0, 0, 0
 mov r0.x, c1.x
-mov r1.x, c1.x
+mov r0.y, c1.x
 rep i0
-mov r2.x, r1.x
-add r3.x, r2.x, -c0.x
-cmp r2.x, r3.x, c1.x, c1.y
-add r3.x, c1.y, -r2.x
-break_ne r3.x, c1.x
-add r2.x, r0.x, v0.x
-mov r0.x, r2.x
-add r2.x, r1.x, c1.y
-mov r1.x, r2.x
+add r0.z, r0.y, -c0.x
+cmp r0.z, r0, c1.x, c1.y
+add r0.z, c1.y, -r0
+break_ne r0.z, c1.x
+add r0.x, r0.x, v0.x
+add r0.y, r0, c1
 endrep
-mov r1.x, r0.x
-mov oC0, r1.x
+mov oC0, r0.x

@@ -2,5 +2,5 @@ ps_2_0
 dcl t0
 dcl_2d s0
 texld r0, t0, s0
-mul r1, r0, c0
-mov oC0, r1
+mul r0, r0, c0
+mov oC0, r0
