@@ -5,12 +5,15 @@
 // and the mouse acquired; s: DirectSound with a looping buffer playing).
 // MODE `release` releases everything it made, the last made first, and
 // closes the window before the process ends; `leave` ends the process with
-// all of it still alive. Exit code 0; 1 when a part cannot be made.
+// all of it still alive. Prints `ended` just before the process ends (what
+// follows is the platform's own exit); exit code 0; 1 when a part cannot be
+// made.
 #include <windows.h>
 #include <d3d9.h>
 #include <dinput.h>
 #include <dsound.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -130,5 +133,7 @@ int main(int argc, char** argv) {
     Release(p.d3d);
     DestroyWindow(p.window);
   }
+  std::printf("ended\n");
+  std::fflush(stdout);
   ExitProcess(0);
 }

@@ -4,28 +4,31 @@
 # cleanly: an exit status other than 0 (139 when the process died of a
 # segmentation fault, 137 when Wine's server killed a process that did not
 # finish exiting within about half a second of its last thread's end), a
-# run that did not finish its report, or a crash message of the C library
-# or of Wine in its output. The runs are made the way the test command's
+# run whose program did not get to its own end (the capture tool's report
+# with its exit code; another program's last line `ended`), or a crash
+# message of the C library or of Wine in its output. The runs are made the way the test command's
 # Wine runs meet the fault: JOBS prefixes side by side (default 4), each
 # with its own X screen and a Wine server kept running, on the four ending
 # examples, undamaged and damaged (tools/damage, 20 copies each), each
 # taking an ESC after the pre-roll and ending through its exit sequence,
 # while LOAD busy loops (default 4) load the machine. Prints figures;
-# asserts nothing. Run after tools/build.sh.
+# asserts nothing; stopped early (INT, TERM), it prints the figures of the
+# runs done so far. Run after tools/build.sh.
 #
 #   tests/bench/exits_wine.sh [-j JOBS] [-l LOAD] [-p PROGRAM]... [-o DIR] [COUNT]
 #
 # PROGRAM is the capture tool (default; any file of that name, such as a
-# copy of an older build) or another Windows program that ends by itself,
-# with its arguments (-p "build/win32/bare-exit.exe leave dis": a bare
+# copy of an older build) or another Windows program that ends by itself
+# and prints `ended` last, with its arguments (-p "build/win32/bare-exit.exe leave dis": a bare
 # Direct3D 9, DirectInput and DirectSound program that leaves everything
 # alive at its end, or with `release` releases it first). Given several
 # times, the runs take the programs in turn (COUNT runs each, the capture
 # tools on the same templates), so that they meet the same load, and the
-# figures are given for each. The prefixes are copies of the player's,
-# made once: PREFIX-N, PREFIX from MARQUEE_WINE_PREFIX (default
-# build/wine/bench), so that two benchmarks can go side by side. The runs'
-# files are in DIR (default build/bench/exits).
+# figures are given for each. The prefixes are copies of the player's made
+# for the run and deleted when it ends (about 600 MB each): PREFIX-N,
+# PREFIX from MARQUEE_WINE_PREFIX (default build/wine/bench), so that two
+# benchmarks can go side by side. The runs' files are in DIR (default
+# build/bench/exits).
 set -euo pipefail
 
 top=$(cd "$(dirname "$0")/../.." && pwd)
@@ -57,27 +60,38 @@ for effect in "$top"/tests/hlsl/corpus/*.fx; do effects+=(--effect "$effect"); d
 "$top/build/native/marquee-damage" "$out/corpus" 20 "$out"/good/*.bin "${effects[@]}" >/dev/null
 templates=("$out"/good/*.bin "$out"/corpus/*.bin)
 
-# The load: busy loops for the whole run.
-busy=()
+prefix_base=${MARQUEE_WINE_PREFIX:-$top/build/wine/bench}
+
+# The load: busy loops for the whole run. Whatever way the run ends, the
+# loops and the workers are stopped and the prefixes deleted.
+busy=() workers=()
 for _ in $(seq "$load"); do
   (while :; do :; done) &
   busy+=($!)
 done
-trap 'kill ${busy[*]} 2>/dev/null || true' EXIT
+clean_up() {
+  kill ${busy[*]} ${workers[*]} 2>/dev/null || true
+  wait 2>/dev/null || true
+  for slot in $(seq 0 $((jobs - 1))); do
+    WINEPREFIX="$prefix_base-$slot" wineserver -k 2>/dev/null || true
+    [ ! -f "$out/xvfb-$slot" ] || kill "$(cat "$out/xvfb-$slot")" 2>/dev/null || true
+    rm -f "$out/xvfb-$slot"
+    rm -rf "$prefix_base-$slot" "$prefix_base-$slot.part"
+  done
+}
+trap clean_up EXIT
 
 # One worker a prefix, each with an X screen of its own, taking every
 # JOBS-th run.
 run_worker() {
-  local slot=$1 prefix="${MARQUEE_WINE_PREFIX:-$top/build/wine/bench}-$1" display pid home n
-  if [ ! -d "$prefix" ]; then
-    rm -rf "$prefix.part"
-    cp -a "$top/build/wine/play" "$prefix.part"
-    mv "$prefix.part" "$prefix"
-  fi
+  local slot=$1 prefix="$prefix_base-$1" display pid home n
+  rm -rf "$prefix"
+  cp -a "$top/build/wine/play" "$prefix"
   home="$prefix/home"
   mkdir -p "$home"
   printf 'pcm.!default { type file; slave.pcm "null"; file "%s/sound.raw"; format "raw" }\n' "$home" >"$home/.asoundrc"
   read -r display pid < <(start_xvfb 1024x768)
+  echo "$pid" >"$out/xvfb-$slot"
   export DISPLAY=$display WINEPREFIX="$prefix" HOME="$home"
   wineserver -k 2>/dev/null || true
   wineserver -p
@@ -97,37 +111,51 @@ run_worker() {
   wineserver -k 2>/dev/null || true
   kill "$pid" 2>/dev/null || true
 }
+# The runs that did not end cleanly, and the figures of each program, over
+# the runs that ended (all of them, or those done when the benchmark was
+# stopped: the programs take their turns, so each has about as many).
+print_figures() {
+  local crash_pattern='double free|corrupt|malloc|free\(\)|munmap_chunk|Segmentation|Aborted|core dumped|Unhandled|page fault|assertion|stack smashing'
+  local p program finished crashes statuses killed faulted messages incomplete n run status said complete
+  echo "exits: $count runs of each program, $jobs side by side, $load busy loops, $(($(date +%s) - start)) s"
+  for p in $(seq 0 $((${#programs[@]} - 1))); do
+    program=${programs[$p]}
+    finished=0 crashes=0 statuses=0 killed=0 faulted=0 messages=0 incomplete=0
+    for n in $(seq "$p" "${#programs[@]}" $((runs - 1))); do
+      run="$out/runs/$n"
+      [ -f "$run/status" ] || continue
+      finished=$((finished + 1))
+      status=$(cat "$run/status")
+      said=$(grep -E -i "$crash_pattern" "$run/stderr" 2>/dev/null | head -3 || true)
+      # Complete: the program itself got to its end (the capture tool's
+      # report with its exit code, another program's last line `ended`).
+      complete=yes
+      if is_capture "$program"; then
+        grep -q '^exit_code 0$' "$run/report.txt" 2>/dev/null || complete=no
+      else
+        [ "$(tail -n 1 "$run/stdout" 2>/dev/null | tr -d '\r')" = ended ] || complete=no
+      fi
+      [ "$status" = 0 ] && [ -z "$said" ] && [ $complete = yes ] && continue
+      crashes=$((crashes + 1))
+      [ "$status" = 0 ] || statuses=$((statuses + 1))
+      [ "$status" = 137 ] && killed=$((killed + 1))
+      [ "$status" = 139 ] && faulted=$((faulted + 1))
+      [ -z "$said" ] || messages=$((messages + 1))
+      [ $complete = yes ] || incomplete=$((incomplete + 1))
+      echo "  run $n ($(basename "${program%% *}")${program#"${program%% *}"}): status $status, complete: $complete$(
+        [ -f "$run/template" ] && echo ", $(basename "$(cat "$run/template")")")"
+      [ -z "$said" ] || sed 's/^/      /' <<<"$said"
+    done
+    echo "exits: $program: $crashes of $finished did not end cleanly ($statuses with an exit status other than 0: $faulted 139, $killed 137; $messages with a crash message; $incomplete not complete)"
+  done
+}
+
 start=$(date +%s)
-workers=()
+# Stopped early (INT, TERM): the figures of the runs done so far.
+trap 'kill ${workers[*]} 2>/dev/null || true; print_figures; exit 130' INT TERM
 for slot in $(seq 0 $((jobs - 1))); do
   run_worker "$slot" &
   workers+=($!)
 done
 wait "${workers[@]}"
-seconds=$(($(date +%s) - start))
-
-# The runs that did not end cleanly, and the figures of each program.
-crash_pattern='double free|corrupt|malloc|free\(\)|munmap_chunk|Segmentation|Aborted|core dumped|Unhandled|page fault|assertion|stack smashing'
-echo "exits: $count runs of each program, $jobs side by side, $load busy loops, ${seconds} s"
-for p in $(seq 0 $((${#programs[@]} - 1))); do
-  program=${programs[$p]}
-  crashes=0 statuses=0 killed=0 faulted=0 messages=0 incomplete=0
-  for n in $(seq "$p" "${#programs[@]}" $((runs - 1))); do
-    run="$out/runs/$n"
-    status=$(cat "$run/status" 2>/dev/null || echo none)
-    said=$(grep -E -i "$crash_pattern" "$run/stderr" 2>/dev/null | head -3 || true)
-    complete=yes
-    if is_capture "$program" && ! grep -q '^exit_code 0$' "$run/report.txt" 2>/dev/null; then complete=no; fi
-    [ "$status" = 0 ] && [ -z "$said" ] && [ $complete = yes ] && continue
-    crashes=$((crashes + 1))
-    [ "$status" = 0 ] || statuses=$((statuses + 1))
-    [ "$status" = 137 ] && killed=$((killed + 1))
-    [ "$status" = 139 ] && faulted=$((faulted + 1))
-    [ -z "$said" ] || messages=$((messages + 1))
-    [ $complete = yes ] || incomplete=$((incomplete + 1))
-    echo "  run $n ($(basename "${program%% *}")${program#"${program%% *}"}): status $status, report complete: $complete$(
-      [ -f "$run/template" ] && echo ", $(basename "$(cat "$run/template")")")"
-    [ -z "$said" ] || sed 's/^/      /' <<<"$said"
-  done
-  echo "exits: $program: $crashes of $count did not end cleanly ($statuses with an exit status other than 0: $faulted 139, $killed 137; $messages with a crash message; $incomplete without a complete report)"
-done
+print_figures
