@@ -81,8 +81,20 @@ clean_up() {
 }
 trap clean_up EXIT
 
-# One worker a prefix, each with an X screen of its own, taking every
-# JOBS-th run.
+# The runs go in their order, each to the next worker free, so that the
+# programs keep taking turns however long each one's run lasts.
+echo 0 >"$out/next"
+next_run() {
+  local n
+  {
+    flock 9
+    n=$(cat "$out/next")
+    echo $((n + 1)) >"$out/next"
+  } 9>"$out/next.lock"
+  echo "$n"
+}
+
+# One worker a prefix, each with an X screen of its own.
 run_worker() {
   local slot=$1 prefix="$prefix_base-$1" display pid home n
   rm -rf "$prefix"
@@ -95,7 +107,7 @@ run_worker() {
   export DISPLAY=$display WINEPREFIX="$prefix" HOME="$home"
   wineserver -k 2>/dev/null || true
   wineserver -p
-  for n in $(seq "$slot" "$jobs" $((runs - 1))); do
+  while n=$(next_run) && [ "$n" -lt "$runs" ]; do
     local run="$out/runs/$n" status=0 program=${programs[$((n % ${#programs[@]}))]} command
     read -r -a command <<<"$program"
     mkdir -p "$run"
