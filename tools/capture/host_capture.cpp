@@ -310,6 +310,7 @@ void WriteReport(const char* how, int exit_code) {
   for (const std::string& memory : capture.memory_lines) report += memory + "\n";
   report += StepLines();
   for (const std::string& extra : capture.extra_lines) report += extra + "\n";
+  report += "ended\n";
   std::fputs(report.c_str(), stdout);
   std::fflush(stdout);
   const std::string path = capture.out_dir + "\\report.txt";
