@@ -56,6 +56,8 @@ struct ReleasedKind {
 struct EngineState {
   int started = 0;
   int ended = 0;  // 1 once EndEngine has run
+  // The frame now being worked is drawn and presented (HostShowsFrame).
+  bool shows_frame = true;
   IDirect3D9* d3d = nullptr;
   IDirect3DDevice9* device = nullptr;
   IDirectInput8A* dinput = nullptr;

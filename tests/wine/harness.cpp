@@ -56,7 +56,7 @@ std::string MissingForWine() {
   need(!WinePrefix().empty(), "a Wine prefix (MARQUEE_WINE_PREFIXES or WINEPREFIX)");
   if (!Env("MARQUEE_WIN32_DIR").empty())
     for (const char* program : {"marquee.exe", "marquee-capture.exe", "engine-scenes.exe", "leave-mark.exe",
-                                "close-window.exe", "host-threads.exe"})
+                                "close-window.exe", "picture-loader.exe", "host-threads.exe"})
       need(fs::exists(Env("MARQUEE_WIN32_DIR") + "/" + program), Env("MARQUEE_WIN32_DIR") + "/" + program);
   if (!Env("MARQUEE_PACK").empty()) need(fs::exists(Env("MARQUEE_PACK")), Env("MARQUEE_PACK"));
   int status = -1;
@@ -225,7 +225,11 @@ CaptureRun RunWithCaptureHost(const TempDir& dir, const std::string& arguments, 
   CaptureRun run;
   run.out_dir = dir.File(run_name);
   fs::create_directories(run.out_dir);
-  std::string command = "timeout 120 wine " + arguments + " --out " + Quote(WinePath(run.out_dir));
+  // The bound is for a program that hangs, not a slow one: a damaged copy
+  // of the full-HD shipped intro takes 75 to 95 s to its end on a busy
+  // machine (over 120 s at a load of 120), so it sits just inside ctest's
+  // own 300 s a test.
+  std::string command = "timeout 280 wine " + arguments + " --out " + Quote(WinePath(run.out_dir));
   for (const std::string& line : script) command += " -e " + Quote(line);
   const std::string output = Shell(WithPrefix(WithDisplay(TestScreen(), command)), &run.status);
   std::ifstream report(run.out_dir + "/report.txt");
@@ -446,15 +450,16 @@ Compositor::~Compositor() {
   }
 }
 
+std::string RunWindowsProgram(const std::string& program, const std::string& arguments, int* status) {
+  return Shell(WithPrefix(WithDisplay(TestScreen(), "timeout 120 wine " + Quote(Win32Dir() + "/" + program) + " " + arguments)),
+               status);
+}
+
 bool CloseWindowNamed(const std::string& display, const std::string& title) {
   int status = -1;
   Shell(WithPrefix(WithDisplay(display, "wine " + Quote(Win32Dir() + "/close-window.exe") + " " + Quote(title))),
         &status);
   return status == 0;
-}
-
-std::string RunWin32Program(const std::string& name, int* status) {
-  return Shell(WithPrefix(WithDisplay(TestScreen(), "timeout 120 wine " + Quote(Win32Dir() + "/" + name))), status);
 }
 
 void PressKeys(const std::string& display, const std::string& window, const std::string& keys) {

@@ -107,7 +107,7 @@ TEST(Shutdown, EveryObjectIsReleasedLastMadeFirstAndNothingIsLeftAlive) {
 TEST(HostThreads, StopWhileTheFollowerWaitsForTheMainThreadAndAHungOneIsGivenUp) {
   REQUIRE_WINE();
   int status = -1;
-  const std::string output = RunWin32Program("host-threads.exe", &status);
+  const std::string output = RunWindowsProgram("host-threads.exe", "", &status);
   EXPECT_EQ(status, 0) << "the process ends although a thread hangs\n" << output;
   std::map<std::string, std::string> checks;
   std::istringstream lines(output);

@@ -14,8 +14,11 @@
 #include <cstdint>
 #include <string>
 
-// Starts the recording; `out_dir` is a Windows path.
-void StartSoundRecording(const std::string& out_dir);
+// Starts the recording; `out_dir` is a Windows path. Without `wav` nothing
+// is written (a live run plays what it records instead).
+void StartSoundRecording(const std::string& out_dir, bool wav = true);
+// Where each recorded piece goes too (a live run's sound), or nowhere.
+void SetSoundSink(void (*sink)(const uint8_t* pcm, size_t bytes));
 // A call the script made fail; the sound object's refusal takes the stream
 // with it.
 void NoteRefusedCall(const char* what);
