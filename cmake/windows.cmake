@@ -47,6 +47,7 @@ add_library(marquee_program STATIC
   engine/effects.cpp
   engine/effect_runtime.cpp
   engine/effect_device_states.cpp
+  engine/engine_end.cpp
   engine/gdiplus_decoder.cpp
   engine/input_devices.cpp
   engine/layered_window.cpp
@@ -106,6 +107,9 @@ target_link_libraries(engine-scenes PRIVATE marquee_program marquee_template cap
 target_link_options(engine-scenes PRIVATE ${MARQUEE_STATIC_RUNTIME})
 add_executable(close-window tests/wine/close_window.cpp)
 target_link_options(close-window PRIVATE ${MARQUEE_STATIC_RUNTIME})
+add_executable(host-threads tests/wine/host_threads.cpp engine/host_player.cpp engine/host_sound.cpp engine/host_files.cpp)
+target_link_libraries(host-threads PRIVATE marquee_program marquee_template)
+target_link_options(host-threads PRIVATE ${MARQUEE_STATIC_RUNTIME})
 add_executable(picture-loader tests/wine/picture_loader.cpp)
 target_link_libraries(picture-loader PRIVATE d3dx9_43 d3d9)
 target_link_options(picture-loader PRIVATE ${MARQUEE_STATIC_RUNTIME})
@@ -114,6 +118,9 @@ target_link_options(picture-loader PRIVATE ${MARQUEE_STATIC_RUNTIME})
 add_executable(minimal-device tests/bench/minimal_device.cpp)
 target_link_libraries(minimal-device PRIVATE d3d9 psapi)
 target_link_options(minimal-device PRIVATE ${MARQUEE_STATIC_RUNTIME})
+add_executable(bare-exit tests/bench/bare_exit.cpp)
+target_link_libraries(bare-exit PRIVATE d3d9 dinput8 dxguid dsound)
+target_link_options(bare-exit PRIVATE ${MARQUEE_STATIC_RUNTIME})
 add_executable(present-memory tests/bench/present_memory.cpp)
 target_link_libraries(present-memory PRIVATE d3d9 psapi)
 target_link_options(present-memory PRIVATE ${MARQUEE_STATIC_RUNTIME})

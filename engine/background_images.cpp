@@ -6,6 +6,7 @@
 
 #include "engine/device_check.h"
 #include "engine/device_resources.h"
+#include "engine/engine_end.h"
 #include "engine/engine_state.h"
 #include "engine/texel_copy.h"
 
@@ -156,6 +157,15 @@ int ScrollBackgroundImage(Handle background, float dy, float dx) {
     b->shifted_y = ReduceShift(b->shifted_y + n_y, b->height);
   }
   return 0;
+}
+
+void ReleaseBackgroundImages() {
+  ReleasedKind& kind = RecordRelease("background_surfaces");
+  for (BackgroundImageRecord& b : engine.backgrounds.records) {
+    ReleaseCounted(kind, b.scratch);
+    ReleaseCounted(kind, b.surface);
+  }
+  engine.backgrounds.Clear();
 }
 
 void DrawBackgroundImages() {

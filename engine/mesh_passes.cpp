@@ -8,6 +8,7 @@
 #include "engine/device_check.h"
 #include "engine/device_resources.h"
 #include "engine/effects.h"
+#include "engine/engine_end.h"
 #include "engine/engine_state.h"
 #include "engine/entity_rules.h"
 #include "engine/mesh_direct3d.h"
@@ -260,6 +261,11 @@ bool MakeShadowObjects() {
     return false;
   }
   return true;
+}
+
+void ReleaseShadowSurface() {
+  ReleaseCounted(RecordRelease("shadow_surface"), shadows.shadow_depth);
+  shadows.depth_wanted = 0;
 }
 
 bool DrawMeshes() {

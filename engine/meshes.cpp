@@ -9,6 +9,7 @@
 
 #include "engine/device_check.h"
 #include "engine/device_resources.h"
+#include "engine/engine_end.h"
 #include "engine/engine_state.h"
 #include "engine/entity_rules.h"
 #include "engine/mesh_direct3d.h"
@@ -164,6 +165,23 @@ Handle CreateTeapot() { return engine.device ? FromOwnShape(BuildTeapot(), true)
 
 Handle CreatePyramid(float width, float height, float depth) {
   return engine.device ? FromOwnShape(BuildPyramid(width, height, depth), true) : 0;
+}
+
+void ReleaseMeshes() {
+  ReleasedKind& kind = RecordRelease("meshes");
+  for (MeshRecord& mesh : scene.meshes.records) {
+    if (!mesh.mesh) continue;
+    ++kind.objects;  // one mesh: its vertex and index buffers
+    if (mesh.mesh->vertices) kind.references_left += mesh.mesh->vertices->Release();
+    if (mesh.mesh->indices) kind.references_left += mesh.mesh->indices->Release();
+    mesh.mesh->vertices = nullptr;
+    mesh.mesh->indices = nullptr;
+    ReleaseDeviceMesh(mesh.mesh);
+    mesh.mesh = nullptr;
+  }
+  scene.meshes.Clear();
+  scene.cameras.Clear();
+  scene.lights.Clear();
 }
 
 int ScaleMesh(Handle handle, float sx, float sy, float sz) {

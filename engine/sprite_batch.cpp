@@ -6,6 +6,7 @@
 
 #include "engine/device_check.h"
 #include "engine/device_resources.h"
+#include "engine/engine_end.h"
 #include "engine/engine_state.h"
 
 namespace {
@@ -238,4 +239,9 @@ void EndSpriteBatch() {
   FlushSpriteBatch();
   batch.begun = false;
   if (batch.kept) DEVICE_CALL("IDirect3DStateBlock9::Apply", batch.kept->Apply());
+}
+
+void ReleaseSpriteBatch(ReleasedKind& kind) {
+  ReleaseCounted(kind, batch.kept);
+  batch.registered = false;
 }

@@ -23,3 +23,6 @@ void AddToSpriteBatch(IDirect3DTexture9* texture, const PixelRect* source, Vec3 
                       uint32_t colour);
 void FlushSpriteBatch();
 void EndSpriteBatch();
+// The engine's end: the batch's device state block, counted in `kind`.
+struct ReleasedKind;
+void ReleaseSpriteBatch(ReleasedKind& kind);

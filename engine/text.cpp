@@ -6,6 +6,8 @@
 #include <cmath>
 
 #include "engine/device_check.h"
+#include "engine/device_resources.h"
+#include "engine/engine_end.h"
 #include "engine/engine_state.h"
 #include "engine/font_atlas.h"
 #include "engine/sprite_batch.h"
@@ -44,6 +46,15 @@ bool CreateEngineFont() {
     return false;
   }
   return true;  // a managed texture: a device reset keeps it
+}
+
+void ReleaseFonts() {
+  ReleasedKind& kind = RecordRelease("fonts");
+  engine.text_queue.clear();
+  for (FontRecord& font : engine.fonts.records) {
+    ReleaseCounted(kind, font.texture);
+  }
+  engine.fonts.Clear();
 }
 
 int DrawText(int x, int y, const char* text) {

@@ -9,6 +9,7 @@
 
 #include "engine/device_check.h"
 #include "engine/device_resources.h"
+#include "engine/engine_end.h"
 #include "engine/engine_state.h"
 #include "engine/entity_rules.h"
 #include "engine/meshes.h"
@@ -543,6 +544,22 @@ void ReadLevelDesc(TextureRecord& record) {
     record.width = static_cast<int32_t>(desc.Width);
     record.height = static_cast<int32_t>(desc.Height);
   }
+}
+
+void ReleaseSprites() {
+  ReleasedKind& kind = RecordRelease("sprites");
+  ReleaseSpriteBatch(kind);
+  engine.sprites.Clear();
+  engine.sprite_queue.clear();
+}
+
+void ReleaseTextures() {
+  ReleasedKind& kind = RecordRelease("textures");
+  for (TextureRecord& texture : engine.textures.records) {
+    ReleaseCounted(kind, texture.spare);
+    ReleaseCounted(kind, texture.texture);
+  }
+  engine.textures.Clear();
 }
 
 void RegisterRenderTarget(TextureRecord& texture) {

@@ -75,6 +75,8 @@ struct Image {
 Image LoadPng(const std::string& path);
 
 struct CaptureRun {
+  // The exit status; a run that Wine's server killed after its complete
+  // report counts with the exit code it reported (see RunWithCaptureHost).
   int status = -1;
   std::map<std::string, std::string> report;  // the last line of each key
   std::vector<std::string> lines;              // the whole report

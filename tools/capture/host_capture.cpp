@@ -9,6 +9,7 @@
 #include <cstring>
 #include <random>
 
+#include "app/endings.h"
 #include "app/layer_report.h"
 #include "app/overlay_window.h"
 #include "engine/core_window.h"
@@ -291,6 +292,18 @@ std::string ResetLines() {
   return line;
 }
 
+// The report's lines about the end: each kind the engine released, in its
+// order, with how many and the references still held elsewhere.
+std::string ReleasedLines() {
+  std::string lines;
+  for (const ReleasedKind& kind : engine.released) {
+    char line[200];
+    std::snprintf(line, sizeof line, "released %s %d %lu\n", kind.kind, kind.objects, kind.references_left);
+    lines += line;
+  }
+  return lines;
+}
+
 std::string FailedCallLines() {
   std::string lines = "failed_calls " + std::to_string(FailedCallCount()) + "\n";
   for (const FailedCall& call : FailedCalls()) {
@@ -321,6 +334,7 @@ void WriteReport(const char* how, int exit_code) {
   report += capture.layers.empty() ? LayerReportLines() : capture.layers;
   report += ResetLines();
   report += FailedCallLines();
+  report += ReleasedLines();
   report += "error_boxes " + std::to_string(capture.error_boxes.size()) + "\n";
   for (const std::string& box : capture.error_boxes) report += "error_box " + box + "\n";
   for (const auto& [name, count] : capture.call_counts) report += "calls " + name + " " + std::to_string(count) + "\n";
@@ -328,6 +342,7 @@ void WriteReport(const char* how, int exit_code) {
   for (const std::string& memory : capture.memory_lines) report += memory + "\n";
   report += StepLines();
   for (const std::string& extra : capture.extra_lines) report += extra + "\n";
+  report += "ended\n";
   std::fputs(report.c_str(), stdout);
   std::fflush(stdout);
   const std::string path = capture.out_dir + "\\report.txt";
@@ -354,7 +369,10 @@ void ConfigureCapture(const CaptureScript& script, const std::string& out_dir) {
 
 void AddReportLine(const std::string& line) { capture.extra_lines.push_back(OneLine(line)); }
 
+// The run ends as the player ends, everything released, and then reports
+// what the release left.
 void EndCapture(const char* how, int exit_code) {
+  ShutDown();
   WriteReport(how, exit_code);
   ExitProcess(static_cast<UINT>(exit_code));
 }
@@ -490,13 +508,21 @@ bool HostStartMusicFeeder(void (*feed)(void* context), void* context) {
   return true;
 }
 
-void HostStopMusicFeeder() { capture.feed = nullptr; }
+bool HostStopMusicFeeder() {
+  capture.feed = nullptr;
+  return true;
+}
 
 uint32_t HostStartOverlayFollower(void (*follow)()) {
   if (capture.follow || !follow) return 0;
   capture.follow = follow;
   follow();
   return kFollowerId;
+}
+
+bool HostStopOverlayFollower() {
+  capture.follow = nullptr;
+  return true;
 }
 
 int HostRandom(int n) {
