@@ -193,23 +193,31 @@ std::string MemoryLine(int frame) {
   return line;
 }
 
+// A line a step ("LABEL OWN_MS DEVICE_MS NAME") and one of their sums
+// ("TOTAL_LABEL OWN_MS DEVICE_MS"), at `digits` decimals.
+std::string StepCostLines(const std::vector<StepCost>& steps, StepMilliseconds (*milliseconds)(const StepCost&),
+                          const char* label, const char* total_label, int digits) {
+  std::string lines;
+  StepMilliseconds total;
+  char line[400];
+  for (const StepCost& step : steps) {
+    const StepMilliseconds ms = milliseconds(step);
+    std::snprintf(line, sizeof line, "%s %.*f %.*f %s\n", label, digits, ms.own, digits, ms.device, step.name);
+    lines += line;
+    total.own += ms.own;
+    total.device += ms.device;
+  }
+  std::snprintf(line, sizeof line, "%s %.*f %.*f\n", total_label, digits, total.own, digits, total.device);
+  return lines + line;
+}
+
 // The report's lines about the steps of the frame order: the mean time per
 // frame of each, in milliseconds, the program's own code and the device
 // calls apart, then the whole frame's.
 std::string StepLines() {
   if (capture.script.steps_first == 0) return "";
-  std::string lines = "steps_frames " + std::to_string(frame_cost.frames) + "\n";
-  StepMilliseconds total;
-  char line[400];
-  for (const StepCost& step : frame_cost.steps) {
-    const StepMilliseconds ms = MeanStepMilliseconds(step);
-    std::snprintf(line, sizeof line, "step %.4f %.4f %s\n", ms.own, ms.device, step.name);
-    lines += line;
-    total.own += ms.own;
-    total.device += ms.device;
-  }
-  std::snprintf(line, sizeof line, "steps_total %.4f %.4f\n", total.own, total.device);
-  return lines + line;
+  return "steps_frames " + std::to_string(frame_cost.frames) + "\n" +
+         StepCostLines(frame_cost.steps, MeanStepMilliseconds, "step", "steps_total", 4);
 }
 
 // The report's lines about the start-up: the real time from the process's
@@ -219,18 +227,9 @@ std::string StepLines() {
 std::string StartupLines() {
   char line[400];
   std::snprintf(line, sizeof line, "startup_process_ms %.1f\n", capture.configured_ms);
-  std::string lines = line;
-  StepMilliseconds total;
   // A run that ends inside the start-up gives the steps made so far.
-  for (const StepCost& step : frame_cost.startup_on ? frame_cost.current : frame_cost.startup) {
-    const StepMilliseconds ms = StartupStepMilliseconds(step);
-    std::snprintf(line, sizeof line, "startup_step %.3f %.3f %s\n", ms.own, ms.device, step.name);
-    lines += line;
-    total.own += ms.own;
-    total.device += ms.device;
-  }
-  std::snprintf(line, sizeof line, "startup_total %.3f %.3f\n", total.own, total.device);
-  return lines + line;
+  return line + StepCostLines(frame_cost.startup_on ? frame_cost.current : frame_cost.startup,
+                              StartupStepMilliseconds, "startup_step", "startup_total", 3);
 }
 
 // Real milliseconds since the process was created.
