@@ -193,7 +193,9 @@ Vec3 TransformCoord(Vec3 p, const Matrix4& m) {
   const float y = p.x * m.m[0][1] + p.y * m.m[1][1] + p.z * m.m[2][1] + m.m[3][1];
   const float z = p.x * m.m[0][2] + p.y * m.m[1][2] + p.z * m.m[2][2] + m.m[3][2];
   const float w = p.x * m.m[0][3] + p.y * m.m[1][3] + p.z * m.m[2][3] + m.m[3][3];
-  return w != 0.0f ? Vec3{x / w, y / w, z / w} : Vec3{x, y, z};
+  // A division by 1 is exact: an affine matrix (every sprite's) skips three.
+  if (w == 1.0f || w == 0.0f) return Vec3{x, y, z};
+  return Vec3{x / w, y / w, z / w};
 }
 
 bool IsFinite(const Matrix4& a) {
