@@ -137,11 +137,21 @@ bool CopyTexelRows(int format, bool key_black, const uint8_t* from, int from_pit
   const int bytes = TexelBytes(format);
   if (bytes == 0) return false;
   const uint32_t keyed = key_black ? 0xFF000000u : 0u;  // 0 is never keyed: it stays 0
+  // The engine's own formats (every picture, sprite and background) as
+  // they are, but for an opaque alpha.
+  const bool argb = format == kA8R8G8B8 || format == kX8R8G8B8;
+  const uint32_t opaque = format == kX8R8G8B8 ? 0xFF000000u : 0u;
   for (int y = 0; y < height; ++y) {
     const uint8_t* row = from + static_cast<ptrdiff_t>(y) * from_pitch;
     uint8_t* out = to + static_cast<ptrdiff_t>(y) * to_pitch;
     for (int x = 0; x < width; ++x) {
-      uint32_t texel = UnpackTexel(format, row + bytes * x);
+      uint32_t texel;
+      if (argb) {
+        std::memcpy(&texel, row + 4 * x, 4);
+        texel |= opaque;
+      } else {
+        texel = UnpackTexel(format, row + bytes * x);
+      }
       if (texel == keyed) texel = 0;
       std::memcpy(out + 4 * x, &texel, 4);
     }

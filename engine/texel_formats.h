@@ -1,7 +1,7 @@
 // Colours (r, g, b, a in 0..1) written as the texels of a locked texture
 // level, for the formats a texture shader can fill; and texels of those
-// formats read and copied as A8R8G8B8. Formats are the Direct3D 9 D3DFORMAT numbers.
-// Platform-free.
+// formats read and copied as A8R8G8B8. Formats are the Direct3D 9
+// D3DFORMAT numbers. Platform-free.
 #pragma once
 
 #include <array>
