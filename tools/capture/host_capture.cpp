@@ -135,7 +135,7 @@ void WriteTexelsPng(const char* path, const uint8_t* rows, int pitch, int width,
 IDirect3DSurface9* BackBufferCopy(bool* alpha) {
   IDirect3DSurface9* back_buffer = nullptr;
   if (FAILED(engine.device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back_buffer))) return nullptr;
-  D3DSURFACE_DESC desc;
+  D3DSURFACE_DESC desc{};
   IDirect3DSurface9* copy = nullptr;
   if (SUCCEEDED(back_buffer->GetDesc(&desc)) &&
       (desc.Format == D3DFMT_X8R8G8B8 || desc.Format == D3DFMT_A8R8G8B8) &&
