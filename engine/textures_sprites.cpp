@@ -108,17 +108,24 @@ void RotateLeft(uint8_t* data, int size, int item, int amount, std::vector<uint8
 
 // ---- drawing one sprite's requests
 
-// The pass's context: whether the current sprite's batch began and
-// whether draws wait in it.
+// The pass's context: whether the batch began, whether draws wait in it,
+// and the current sprite's texture. One batch serves the whole pass: the
+// sprite states are the same for every sprite but for the blend factors,
+// which each sprite gives before its first draw, and the batch's end gives
+// the device back the state it had before the pass, as ending the batch
+// after each sprite would.
 struct SpriteBatch {
   bool begun = false;
   bool pending = false;
+  IDirect3DTexture9* texture = nullptr;
 };
 
-void BeginSprite(void* context, SpriteRecord&) {
+void BeginSprite(void* context, SpriteRecord& sprite) {
   SpriteBatch& batch = *static_cast<SpriteBatch*>(context);
-  batch.begun = BeginSpriteBatch();
+  if (!batch.begun) batch.begun = BeginSpriteBatch();
   batch.pending = false;
+  const TextureRecord* texture = FindTexture(sprite.texture);
+  batch.texture = texture ? texture->texture : nullptr;
 }
 
 // New blend factors: the draws made with the old ones go first.
@@ -135,8 +142,7 @@ void BlendSprite(void* context, SpriteRecord&, int src_blend, int dst_blend) {
 
 void DrawSpriteRequest(void* context, SpriteRecord& sprite, const SpriteDrawRequest& request, const PixelRect* source) {
   SpriteBatch& batch = *static_cast<SpriteBatch*>(context);
-  const TextureRecord* texture = FindTexture(sprite.texture);
-  if (!batch.begun || !texture || !texture->texture) return;
+  if (!batch.begun || !batch.texture) return;
 
   sprite.draw_pos = Vec3{request.x + sprite.center.x * request.scale_x, request.y + sprite.center.y * request.scale_y,
                          0.0f};
@@ -145,7 +151,7 @@ void DrawSpriteRequest(void* context, SpriteRecord& sprite, const SpriteDrawRequ
   Matrix4 transform = Transformation2D(nullptr, request.angle, &scaling, nullptr, request.angle, &translation);
   transform.m[3][2] = request.depth;
   SetSpriteBatchTransform(transform);
-  AddToSpriteBatch(texture->texture, source, sprite.center, Vec3{0.0f, 0.0f, 0.0f},
+  AddToSpriteBatch(batch.texture, source, sprite.center, Vec3{0.0f, 0.0f, 0.0f},
                    RGBA(request.alpha, 255, 255, 255));
   batch.pending = true;
   // The old way, kept for the test that compares the pictures of both.
@@ -155,9 +161,11 @@ void DrawSpriteRequest(void* context, SpriteRecord& sprite, const SpriteDrawRequ
   }
 }
 
-// End draws what waits in the batch.
+// A sprite's end draws what waits in the batch; the pass's end ends it.
 void EndSprite(void* context, SpriteRecord&) {
-  if (static_cast<SpriteBatch*>(context)->begun) EndSpriteBatch();
+  SpriteBatch& batch = *static_cast<SpriteBatch*>(context);
+  if (batch.pending) FlushSpriteBatch();
+  batch.pending = false;
 }
 
 // ---- device reset
@@ -512,6 +520,7 @@ void DrawQueuedSprites() {
   SpriteBatch batch;
   const SpritePassOutput output{&batch, BeginSprite, BlendSprite, DrawSpriteRequest, EndSprite};
   RunSpritePass(engine.sprites, engine.sprite_queue, engine.timing.frame_seconds, output);
+  if (batch.begun) EndSpriteBatch();
 }
 
 void PassQueuedSpritesUndrawn() {
