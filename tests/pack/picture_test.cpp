@@ -52,6 +52,9 @@ TEST(Pictures, WhatTheToolCannotDecodeIsRefusedWithTheReasonOrKeptWhenNotMeasure
       {{0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 1, 2, 3},
        "a damaged PNG, which the player's loader refuses, and which this tool cannot decode"},
       {dxt2, ""},
+      // The header tells a form the loader reads; the data does not decode.
+      {DamagedPalettePng(),
+       "an 8-bit palette PNG whose data does not decode (damaged or cut short): the player would leave it off"},
   };
   for (const Case& c : cases) {
     const Result<PreparedPicture> prepared = PreparePicture(c.bytes);

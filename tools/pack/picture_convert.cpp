@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "engine/blank/blank_pictures.h"
+#include "engine/picture_decoding.h"
 #include "tools/pack/picture_forms.h"
 
 namespace {
@@ -22,6 +23,22 @@ unsigned char* ZlibCompress(unsigned char* data, int size, int* out_size, int) {
   }
   *out_size = static_cast<int>(room);
   return out;
+}
+
+// Why a picture of a form the loader reads (a form told by the header
+// alone) would show nothing all the same, by the decoder the player and
+// `check` share: too large, or data that does not decode; "" when it
+// decodes.
+std::string WhyKeptPictureFails(const PictureForm& form, const std::vector<uint8_t>& bytes) {
+  DecodedPicture decoded;
+  if (DecodePicture(bytes.data(), bytes.size(), &decoded)) return "";
+  int width = 0, height = 0;
+  const bool measured = PictureHeaderSize(bytes.data(), bytes.size(), &width, &height);
+  if (measured && !PictureSize(bytes.data(), bytes.size(), &width, &height))
+    return form.Name() + " of " + std::to_string(width) + " x " + std::to_string(height) +
+           ", larger than the player's loader takes (" + std::to_string(kLargestPicturePixels) +
+           " pixels, sides up to " + std::to_string(kLargestPictureSide) + ")";
+  return form.Name() + " whose data does not decode (damaged or cut short): the player would leave it off";
 }
 
 }  // namespace
@@ -48,7 +65,10 @@ std::vector<uint8_t> EncodePng(const uint8_t* pixels, int width, int height, int
 Result<PreparedPicture> PreparePicture(std::vector<uint8_t> bytes) {
   using Out = Result<PreparedPicture>;
   const PictureForm form = ClassifyPicture(bytes.data(), bytes.size());
-  if (form.loader == LoaderVerdict::kReads) return Out::Ok({std::move(bytes), "", ""});
+  if (form.loader == LoaderVerdict::kReads) {
+    if (const std::string why = WhyKeptPictureFails(form, bytes); !why.empty()) return Out::Fail(why);
+    return Out::Ok({std::move(bytes), "", ""});
+  }
 
   int width = 0, height = 0, channels = 0;
   const bool measured = bytes.size() <= INT_MAX &&
