@@ -2,7 +2,7 @@
 # Live edit: plays the intro of a manifest in a window and, whenever the
 # manifest or a file it names changes, builds it again and plays it on from
 # the moment the show had reached when the file changed (the frames before
-# it run unshown, a second of show in about a hundredth of a second). The
+# it run unshown, a second of show in 0.01 to 0.02 s). The
 # next run always waits ready, Wine and the system's Direct3D, sound and
 # input started, so that a change costs the intro's own start-up and its
 # frames to the moment; the last intro plays on until the new one's first
