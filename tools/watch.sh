@@ -2,16 +2,16 @@
 # Live edit: plays the intro of a manifest in a window and, whenever the
 # manifest or a file it names changes, builds it again and plays it on from
 # the moment the show had reached when the file changed (the frames before
-# it run unshown, a second of show in 0.01 to 0.02 s). The
-# next run always waits ready, Wine and the system's Direct3D, sound and
-# input started, so that a change costs the intro's own start-up and its
-# frames to the moment; the last intro plays on until the new one's first
-# frame is there (frozen while it starts, so that both do not share the
-# machine). A manifest that does not build, or an intro that ends before
-# its first frame, leaves the last intro playing and says why; once the new
-# intro plays, the faults `marquee-pack check` finds are shown. A show that
-# ends (ESC) plays again at the next change, from the moment it was asked
-# to end. Ctrl+C stops.
+# it run unshown, a second of show in 0.01 to 0.02 s). The next run always
+# waits ready, Wine and the system's Direct3D, sound and input started, so
+# that a change costs the intro's own start-up and its frames to the
+# moment; the last intro stays on the screen until the new one's first
+# frame is there (frozen meanwhile, so that both do not share the machine).
+# A manifest that does not build, or an intro that ends before its first
+# frame, leaves the last intro playing and says why; once the new intro
+# plays, the faults `marquee-pack check` finds are shown. A show that ends
+# (ESC) plays again at the next change, from the moment it was asked to
+# end. Ctrl+C stops.
 #
 #   tools/watch.sh MANIFEST [--from SECONDS] [--only LAYERS] [--without LAYERS]
 #
