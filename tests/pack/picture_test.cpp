@@ -54,11 +54,11 @@ TEST(Pictures, WhatTheToolCannotDecodeIsRefusedWithTheReasonOrKeptWhenNotMeasure
       {{0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 1, 2, 3},
        "a damaged PNG, which the player's loader refuses, and which this tool cannot decode"},
       {dxt2, ""},
+      {NoisePng(16385, 2), "a 1-bit palette PNG of 16385 x 2, a side longer than the player's loader takes (16384)"},
       // The header tells a form the loader reads; the data does not decode.
       {DamagedPalettePng(),
        "an 8-bit palette PNG whose data does not decode (damaged or cut short): the player would leave it off"},
-      {huge, "an 8-bit palette PNG of 10000 x 10000, larger than the player's loader takes (62914560 pixels, "
-             "sides up to 16384)"},
+      {huge, "an 8-bit palette PNG of 10000 x 10000, more pixels than the player's loader takes (62914560)"},
   };
   for (const Case& c : cases) {
     const Result<PreparedPicture> prepared = PreparePicture(c.bytes);
