@@ -320,26 +320,52 @@ int TextureHeight(Handle texture) {
   return static_cast<int>(desc.Height);
 }
 
-int ScrollTexture(Handle texture, int rows, int columns) {
-  TextureRecord* record = FindTexture(texture);
-  if (!record) return 0;
+namespace {
+
+// Turns level 0's texels by `rows` and `columns` (either wraps round the
+// picture however large).
+int MoveTexels(TextureRecord& record, Handle texture, int64_t rows, int64_t columns) {
   const int height = TextureHeight(texture);
   D3DLOCKED_RECT locked;
-  if (!record->texture || height <= 0) return 1;  // nothing to move
-  if (!DEVICE_CALL("LockRect", record->texture->LockRect(0, &locked, nullptr, 0))) return 0;
+  if (height <= 0) return 1;  // nothing to move
+  if (!DEVICE_CALL("LockRect", record.texture->LockRect(0, &locked, nullptr, 0))) return 0;
   auto* bits = static_cast<uint8_t*>(locked.pBits);
   const int pitch = locked.Pitch;
   std::vector<uint8_t> saved;
-  // Offsets larger than the picture wrap round it.
-  if (rows != 0) RotateLeft(bits, height, pitch, rows, saved);
+  if (rows % height != 0) RotateLeft(bits, height, pitch, static_cast<int>(rows % height), saved);
   // Columns turn within the picture's width: the padding at the end of a
   // row never comes into view.
   const int width = std::min(TextureWidth(texture), pitch / 4);
-  if (columns != 0 && width > 0) {
-    for (int y = 0; y < height; ++y) RotateLeft(bits + y * pitch, width, 4, columns, saved);
+  if (width > 0 && columns % width != 0) {
+    for (int y = 0; y < height; ++y) RotateLeft(bits + y * pitch, width, 4, static_cast<int>(columns % width), saved);
   }
-  DEVICE_CALL("UnlockRect", record->texture->UnlockRect(0));
+  DEVICE_CALL("UnlockRect", record.texture->UnlockRect(0));
   return 1;
+}
+
+}  // namespace
+
+// A frame that is not shown only counts its scroll: the frames up to a
+// moment of the show cost one move of the texels, not one each, and the
+// picture is the same.
+int ScrollTexture(Handle texture, int rows, int columns) {
+  TextureRecord* record = FindTexture(texture);
+  if (!record) return 0;
+  if (!record->texture) return 1;  // nothing to move
+  if (!engine.shows_frame) {
+    record->unshown_rows += rows;
+    record->unshown_columns += columns;
+    return 1;
+  }
+  return MoveTexels(*record, texture, rows, columns);
+}
+
+void MakeUnshownScrolls() {
+  for (TextureRecord& record : engine.textures.records) {
+    if (record.unshown_rows == 0 && record.unshown_columns == 0) continue;
+    if (record.texture) MoveTexels(record, HandleOf(record), record.unshown_rows, record.unshown_columns);
+    record.unshown_rows = record.unshown_columns = 0;
+  }
 }
 
 // ---- sprites

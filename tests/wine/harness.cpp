@@ -260,9 +260,11 @@ CaptureRun RunWithCaptureHost(const TempDir& dir, const std::string& arguments, 
 }  // namespace
 
 CaptureRun RunCapture(const TempDir& dir, const std::string& template_path, const std::vector<std::string>& script,
-                      const std::string& run_name) {
-  return RunWithCaptureHost(
-      dir, Quote(Win32Dir() + "/marquee-capture.exe") + " --template " + Quote(template_path), script, run_name);
+                      const std::string& run_name, const std::string& options) {
+  return RunWithCaptureHost(dir,
+                            Quote(Win32Dir() + "/marquee-capture.exe") + " --template " + Quote(template_path) +
+                                (options.empty() ? "" : " " + options),
+                            script, run_name);
 }
 
 CaptureRun RunScene(const TempDir& dir, const std::string& scene, const std::vector<std::string>& script) {

@@ -88,10 +88,10 @@ struct CaptureRun {
   std::string FramePath(int frame) const;
 };
 
-// Runs marquee-capture.exe on a template with script lines, on the test's
-// screen.
+// Runs marquee-capture.exe on a template with script lines (and more
+// options, already quoted for the shell), on the test's screen.
 CaptureRun RunCapture(const TempDir& dir, const std::string& template_path, const std::vector<std::string>& script,
-                      const std::string& run_name = "capture");
+                      const std::string& run_name = "capture", const std::string& options = "");
 
 // An X server of its own, 1024 x 768 like every test screen: the Wine
 // processes of one prefix share their idea of the screen, so every screen
