@@ -313,7 +313,7 @@ void ConfigureCapture(const CaptureScript& script, const std::string& out_dir) {
   capture.main_thread = GetCurrentThreadId();
   for (const std::string& name : script.counted_calls) capture.call_counts[name] = 0;
   engine.sprite_flush_each_draw = script.unbatched;
-  StartSoundRecording(out_dir);
+  StartSoundRecording(out_dir + "\\music.wav");
   ApplyEvents(1);
 }
 

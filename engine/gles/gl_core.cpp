@@ -1,0 +1,103 @@
+// The second engine's core: opening the display, frames, frame timing and
+// what the program asks of the main window.
+#include "engine/core.h"
+
+#include "engine/gles/gl_engine.h"
+#include "engine/gles/gl_window.h"
+#include "engine/host.h"
+#include "engine/input.h"
+#include "engine/render_states.h"
+
+GlEngine gl_engine;
+
+namespace {
+
+int Finish(int result) {
+  gl_engine.last_result = result;
+  return result;
+}
+
+int Open(int width, int height, bool full_screen, const char* title) {
+  if (gl_engine.window) return Finish(kOpenAlreadyStarted);
+  if (width <= 0 || height <= 0) return Finish(kOpenNoSuchMode);
+  StartFrameTiming(gl_engine.timing, HostInterruptTime());
+  if (!OpenGlWindow(width, height, full_screen, title)) return Finish(kOpenNoDevice);
+  if (!StartGlDevice(width, height)) return Finish(kOpenNoDevice);
+  gl_engine.started = 1;
+  gl_engine.screen_w = width;
+  gl_engine.screen_h = height;
+  gl_engine.full_screen = full_screen ? 1 : 0;
+  HostOpenInput();
+  return Finish(kOpenOk);
+}
+
+}  // namespace
+
+void RecordGlError(int code, const char* text) {
+  gl_engine.last_error_code = code;
+  gl_engine.last_error_text = text;
+}
+
+int OpenScreen(int width, int height, int, int window_kind) {
+  if (window_kind < -1) window_kind = 0;
+  if (window_kind > 3) window_kind = 1;
+  if (window_kind >= 1) return OpenWindowedScreen(0, 0, width, height, "", kWindowTitleBar | kWindowCentered);
+  return Open(width, height, true, "");
+}
+
+int OpenWindowedScreen(int, int, int width, int height, const char* title, uint32_t) {
+  return Open(width, height, false, title ? title : "");
+}
+
+int SetSyncMode(int mode) {
+  const PresentInterval wanted = ApplySyncMode(gl_engine.timing, mode);
+  if (wanted == PresentInterval::Unchanged || !gl_engine.window) return 0;
+  gl_engine.swap_interval = wanted == PresentInterval::One ? 1 : 0;
+  SetGlSwapInterval(gl_engine.swap_interval);
+  return 0;
+}
+
+void* GetDevice(int kind) {
+  if (kind == 2) return &gl_engine.window;
+  return nullptr;
+}
+
+int Flip() {
+  HostFrameDone();
+  PollInputDevices();
+  MeasureFrame(gl_engine.timing, HostInterruptTime());
+  if (gl_engine.window) PresentGlFrame();
+  return 0;
+}
+
+int FrameRate() { return UpdateFrameRate(gl_engine.timing); }
+
+uint32_t ElapsedTime() { return static_cast<uint32_t>(HostInterruptTime() / 100); }
+
+int DisplayIsOpen() { return gl_device.ready ? 1 : 0; }
+
+int LastOpenResult() { return gl_engine.last_result; }
+
+WindowRect MainWindowRect() { return GlWindowRect(); }
+
+void SetMainWindowOnTop() { SetGlWindowOnTop(); }
+
+void CloseMainWindow() { CloseGlWindow(); }
+
+int LastErrorCode() { return gl_engine.last_error_code; }
+
+const char* LastErrorText() { return gl_engine.last_error_text.c_str(); }
+
+int SetDeviceRenderState(RenderState state, uint32_t value) {
+  const auto index = static_cast<uint32_t>(state);
+  if (!gl_device.ready || index >= 256) return 0;
+  gl_device.render[index] = value;
+  return 1;
+}
+
+int SetDeviceRenderStateFloat(RenderState state, float value) {
+  uint32_t bits;
+  static_assert(sizeof bits == sizeof value);
+  __builtin_memcpy(&bits, &value, sizeof bits);
+  return SetDeviceRenderState(state, bits);
+}
