@@ -2,6 +2,8 @@
 // what the program asks of the main window.
 #include "engine/core.h"
 
+#include <algorithm>
+
 #include "engine/gles/gl_engine.h"
 #include "engine/gles/gl_window.h"
 #include "engine/host.h"
@@ -21,8 +23,16 @@ int Open(int width, int height, bool full_screen, const char* title) {
   if (gl_engine.window) return Finish(kOpenAlreadyStarted);
   if (width <= 0 || height <= 0) return Finish(kOpenNoSuchMode);
   StartFrameTiming(gl_engine.timing, HostInterruptTime());
-  if (!OpenGlWindow(width, height, full_screen, title)) return Finish(kOpenNoDevice);
-  if (!StartGlDevice(width, height)) return Finish(kOpenNoDevice);
+  // A window is cut to the desktop's size, as on Windows; its picture is
+  // the window's size, the layers still place themselves on the size asked
+  // for.
+  int window_w = width, window_h = height, desktop_w = 0, desktop_h = 0;
+  if (!full_screen && GlDesktopSize(&desktop_w, &desktop_h)) {
+    window_w = std::min(window_w, desktop_w);
+    window_h = std::min(window_h, desktop_h);
+  }
+  if (!OpenGlWindow(window_w, window_h, full_screen, title)) return Finish(kOpenNoDevice);
+  if (!StartGlDevice(window_w, window_h)) return Finish(kOpenNoDevice);
   gl_engine.started = 1;
   gl_engine.screen_w = width;
   gl_engine.screen_h = height;

@@ -82,6 +82,20 @@ bool OpenGlWindow(int width, int height, bool full_screen, const char* title) {
   return true;
 }
 
+bool GlDesktopSize(int* width, int* height) {
+#ifdef __EMSCRIPTEN__
+  (void)width, (void)height;
+  return false;
+#else
+  if (!glfwInit()) return false;
+  const GLFWvidmode* mode = glfwGetVideoMode(glfwGetPrimaryMonitor());
+  if (!mode) return false;
+  *width = mode->width;
+  *height = mode->height;
+  return true;
+#endif
+}
+
 void SetGlSwapInterval(int interval) {
   if (gl_engine.window) glfwSwapInterval(interval);
 }
@@ -107,7 +121,7 @@ std::vector<uint32_t> ReadBackBuffer() {
 
 WindowRect GlWindowRect() {
   if (!gl_engine.window) return WindowRect{0, 0, 0, 0};
-  return WindowRect{window_x, window_y, gl_engine.screen_w, gl_engine.screen_h};
+  return WindowRect{window_x, window_y, gl_device.back_buffer.width, gl_device.back_buffer.height};
 }
 
 void SetGlWindowOnTop() {

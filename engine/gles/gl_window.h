@@ -10,6 +10,9 @@
 #include "engine/host.h"
 
 void SetGlSwapInterval(int interval);
+// The desktop's size in pixels; false where there is none to fit into (a
+// page's canvas takes any size).
+bool GlDesktopSize(int* width, int* height);
 WindowRect GlWindowRect();
 void SetGlWindowOnTop();
 void CloseGlWindow();
