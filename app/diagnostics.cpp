@@ -1,5 +1,7 @@
 #include "app/diagnostics.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 
@@ -134,7 +136,9 @@ std::vector<DiagnosticsLine> DiagnosticsLines(const DiagnosticsValues& v) {
                    caption_a + " " + TwoDecimals(static_cast<float>(v.version_x100) / 100.0f) +
                        "    Intro Mode: " + Int(v.fade_mode) + "    Speed:" + TwoDecimals(v.speed_factor) +
                        "    Fade:" + TwoDecimals(v.exit_fade)});
-  lines.push_back({v.screen_width - 70, 1, "FPS " + Int(v.measured_fps)});
+  // 70 pixels in from the right edge of any width a template gives.
+  lines.push_back({static_cast<int>(std::max<int64_t>(int64_t{v.screen_width} - 70, INT_MIN)), 1,
+                   "FPS " + Int(v.measured_fps)});
   lines.push_back({0, 20, caption_b + Int(v.object_effect_length)});
   lines.push_back({0, 40,
                    "SL 1 = " + TwoDecimals(v.var_1) + "  SL 2 = " + TwoDecimals(v.var_2) + "  SL 3 = " +

@@ -1,32 +1,47 @@
 #include "engine/sprite_pass.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+
+namespace {
+
+int32_t Saturated(int64_t value) { return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX)); }
+
+}  // namespace
+
+// The frame, its offset and the last frame are template values (the bob
+// field's offset is a random frame of the template's own count): summed in
+// 64 bits, and the frame shown is always one of the strip's.
 int RunningFrame(const SpriteRecord& sprite, int request_frame) {
-  int frame = sprite.frame + request_frame;
-  const int last = sprite.last_frame;
-  // With fewer than two frames nothing is left to wrap through: frame 0.
-  if (last <= 0) return frame > last ? 0 : frame;
+  const int64_t frame = int64_t{sprite.frame} + request_frame;
+  const int64_t last = sprite.last_frame;
+  // With fewer than two frames nothing is left to wrap through: frame 0;
+  // no layer offsets a frame backwards, and one below the strip is its first.
+  if (last <= 0 || frame < 0) return 0;
   // The same as taking `last` off while the frame is past it.
-  if (frame > last) frame = (frame - 1) % last + 1;
-  return frame;
+  return static_cast<int>(frame > last ? (frame - 1) % last + 1 : frame);
+}
+
+int ChosenFrame(const SpriteRecord& sprite, int request_frame) {
+  return std::clamp(request_frame, 0, std::max(sprite.last_frame, 0));
 }
 
 PixelRect FrameRectangle(const SpriteRecord& sprite, int frame) {
   // A frame wider than the texture still has a place: one frame per row.
   const int per_row = sprite.frames_per_row > 0 ? sprite.frames_per_row : 1;
-  PixelRect rect;
-  rect.left = (frame % per_row) * sprite.frame_w;
-  rect.top = (frame / per_row) * sprite.frame_h;
-  rect.right = rect.left + sprite.frame_w;
-  rect.bottom = rect.top + sprite.frame_h;
-  return rect;
+  // In 64 bits: a row far down a strip of a template's frame count and
+  // height lies past 2^31 (and past any texture: such a frame is cut to
+  // the largest place there is).
+  const int64_t left = int64_t{frame % per_row} * sprite.frame_w, top = int64_t{frame / per_row} * sprite.frame_h;
+  return PixelRect{Saturated(left), Saturated(top), Saturated(left + sprite.frame_w), Saturated(top + sprite.frame_h)};
 }
 
 void AdvanceAnimation(SpriteRecord& sprite, float frame_seconds) {
   sprite.anim_ticks += frame_seconds * 60.0f;
   if (sprite.anim_ticks > 60.0f / sprite.anim_speed) {
-    sprite.frame += sprite.anim_dir;
-    if (sprite.frame > sprite.last_frame) sprite.frame = 0;
-    if (sprite.frame < 0) sprite.frame = sprite.last_frame;
+    const int64_t frame = int64_t{sprite.frame} + sprite.anim_dir;  // the last frame may be 2^31 - 1
+    sprite.frame = frame > sprite.last_frame ? 0 : frame < 0 ? sprite.last_frame : static_cast<int32_t>(frame);
     sprite.anim_ticks = 0.0f;
   }
 }
@@ -57,7 +72,7 @@ void DrawRequest(SpriteRecord& sprite, SpriteDrawRequest& request, SpriteRun& ru
     return;
   }
   const bool running = sprite.anim_speed != 0.0f;
-  const int frame = running ? RunningFrame(sprite, request.frame) : request.frame;
+  const int frame = running ? RunningFrame(sprite, request.frame) : ChosenFrame(sprite, request.frame);
   sprite.src_rect = FrameRectangle(sprite, frame);
   // A frame of no width or height shows nothing.
   if (sprite.frame_w > 0 && sprite.frame_h > 0) Draw(sprite, request, &sprite.src_rect, run, output);
@@ -69,22 +84,29 @@ void DrawRequest(SpriteRecord& sprite, SpriteDrawRequest& request, SpriteRun& ru
 
 }  // namespace
 
-void RunSpritePass(std::list<SpriteRecord>& sprites, std::vector<SpriteDrawRequest>& queue, float frame_seconds,
+void RunSpritePass(ObjectList<SpriteRecord>& sprites, std::vector<SpriteDrawRequest>& queue, float frame_seconds,
                    const SpritePassOutput& output) {
   if (queue.empty()) return;
-  // Number the sprites in list order, count their requests, and lay the
-  // requests out sprite by sprite, each sprite's in queue order.
+  // Number the sprites in list order, find each request's sprite (a
+  // request for a handle that is no sprite of the list is dropped), count
+  // their requests, and lay the requests out sprite by sprite, each
+  // sprite's in queue order.
   int count = 0;
-  for (SpriteRecord& sprite : sprites) sprite.pass_index = count++;
+  for (SpriteRecord& sprite : sprites.records) sprite.pass_index = count++;
+  std::vector<int> place(queue.size());
   std::vector<int> first(static_cast<size_t>(count) + 1, 0);
-  for (const SpriteDrawRequest& request : queue) ++first[reinterpret_cast<SpriteRecord*>(request.sprite)->pass_index + 1];
+  for (size_t r = 0; r < queue.size(); ++r) {
+    const SpriteRecord* sprite = sprites.Find(queue[r].sprite);
+    place[r] = sprite ? sprite->pass_index : -1;
+    if (sprite) ++first[place[r] + 1];
+  }
   for (int i = 0; i < count; ++i) first[i + 1] += first[i];
-  std::vector<int> order(queue.size());
+  std::vector<int> order(static_cast<size_t>(first[count]));
   std::vector<int> next(first.begin(), first.end() - 1);
   for (size_t r = 0; r < queue.size(); ++r)
-    order[next[reinterpret_cast<SpriteRecord*>(queue[r].sprite)->pass_index]++] = static_cast<int>(r);
+    if (place[r] >= 0) order[next[place[r]]++] = static_cast<int>(r);
 
-  for (SpriteRecord& sprite : sprites) {
+  for (SpriteRecord& sprite : sprites.records) {
     const int from = first[sprite.pass_index], to = first[sprite.pass_index + 1];
     if (from == to) continue;
     output.begin(output.context, sprite);

@@ -9,7 +9,6 @@
 // factors change, which the pass says with `blend`.
 #pragma once
 
-#include <list>
 #include <vector>
 
 #include "engine/object_list.h"
@@ -27,16 +26,25 @@ struct SpritePassOutput {
   void (*end)(void* context, SpriteRecord& sprite) = nullptr;
 };
 
-// Draws and removes every queued request. Every request names a sprite of
-// the list (DrawSprite queues nothing for an unknown handle). The requests
-// are sorted by sprite once, so the pass costs sprites + requests, not
-// sprites x requests.
-void RunSpritePass(std::list<SpriteRecord>& sprites, std::vector<SpriteDrawRequest>& queue, float frame_seconds,
+// Draws and removes every queued request. A request whose handle names no
+// sprite of the list is dropped undrawn (DrawSprite queues none, but the
+// pass does not rely on that). The requests are sorted by sprite once, so
+// the pass costs sprites + requests, not sprites x requests.
+void RunSpritePass(ObjectList<SpriteRecord>& sprites, std::vector<SpriteDrawRequest>& queue, float frame_seconds,
                    const SpritePassOutput& output);
 
 // The frame a request shows on an animated sprite that runs by itself:
-// the sprite's frame plus the request's offset, wrapped into 0..last_frame.
+// the sprite's frame plus the request's offset, wrapped into 0..last_frame
+// (a sum below 0, or a strip of fewer than two frames, shows frame 0).
 int RunningFrame(const SpriteRecord& sprite, int request_frame);
+
+// The frame a request chooses on an animated sprite that does not run:
+// the request's frame, within 0..last_frame.
+int ChosenFrame(const SpriteRecord& sprite, int request_frame);
+
+// How many frames of `frame_w` a row of a texture `texture_width` wide
+// holds (0 without a frame width: one a row).
+inline int FramesPerRow(int texture_width, int frame_w) { return frame_w > 0 ? texture_width / frame_w : 0; }
 
 // The source rectangle of frame `frame` on the sprite's strip.
 PixelRect FrameRectangle(const SpriteRecord& sprite, int frame);

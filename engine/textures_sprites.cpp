@@ -454,7 +454,7 @@ int SetSpriteAnimation(Handle sprite, int frames, int speed, int frame_w, int fr
   record->frame_w = frame_w;
   record->frame_h = frame_h;
   record->center = Vec3{static_cast<float>(frame_w / 2), static_cast<float>(frame_h / 2), 0.0f};
-  record->frames_per_row = frame_w > 0 ? SpriteWidth(sprite) / frame_w : 0;
+  record->frames_per_row = FramesPerRow(SpriteWidth(sprite), frame_w);
   return 1;
 }
 
@@ -540,7 +540,7 @@ uint32_t RGBA(int c1, int c2, int c3, int c4) {
 void DrawQueuedSprites() {
   SpriteBatch batch;
   const SpritePassOutput output{&batch, BeginSprite, BlendSprite, DrawSpriteRequest, EndSprite};
-  RunSpritePass(engine.sprites.records, engine.sprite_queue, engine.timing.frame_seconds, output);
+  RunSpritePass(engine.sprites, engine.sprite_queue, engine.timing.frame_seconds, output);
 }
 
 void ReadLevelDesc(TextureRecord& record) {

@@ -82,8 +82,11 @@ ModelRead Read3ds(const uint8_t* data, size_t length) {
       at = body;
       continue;
     }
-    if (id == kObject) {  // the object's sub-chunks follow its name
-      const NameInRange name = NameAt(data, body, std::min<size_t>(length, at + std::max<uint32_t>(size, 6)));
+    if (id == kObject) {  // the object's sub-chunks follow its name, which ends within the chunk
+      // (compared with the bytes that remain: added to `at`, a length near
+      // 2^32 wraps a 32-bit size_t back to the start of the data)
+      const size_t name_end = at + std::min<size_t>(length - at, std::max<uint32_t>(size, 6));
+      const NameInRange name = NameAt(data, body, name_end);
       ++model.objects;
       model.object_name = name.name;
       at = name.next;

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Builds both trees: build/native (authoring tool, unit tests, benchmarks)
-# and build/win32 (marquee.exe, marquee-capture.exe and the Windows test
-# programs). Run tools/setup.sh first.
+# Builds the three trees: build/native (authoring tool, unit tests,
+# benchmarks), build/native32 (the same tools and unit tests as 32-bit
+# programs, as the player runs the platform-free code) and build/win32
+# (marquee.exe, marquee-capture.exe and the Windows test programs). Run
+# tools/setup.sh first.
 set -euo pipefail
 
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -9,6 +11,10 @@ jobs=$(nproc)
 
 cmake -S "$top" -B "$top/build/native" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$top/build/native" -j"$jobs"
+
+cmake -S "$top" -B "$top/build/native32" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_TOOLCHAIN_FILE="$top/cmake/linux-i386.cmake" >/dev/null
+cmake --build "$top/build/native32" -j"$jobs"
 
 cmake -S "$top" -B "$top/build/win32" -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-i686.cmake" \

@@ -5,38 +5,47 @@
 # examples, the model fixtures and the effect corpus, runs each target's
 # kept findings (tests/fuzz/regressions/NAME) and then fuzzes it for
 # SECONDS. A crash, leak or hang fails the run; its input is in
-# build/fuzz/artifacts/NAME. The corpus grows in build/fuzz/corpus/NAME
+# build/fuzz32/artifacts/NAME. The corpus grows in build/fuzz32/corpus/NAME
 # from run to run.
 #
-#   tools/fuzz.sh [-j JOBS] [-k] [SECONDS] [TARGET...]
+#   tools/fuzz.sh [-j JOBS] [-k] [-w 32|64] [SECONDS] [TARGET...]
 #
 # (default: 10 seconds, every target, one after the other). -j runs JOBS
 # targets at once, one core each; -k keeps going past a fault (libFuzzer's
 # fork mode with one worker: every fault found is written to the artifacts
-# and the run goes on). The long run, an hour a target, all ten at once:
+# and the run goes on). The targets are 32-bit programs (build/fuzz32), as
+# the player runs this code: a sum of template values in size_t wraps
+# there. -w 64 fuzzes the 64-bit build instead (build/fuzz), as the
+# authoring tool runs on a 64-bit machine. The long run, an hour a target,
+# all ten at once:
 #
 #   tools/fuzz.sh -j 10 -k 3600
 set -euo pipefail
 
 top=$(cd "$(dirname "$0")/.." && pwd)
-jobs=1 keep_going=0
-while getopts "j:k" option; do
+jobs=1 keep_going=0 width=32
+while getopts "j:kw:" option; do
   case $option in
     j) jobs=$OPTARG ;;
     k) keep_going=1 ;;
-    *) echo "usage: tools/fuzz.sh [-j JOBS] [-k] [SECONDS] [TARGET...]" >&2; exit 2 ;;
+    w) width=$OPTARG ;;
+    *) echo "usage: tools/fuzz.sh [-j JOBS] [-k] [-w 32|64] [SECONDS] [TARGET...]" >&2; exit 2 ;;
   esac
 done
 shift $((OPTIND - 1))
 seconds=${1:-10}
 shift || true
-fuzz="$top/build/fuzz"
+case $width in
+  32) fuzz="$top/build/fuzz32" toolchain=(-DCMAKE_TOOLCHAIN_FILE="$top/cmake/linux-i386.cmake") ;;
+  64) fuzz="$top/build/fuzz" toolchain=() ;;
+  *) echo "fuzz: -w takes 32 or 64" >&2; exit 2 ;;
+esac
 # The fuzz tree compiles libmodplug from the source package setup fetches;
 # without it the module would run uninstrumented (the system's library).
 [ -f "$top/build/deps/src/libmodplug/src/sndfile.cpp" ] || "$top/tools/setup.sh"
 
 cmake -S "$top" -B "$fuzz" -DMARQUEE_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo "${toolchain[@]}" >/dev/null
 cmake --build "$fuzz" -j"$(nproc)" >/dev/null
 
 targets=("$@")
@@ -87,7 +96,7 @@ fuzz_target() {
   rm -rf "$artifacts"
   mkdir -p "$corpus" "$artifacts"
   if [ -d "$regressions" ] && [ -n "$(ls -A "$regressions")" ]; then
-    if ! "$fuzz/fuzz/$target" "$regressions"/* >"$fuzz/$target.regressions.log" 2>&1; then
+    if ! "$fuzz/fuzz/$target" -timeout=10 "$regressions"/* >"$fuzz/$target.regressions.log" 2>&1; then
       echo "fuzz: $target fails on a kept finding; see $fuzz/$target.regressions.log" >&2
       return 1
     fi

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Runs every test: installs what is missing, builds both trees, then the
-# native unit tests and the tests that run the Windows programs under Wine
-# (each on X screens of its own), and a short fuzzing run of every reader.
-# Arguments go to ctest, e.g. -L wine or -R Capture (and then the fuzzing
-# run is left out).
+# Runs every test: installs what is missing, builds the trees, then the
+# native unit tests as 32-bit programs (build/native32, as the player runs
+# that code), the native unit tests and the tests that run the Windows
+# programs under Wine (each on X screens of its own), and a short fuzzing
+# run of every reader. Arguments go to both ctest runs, e.g. -L wine or
+# -R Capture (and then the fuzzing run is left out).
 set -euo pipefail
 
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -39,7 +40,12 @@ export MARQUEE_WINE_DISPLAYS="${displays[*]}"
 
 export MARQUEE_WIN32_DIR="$top/build/win32" MARQUEE_PACK="$top/build/native/marquee-pack"
 export MARQUEE_WINE_PREFIXES="$top/build/wine"
+# The 32-bit tree holds no Wine tests: they run the 32-bit player itself.
+# A failure there fails the run after the 64-bit tests have run too.
+status32=0
+ctest --test-dir "$top/build/native32" --output-on-failure -j"$(nproc)" "$@" || status32=$?
 ctest --test-dir "$top/build/native" --output-on-failure -j"$(nproc)" --resource-spec-file "$resources" "$@"
+[ $status32 = 0 ] || { echo "test: the 32-bit tests failed (above)" >&2; exit $status32; }
 
 # The whole run also fuzzes every reader for a short time (tools/fuzz.sh
 # runs them long): their kept findings first, then MARQUEE_FUZZ_SECONDS each.

@@ -32,6 +32,10 @@ int32_t Round(float value) { return static_cast<int32_t>(RoundHalfAway(value)); 
 // to, so that no setting overflows.
 int32_t Sum(int64_t value) { return static_cast<int32_t>(value); }
 
+// A place beyond a screen edge, taken in 64 bits: it stays beyond the edge
+// however large the template's screen is.
+int32_t Clamped(int64_t value) { return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX)); }
+
 // trunc toward zero, as an integer target is compared with.
 int64_t Trunc(float value) { return std::isfinite(value) ? static_cast<int64_t>(value) : 0; }
 
@@ -70,7 +74,7 @@ void EdgeStart(PageLetter& letter, int e, int p) {
   switch (e % 4) {
     case 0:
       letter.x = -32.0f;
-      letter.y = static_cast<float>(screen_height - p * 20);
+      letter.y = static_cast<float>(int64_t{screen_height} - p * 20);
       break;
     case 1:
       letter.y = -32.0f;
@@ -82,7 +86,7 @@ void EdgeStart(PageLetter& letter, int e, int p) {
       break;
     default:
       letter.y = static_cast<float>(screen_height);
-      letter.x = static_cast<float>(screen_width - p * 32);
+      letter.x = static_cast<float>(int64_t{screen_width} - p * 32);
       break;
   }
 }
@@ -94,19 +98,19 @@ void EdgeTarget(PageLetter& letter, size_t k) {
   switch ((k / kLettersPerEdge) % 4) {
     case 0:
       letter.target_x = -100;
-      letter.target_y = screen_height - i * 40;
+      letter.target_y = Clamped(int64_t{screen_height} - i * 40);
       break;
     case 1:
       letter.target_y = -100;
       letter.target_x = i * 42;
       break;
     case 2:
-      letter.target_x = screen_width + 10;
+      letter.target_x = Clamped(int64_t{screen_width} + 10);
       letter.target_y = i * 40;
       break;
     default:
-      letter.target_y = screen_height + 10;
-      letter.target_x = screen_width - i * 42;
+      letter.target_y = Clamped(int64_t{screen_height} + 10);
+      letter.target_x = Clamped(int64_t{screen_width} - i * 42);
       break;
   }
 }

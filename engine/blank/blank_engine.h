@@ -3,7 +3,8 @@
 // tests, the fuzzing, the authoring tool's check). Pictures are measured,
 // not decoded (blank_pictures.h); every queued sprite draw is recorded with
 // the sprite's rotation and scale at that moment until RenderWorld takes
-// it; models are read by the engine's own readers (blank_meshes.cpp); the
+// it through the engine's own sprite pass, whose draws are recorded too;
+// models are read by the engine's own readers (blank_meshes.cpp); the
 // display always opens (blank_display.cpp).
 #pragma once
 
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "engine/object_list.h"
+#include "engine/sprite_records.h"
 
 struct BlankTexture {
   int width = 0;
@@ -27,7 +29,10 @@ struct BlankSprite {
   int frame = 0;
   int last_frame = 0;
   int direction = 1;
+  int animated = 0;  // SetSpriteAnimation was called
   int speed = 0;     // 0: the draw picks the frame; else it steps once a RenderWorld that draws it
+  int frame_w = 0;   // the animation's frame size, as the device's sprite pass cuts the strip
+  int frame_h = 0;
   int stepped = -1;  // the frame count at its last step
   float angle_deg = 0.0f;
   float scale_x_percent = 100.0f;
@@ -45,6 +50,14 @@ struct BlankDraw {
   float angle_deg = 0.0f;
   float scale_x_percent = 0.0f;
   float scale_y_percent = 0.0f;
+};
+
+// A draw of the sprite pass: the sprite and the frame rectangle of its
+// texture (`whole`: the whole texture).
+struct BlankPassDraw {
+  Handle sprite = 0;
+  bool whole = true;
+  PixelRect source{};
 };
 
 // One render-target operation: "grab" (the back buffer into the target),
@@ -91,6 +104,7 @@ struct BlankEngine {
   int screen_h = 0;
   int frames = 0;                    // Flips so far
   size_t last_frame_draws = 0;       // the requests the last RenderWorld drew
+  std::vector<BlankPassDraw> pass_draws;  // what the last RenderWorld's sprite pass drew
   uint32_t clear_colour = 0;
   BlankFlipHook on_flip = nullptr;
 };

@@ -37,6 +37,7 @@ void ResetBlankEngine() {
   blank_engine.sprite_index.clear();
   blank_engine.sprite_order.clear();
   blank_engine.draws.clear();
+  blank_engine.pass_draws.clear();
   blank_engine.backgrounds.clear();
   blank_engine.texts.clear();
   blank_engine.target_steps.clear();
@@ -144,11 +145,14 @@ int SetSpriteBlend(Handle sprite, int src, int dst) {
   return 1;
 }
 
-int SetSpriteAnimation(Handle sprite, int frames, int speed, int, int) {
+int SetSpriteAnimation(Handle sprite, int frames, int speed, int frame_w, int frame_h) {
   BlankSprite* record = BlankSpriteOf(sprite);
   if (!record) return 0;
+  record->animated = 1;
   record->last_frame = LastFrameOf(frames);
   record->speed = speed;
+  record->frame_w = frame_w;
+  record->frame_h = frame_h;
   return 1;
 }
 

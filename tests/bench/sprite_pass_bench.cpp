@@ -54,10 +54,11 @@ void HandleLookups(benchmark::State& state) {
 }
 
 void SpritePass(benchmark::State& state) {
-  std::list<SpriteRecord> sprites(static_cast<size_t>(state.range(0)));
+  ObjectList<SpriteRecord> sprites;
+  for (int64_t i = 0; i < state.range(0); ++i) sprites.Append();
   int n = 0;
   std::vector<Handle> handles;
-  for (SpriteRecord& sprite : sprites) {
+  for (SpriteRecord& sprite : sprites.records) {
     handles.push_back(HandleOf(sprite));
     if (n++ % 4 == 0) {  // a quarter of them animated
       sprite.animated = 1;

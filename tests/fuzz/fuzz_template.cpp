@@ -1,8 +1,8 @@
 // A whole template of fuzzed bytes through the program's own start-up, its
 // pre-roll, 60 frames of its main loop and, after an ESC, its exit
 // sequence, headless over the engine stand-in: every slot reader of every
-// layer, the texts' splitting, the fonts' cutting, the model readers and
-// the module's loading as the player does them.
+// layer, the texts' splitting, the fonts' cutting, the model readers, the
+// module's loading and each frame's sprite pass as the player does them.
 #include <cstddef>
 #include <cstdint>
 

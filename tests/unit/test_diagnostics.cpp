@@ -2,6 +2,8 @@
 // read, and the captions.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "app/diagnostics.h"
 #include "tests/support/test_block.h"
 
@@ -130,6 +132,14 @@ TEST(Diagnostics, TheSlotValuesAreReadAtTheirOffsets) {
   EXPECT_EQ(v.light_y, 22.0f);
   EXPECT_EQ(v.light_z, -33.0f);
   EXPECT_EQ(v.module_length, 4242);
+}
+
+TEST(Diagnostics, TheFrameRateStandsInFromTheRightOfAnyWidth) {
+  DiagnosticsValues v;
+  v.screen_width = 800;
+  EXPECT_EQ(DiagnosticsLines(v)[1].x, 730);
+  v.screen_width = INT_MIN + 10;  // a template's width: 70 in from it would wrap round to the right
+  EXPECT_EQ(DiagnosticsLines(v)[1].x, INT_MIN);
 }
 
 TEST(Diagnostics, AHugeFloatPrintsInFull) {

@@ -145,6 +145,21 @@ TEST(Read3ds, BrokenFilesAreRefusedWithoutReadingPastTheData) {
   EXPECT_NE(Read3ds(truncated.data(), truncated.size()).note.find("reading stops there"), std::string::npos);
 }
 
+// An object chunk whose length, added to its place, reaches 2^32: a 32-bit
+// program that adds them wraps to byte 0 and walks the file for ever (the
+// 93-byte file, kept as a fuzzing regression too).
+TEST(Read3ds, AnObjectLengthThatReaches2To32EndsTheWalk) {
+  std::vector<uint8_t> bytes = File3ds({Object("ab", {Vertices(kTriangle), Faces({{0, 1, 2}})})});
+  const uint32_t at = static_cast<uint32_t>(bytes.size());
+  PutU16(bytes, 0x4000);
+  PutU32(bytes, 0u - at);
+  ASSERT_EQ(bytes.size(), 93u);
+  const ModelRead model = Read(bytes);
+  ASSERT_TRUE(model.ok) << model.failure;
+  EXPECT_EQ(model.objects, 2);
+  EXPECT_EQ(model.mesh.TriangleCount(), 1u);
+}
+
 // ---- B3D
 
 std::vector<uint8_t> FileB3d(std::vector<ChunkB3d> chunks, int version = 1) {
@@ -298,7 +313,22 @@ TEST(ModelWriters, WhatTheyWriteTheReadersReadBack) {
 TEST(ShippedModel, TheCommittedFileIsWhatTheGeneratorWritesAndReadsAsOneObject) {
   std::ifstream file(MARQUEE_SOURCE_DIR "/content/models/cog.3ds", std::ios::binary);
   const std::vector<uint8_t> committed((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(committed, Write3ds(ShippedModel())) << "run build/native/marquee-make-model content/models/cog.3ds";
+  const std::vector<uint8_t> written = Write3ds(ShippedModel());
+  if (sizeof(void*) == 8) {
+    EXPECT_EQ(committed, written) << "run build/native/marquee-make-model content/models/cog.3ds";
+  } else {
+    // A 32-bit generator's float products round in the x87's wider
+    // registers: the same model, its positions within a rounding.
+    const ModelRead ours = Read(committed), theirs = Read(written);
+    ASSERT_EQ(ours.mesh.vertices.size(), theirs.mesh.vertices.size());
+    EXPECT_EQ(ours.mesh.indices, theirs.mesh.indices);
+    for (size_t i = 0; i < ours.mesh.vertices.size(); ++i) {
+      const EngineVertex &a = ours.mesh.vertices[i], &b = theirs.mesh.vertices[i];
+      EXPECT_NEAR(a.x, b.x, 1e-5f) << i;
+      EXPECT_NEAR(a.y, b.y, 1e-5f) << i;
+      EXPECT_NEAR(a.z, b.z, 1e-5f) << i;
+    }
+  }
   const ModelRead model = Read(committed);
   ASSERT_TRUE(model.ok) << model.failure;
   EXPECT_EQ(model.objects, 1);

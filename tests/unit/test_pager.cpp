@@ -2,6 +2,8 @@
 // page cycle, the placement and timing patterns, arrival and removal.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "app/element_timers.h"
 #include "app/main_settings.h"
 #include "effects/text/fonts.h"
@@ -248,6 +250,24 @@ TEST(Pager, WaitsForItsTimerAndItsActivation) {
   EXPECT_TRUE(letter_batch.entries.empty());
   RunFrame(6001);
   EXPECT_EQ(letter_batch.entries.size(), 15u);
+}
+
+// A template's screen may be as large as a field holds: the edges the
+// letters come from and leave to stay beyond the screen, not wrapped round
+// to its other side.
+TEST(PageLetters, TheScreenEdgesOfTheLargestScreensStayBeyondThem) {
+  MakePager(Lines(4, "ABCDEFGH"));
+  pager.lines.push_back("ABCD");
+  screen_width = INT_MAX - 5;
+  screen_height = INT_MIN + 5;
+  pager.settings.in_placement = 2;
+  pager.letter_count = BuildPageLetters(0);
+  ASSERT_EQ(pager.letter_count, 40);
+  EXPECT_EQ(pager.letters[2].y, static_cast<float>(int64_t{INT_MIN} + 5 - 60)) << "left edge, third letter";
+  pager.settings.out_placement = 2;
+  StartPageOut();
+  EXPECT_EQ(pager.letters[14].target_y, INT_MIN) << "left edge, fifteenth letter";
+  EXPECT_EQ(pager.letters[30].target_x, INT_MAX) << "right edge";
 }
 
 }  // namespace

@@ -1,12 +1,14 @@
 // The sprite pass: list order, queue order within a sprite, frame choice
-// and the one animation step per pass, with the device calls recorded.
+// and the one animation step per pass, template values past 2^31 and
+// requests for no sprite of the list, with the device calls recorded.
 #include <gtest/gtest.h>
 
-#include <list>
+#include <climits>
 #include <string>
 #include <vector>
 
 #include "engine/sprite_pass.h"
+#include "engine/textures_sprites.h"
 
 namespace {
 
@@ -51,10 +53,10 @@ void Queue(std::vector<SpriteDrawRequest>& queue, const SpriteRecord& sprite, fl
   request.frame = frame;
 }
 
-SpriteRecord& Animated(std::list<SpriteRecord>& sprites, int frames, float speed, int per_row) {
-  SpriteRecord& s = sprites.emplace_back();
+SpriteRecord& Animated(ObjectList<SpriteRecord>& sprites, int frames, float speed, int per_row) {
+  SpriteRecord& s = sprites.Append();
   s.animated = 1;
-  s.last_frame = frames - 1;
+  s.last_frame = LastFrameOf(frames);
   s.anim_speed = speed;
   s.frame_w = s.frame_h = 16;
   s.frames_per_row = per_row;
@@ -66,8 +68,8 @@ SpriteRecord& Animated(std::list<SpriteRecord>& sprites, int frames, float speed
 // one before starts a new batch; a frame of no size draws nothing and so
 // changes nothing.
 TEST(SpritePass, GivesTheBlendFactorsOnlyWhereTheyChange) {
-  std::list<SpriteRecord> sprites(2);
-  SpriteRecord& plain = sprites.front();
+  ObjectList<SpriteRecord> sprites;
+  SpriteRecord& plain = sprites.Append();
   SpriteRecord& empty_frames = Animated(sprites, 4, 0.0f, 4);
   empty_frames.frame_w = 0;
   std::vector<SpriteDrawRequest> queue;
@@ -85,11 +87,10 @@ TEST(SpritePass, GivesTheBlendFactorsOnlyWhereTheyChange) {
 }
 
 TEST(SpritePass, ListOrderFirstThenQueueOrderWithinASprite) {
-  std::list<SpriteRecord> sprites(3);
-  auto it = sprites.begin();
-  SpriteRecord& b = *it++;
-  SpriteRecord& a = *it++;
-  SpriteRecord& idle = *it;
+  ObjectList<SpriteRecord> sprites;
+  SpriteRecord& b = sprites.Append();
+  SpriteRecord& a = sprites.Append();
+  SpriteRecord& idle = sprites.Append();
   std::vector<SpriteDrawRequest> queue;
   Queue(queue, a, 1);
   Queue(queue, a, 2);
@@ -110,7 +111,7 @@ TEST(SpritePass, ListOrderFirstThenQueueOrderWithinASprite) {
 }
 
 TEST(SpritePass, ChosenFrameOnAStrip) {
-  std::list<SpriteRecord> sprites;
+  ObjectList<SpriteRecord> sprites;
   SpriteRecord& s = Animated(sprites, 8, 0, 4);
   std::vector<SpriteDrawRequest> queue;
   Queue(queue, s, 0, 5);
@@ -126,7 +127,7 @@ TEST(SpritePass, ChosenFrameOnAStrip) {
 }
 
 TEST(SpritePass, RunningAnimationStepsOncePerPass) {
-  std::list<SpriteRecord> sprites;
+  ObjectList<SpriteRecord> sprites;
   SpriteRecord& s = Animated(sprites, 8, 120, 8);  // a step whenever more than half a tick has passed
   for (int pass = 0; pass < 3; ++pass) {
     std::vector<SpriteDrawRequest> queue;
@@ -142,7 +143,7 @@ TEST(SpritePass, RunningAnimationStepsOncePerPass) {
 }
 
 TEST(SpritePass, AnimationWrapsAndRunsBackwards) {
-  std::list<SpriteRecord> sprites;
+  ObjectList<SpriteRecord> sprites;
   SpriteRecord& s = Animated(sprites, 3, 120, 3);
   s.frame = 2;
   AdvanceAnimation(s, 1.0f / 60);
@@ -150,8 +151,10 @@ TEST(SpritePass, AnimationWrapsAndRunsBackwards) {
   s.anim_dir = -1;
   AdvanceAnimation(s, 1.0f / 60);
   EXPECT_EQ(s.frame, 2);
-  // A slower animation waits for its ticks.
-  SpriteRecord& slow = Animated(sprites, 8, 10, 8);
+  // A slower animation waits for its ticks (6 2/3 a frame: no pass ends on
+  // the bound, where the 32-bit player's wider x87 sum of 1/60 s ticks
+  // lies a rounding above a 64-bit one's).
+  SpriteRecord& slow = Animated(sprites, 8, 9, 8);
   for (int pass = 0; pass < 6; ++pass) AdvanceAnimation(slow, 1.0f / 60);
   EXPECT_EQ(slow.frame, 0);
   AdvanceAnimation(slow, 1.0f / 60);
@@ -164,18 +167,83 @@ TEST(SpritePass, RunningFrameWrapsByTheLastFrameIndex) {
   };
   // The offset is taken off by the last frame index while the frame is
   // past it; with fewer than two frames the answer is frame 0.
+  // Template values may sum past 2^31 (the bob field's offset is a random
+  // frame of the template's own count); no sum leaves the strip.
   const Case cases[] = {{8, 0, 3, 3}, {8, 5, 3, 1}, {8, 6, 8, 7}, {8, 7, 8, 1}, {8, 0, 1000001, 2},
-                        {1, 0, 5, 0}, {0, 0, 5, 0}, {2, 1, 1, 1}};
+                        {1, 0, 5, 0}, {0, 0, 5, 0}, {2, 1, 1, 1}, {8, 1, INT_MAX, 2}, {8, 7, INT_MAX, 1},
+                        {INT_MIN, 1, INT_MAX, 1}, {8, 0, -3, 0}, {0, -1, 0, 0}};
   for (const Case& c : cases) {
     SpriteRecord s;
-    s.last_frame = c.frames - 1;
+    s.last_frame = LastFrameOf(c.frames);
     s.frame = c.frame;
     EXPECT_EQ(RunningFrame(s, c.offset), c.expected) << c.frames << " frames, " << c.frame << " + " << c.offset;
   }
 }
 
+// A chosen frame outside the strip shows the strip's nearest end; a row
+// far down a strip of template sizes lies past 2^31 and is cut to the
+// largest place there is.
+TEST(SpritePass, ChosenFramesStayOnTheStripAndFarRowsDoNotWrap) {
+  ObjectList<SpriteRecord> sprites;
+  SpriteRecord& s = Animated(sprites, 8, 0, 4);
+  std::vector<SpriteDrawRequest> queue;
+  Queue(queue, s, 0, 100);
+  Queue(queue, s, 1, -5);
+  Recorder recorder;
+  RunSpritePass(sprites, queue, 1.0f / 60, RecordInto(recorder));
+  ASSERT_EQ(recorder.draws.size(), 2u);
+  EXPECT_EQ(recorder.draws[0].source.left, 48) << "frame 7: column 3";
+  EXPECT_EQ(recorder.draws[0].source.top, 16) << "frame 7: row 1";
+  EXPECT_EQ(recorder.draws[1].source.left, 0);
+  EXPECT_EQ(recorder.draws[1].source.top, 0);
+
+  SpriteRecord tall;
+  tall.frames_per_row = 2;
+  tall.frame_w = 64;
+  tall.frame_h = 1 << 20;
+  const PixelRect far = FrameRectangle(tall, INT_MAX);  // row 2^30 - 1
+  EXPECT_EQ(far.left, 64);
+  EXPECT_EQ(far.right, 128);
+  EXPECT_EQ(far.top, INT_MAX);
+  EXPECT_EQ(far.bottom, INT_MAX);
+  const PixelRect near = FrameRectangle(tall, 5);
+  EXPECT_EQ(near.top, 2 << 20);
+  EXPECT_EQ(near.bottom, 3 << 20);
+}
+
+// The step past the last frame wraps to frame 0 also when the last frame
+// is 2^31 - 1 (a count of -2^31 counted as a 32-bit program counts it).
+TEST(SpritePass, AnAnimationOfTheLargestCountWrapsAtItsEnd) {
+  ObjectList<SpriteRecord> sprites;
+  SpriteRecord& s = Animated(sprites, INT_MIN, 120, 4);
+  ASSERT_EQ(s.last_frame, INT_MAX);
+  s.frame = INT_MAX;
+  AdvanceAnimation(s, 1.0f / 60);
+  EXPECT_EQ(s.frame, 0);
+}
+
+// A request whose handle is no sprite of the list is dropped: the pass
+// does not trust every path that queues to have looked it up.
+TEST(SpritePass, ARequestForAnUnknownSpriteIsDroppedUndrawn) {
+  ObjectList<SpriteRecord> sprites;
+  SpriteRecord& known = sprites.Append();
+  SpriteRecord stray;  // a record of no list, numbered as the list's first
+  stray.pass_index = 0;
+  std::vector<SpriteDrawRequest> queue;
+  Queue(queue, known, 1);
+  Queue(queue, stray, 2);
+  queue.emplace_back().sprite = 0;
+  Queue(queue, known, 3);
+  Recorder recorder;
+  RunSpritePass(sprites, queue, 1.0f / 60, RecordInto(recorder));
+  ASSERT_EQ(recorder.draws.size(), 2u);
+  EXPECT_EQ(recorder.draws[0].x, 1);
+  EXPECT_EQ(recorder.draws[1].x, 3);
+  EXPECT_TRUE(queue.empty());
+}
+
 TEST(SpritePass, AFrameOfNoWidthDrawsNothingAndOneWiderThanTheTextureHasARowToItself) {
-  std::list<SpriteRecord> sprites;
+  ObjectList<SpriteRecord> sprites;
   SpriteRecord& zero = Animated(sprites, 4, 30, 0);
   zero.frame_w = 0;
   SpriteRecord& wide = Animated(sprites, 4, 0, 0);  // a frame wider than the texture: one per row
