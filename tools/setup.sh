@@ -16,6 +16,8 @@ packages=(
   xvfb xauth imagemagick xdotool x11-utils xcompmgr
   libgtest-dev libgmock-dev libbenchmark-dev valgrind clang libclang-rt-14-dev
   libtomlplusplus-dev nlohmann-json3-dev libcli11-dev libstb-dev libmodplug-dev
+  # the Linux player: GLFW, OpenGL ES through Mesa, OpenAL
+  libglfw3-dev libgles-dev libegl-dev libopenal-dev libgl1-mesa-dri libglx-mesa0 libegl-mesa0
   # the native tests and the fuzzers as 32-bit programs, as the player runs the platform-free code
   g++-multilib libgtest-dev:i386 libmodplug-dev:i386
   assimp-utils  # test-only: the reference reader the model readers are compared with

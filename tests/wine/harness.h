@@ -1,5 +1,6 @@
 // Running the Windows programs under Wine from native tests: templates
-// built with the authoring tool, the capture tool with a script, the real
+// built with the authoring tool, the capture tool with a script (and the
+// Linux player with the same script, to compare with), the real
 // player in the background, its window seen through the X tools, and the
 // captured frames as pixels.
 //
@@ -104,6 +105,12 @@ struct XServer {
   std::string display;
   pid_t pid = -1;
 };
+
+// Runs the Linux player (marquee-linux) on a template with the same script
+// lines, natively on the test's screen: it writes what the capture tool
+// writes.
+CaptureRun RunLinuxCapture(const TempDir& dir, const std::string& template_path, const std::vector<std::string>& script,
+                           const std::string& run_name = "linux");
 
 // Runs one scene of engine-scenes.exe (see engine_scenes.cpp) with script
 // lines, on the test's screen.

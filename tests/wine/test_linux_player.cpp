@@ -1,0 +1,99 @@
+// The same show on the Linux player: the shipped intro and every example,
+// run by marquee-linux natively (Mesa, on the test's X screen) and by the
+// capture tool under Wine with one script, show frames within the stated
+// tolerance of each other, play the same music sample for sample, and end
+// alike through their exit sequences.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "tests/support/frame_compare.h"
+#include "tests/wine/harness.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The tolerance: the two engines rasterise edges (of rotated sprites, of
+// text, of the model) a fraction of a pixel apart and round their colours
+// on their own, so single pixels may differ much; on the whole frame the
+// mean channel difference stays within 4/255, at most 1.5% of the pixels
+// differ by more than 64/255, and no 16 x 16 block's average colour moves
+// by more than 24/255 (a sprite, letter or model missing or misplaced
+// moves its blocks by far more). Measured on the shipped intro and the
+// examples: mean at most 2.7, 0.5% of the pixels, blocks 15.
+constexpr double kMeanTolerance = 4.0;
+constexpr double kOver64Tolerance = 0.015;
+constexpr double kBlockTolerance = 24.0;
+
+// The frames compared: the show running (after the 1.5 s pre-roll) and the
+// exit sequence after an ESC.
+const std::vector<int> kFrames = {180, 300, 400};
+const std::vector<std::string> kScript = {"capture 180", "capture 300", "key 320 down ESC", "capture 400",
+                                          "stop 2400"};
+
+std::vector<std::string> Shows() {
+  std::vector<std::string> names = {"shipped"};
+  for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(MARQUEE_SOURCE_DIR) / "examples"))
+    if (fs::exists(entry.path() / "manifest.toml")) names.push_back(entry.path().filename());
+  std::sort(names.begin() + 1, names.end());
+  return names;
+}
+
+std::string ReadBytes(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), {}};
+}
+
+class LinuxPlayer : public testing::TestWithParam<std::string> {};
+
+TEST_P(LinuxPlayer, ShowsTheFramesAndPlaysTheMusicOfTheWindowsPlayer) {
+  REQUIRE_WINE();
+  const std::string name = GetParam();
+  TempDir dir;
+  // The shipped intro as the Windows player carries it: the Linux player
+  // takes the executable too.
+  std::string show = Win32Dir() + "/marquee.exe";
+  if (name != "shipped") {
+    show = dir.File(name + ".bin");
+    const fs::path manifest = fs::path(MARQUEE_SOURCE_DIR) / "examples" / name / "manifest.toml";
+    int status = 0;
+    const std::string output = Shell(
+        "'" + std::string(std::getenv("MARQUEE_PACK")) + "' build '" + manifest.string() + "' -o '" + show + "'", &status);
+    ASSERT_EQ(status, 0) << output;
+  }
+  const CaptureRun windows = RunCapture(dir, show, kScript, "windows");
+  const CaptureRun linux = RunLinuxCapture(dir, show, kScript, "linux");
+  ASSERT_EQ(linux.status, 0);
+  std::string reports = "\nthe Windows report:\n";
+  for (const std::string& line : windows.lines) reports += line + "\n";
+  reports += "the Linux report:\n";
+  for (const std::string& line : linux.lines) reports += line + "\n";
+  for (const char* key : {"end", "exit_code", "frames", "windowed", "layers_on", "layers_off", "music_starts"})
+    EXPECT_EQ(linux.Report(key), windows.Report(key)) << key << reports;
+  EXPECT_EQ(linux.Report("end"), "program");
+  for (int frame : kFrames) {
+    const FrameDifference d = CompareFrames(windows.FramePath(frame), linux.FramePath(frame));
+    std::printf("%s frame %d: %s\n", name.c_str(), frame, Describe(d).c_str());
+    ASSERT_TRUE(d.compared) << d.why;
+    EXPECT_LE(d.mean, kMeanTolerance) << "frame " << frame << ": " << Describe(d);
+    EXPECT_LE(d.over_64, kOver64Tolerance) << "frame " << frame << ": " << Describe(d);
+    EXPECT_LE(d.block, kBlockTolerance) << "frame " << frame << ": " << Describe(d);
+  }
+  const std::string windows_music = ReadBytes(windows.out_dir + "/music.wav");
+  EXPECT_GT(windows_music.size(), 44u);
+  EXPECT_TRUE(ReadBytes(linux.out_dir + "/music.wav") == windows_music) << "the music, sample for sample";
+}
+
+INSTANTIATE_TEST_SUITE_P(Every, LinuxPlayer, testing::ValuesIn(Shows()),
+                         [](const testing::TestParamInfo<std::string>& info) {
+                           std::string name = info.param;
+                           std::replace(name.begin(), name.end(), '-', '_');
+                           return name;
+                         });
+
+}  // namespace
