@@ -457,5 +457,5 @@ uint32_t RGBA(int c1, int c2, int c3, int c4) {
 void DrawQueuedSprites() {
   SpriteBatch batch;
   const SpritePassOutput output{&batch, BeginSprite, BlendSprite, DrawSpriteRequest, EndSprite};
-  RunSpritePass(gl_engine.sprites.records, gl_engine.sprite_queue, gl_engine.timing.frame_seconds, output);
+  RunSpritePass(gl_engine.sprites, gl_engine.sprite_queue, gl_engine.timing.frame_seconds, output);
 }
