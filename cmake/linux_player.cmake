@@ -18,3 +18,4 @@ set_source_files_properties(app/template_embedded.cpp PROPERTIES OBJECT_DEPENDS 
 add_executable(marquee-linux engine/gles/player_main.cpp)
 target_link_libraries(marquee-linux PRIVATE "$<LINK_GROUP:RESCAN,marquee_app_native,marquee_gles_engine,marquee_effects,marquee_logic>"
   marquee_template_linux)
+add_subdirectory(tests/gles)

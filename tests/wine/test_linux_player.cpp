@@ -31,7 +31,7 @@ constexpr double kOver64Tolerance = 0.015;
 constexpr double kBlockTolerance = 24.0;
 
 // The frames compared: the show running (after the 1.5 s pre-roll) and the
-// exit sequence after an ESC.
+// exit sequence after an ESC, where it is still running.
 const std::vector<int> kFrames = {180, 300, 400};
 const std::vector<std::string> kScript = {"capture 180", "capture 300", "key 320 down ESC", "capture 400",
                                           "stop 2400"};
@@ -77,6 +77,12 @@ TEST_P(LinuxPlayer, ShowsTheFramesAndPlaysTheMusicOfTheWindowsPlayer) {
     EXPECT_EQ(linux.Report(key), windows.Report(key)) << key << reports;
   EXPECT_EQ(linux.Report("end"), "program");
   for (int frame : kFrames) {
+    // A show whose exit sequence is short has ended before the last one.
+    if (!FileExists(windows.FramePath(frame))) {
+      EXPECT_FALSE(FileExists(linux.FramePath(frame))) << "frame " << frame;
+      EXPECT_GT(frame, 320) << "frame " << frame << " is missing";
+      continue;
+    }
     const FrameDifference d = CompareFrames(windows.FramePath(frame), linux.FramePath(frame));
     std::printf("%s frame %d: %s\n", name.c_str(), frame, Describe(d).c_str());
     ASSERT_TRUE(d.compared) << d.why;
