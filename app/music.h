@@ -1,8 +1,14 @@
-// The show's music: one tracker module from ZOMK_MU, decoded by libmodplug
-// and streamed through the host's sound stream, a looping buffer of two
-// halves that the feeder refills one at a time. Started after the pre-roll,
-// restarted from the top whenever its song has ended, freed at the end of
-// the program.
+// The show's music: one tracker module from ZOMK_MU, decoded by libopenmpt
+// through its ModPlug-compatible interface and streamed through the host's
+// sound stream, a looping buffer of two halves that the feeder refills one
+// at a time. Started after the pre-roll, restarted from the top whenever
+// its song has ended, freed at the end of the program.
+//
+// With the loop count of -1 the library itself plays a song on for ever,
+// as trackers loop it: a song whose order list runs out goes on from its
+// restart position without a gap, and speed 0 (F00) is passed over. The
+// restart rule stays for a song the library does end (its reads run dry,
+// or it reports the end-of-song pattern).
 #pragma once
 
 #include <atomic>
@@ -13,7 +19,10 @@
 // 16-bit stereo at 44,100 Hz: 51,200 frames, about 1.16 s, as two halves.
 constexpr uint32_t kMusicBufferBytes = 204800;
 constexpr uint32_t kMusicHalfBytes = kMusicBufferBytes / 2;
-constexpr int kMusicMasterVolume = 512;
+// The module's master volume (128 is unity gain): the shipped theme sounds
+// as loud as it did at 512 in the player's first music library, which mixed
+// some 8 dB quieter.
+constexpr int kMusicMasterVolume = 191;
 // The pattern number the module player reports once it has run past the
 // last order position.
 constexpr int kEndOfSong = 255;

@@ -2,8 +2,7 @@
 # MARQUEE_FUZZ, the fuzz targets alone.
 enable_testing()
 
-find_package(PkgConfig REQUIRED)
-pkg_check_modules(MODPLUG REQUIRED IMPORTED_TARGET libmodplug)
+include(cmake/openmpt.cmake)
 
 # The layers and the program's flow, for the native tests, benchmarks and
 # fuzzing, over the tests' engine stand-in and fake host: the whole program
@@ -17,25 +16,10 @@ add_library(marquee_blank_engine STATIC engine/blank/blank_textures.cpp engine/b
 target_link_libraries(marquee_blank_engine PUBLIC marquee_logic marquee_hlsl)
 add_library(marquee_app_native STATIC app/startup.cpp app/main_loop.cpp app/endings.cpp app/music.cpp
   app/diagnostics.cpp app/layer_report.cpp)
-# The fuzz tree compiles libmodplug from Debian's source package (which
-# tools/setup.sh unpacks for the Windows build) with its own flags, so that
-# the fuzzer sees inside the module loaders and AddressSanitizer checks
-# them (not UndefinedBehaviorSanitizer: its mixers shift negative samples
-# by design); elsewhere, the packaged library.
-set(MODPLUG_SOURCE ${CMAKE_SOURCE_DIR}/build/deps/src/libmodplug/src)
-if(MARQUEE_FUZZ AND EXISTS ${MODPLUG_SOURCE}/sndfile.cpp)
-  file(GLOB MODPLUG_FILES ${MODPLUG_SOURCE}/*.cpp)
-  add_library(modplug_instrumented STATIC ${MODPLUG_FILES})
-  target_include_directories(modplug_instrumented PRIVATE ${MODPLUG_SOURCE}/libmodplug)
-  target_compile_definitions(modplug_instrumented PRIVATE MODPLUG_BUILD=1 HAVE_INTTYPES_H HAVE_STDINT_H
-                             HAVE_MALLOC_H HAVE_SINF HAVE_SETENV)
-  target_compile_options(modplug_instrumented PRIVATE -w -fno-exceptions -fno-sanitize=undefined)
-  set_target_properties(modplug_instrumented PROPERTIES CXX_STANDARD 14)  # it still says `register`
-  target_link_libraries(marquee_app_native PUBLIC marquee_effects modplug_instrumented m)
-  target_include_directories(marquee_app_native PUBLIC ${MODPLUG_INCLUDE_DIRS})
-else()
-  target_link_libraries(marquee_app_native PUBLIC marquee_effects PkgConfig::MODPLUG)
-endif()
+# The music library is compiled with the tree's own flags: in the fuzz
+# tree the fuzzer sees inside the module loaders, and the sanitizers check
+# them.
+target_link_libraries(marquee_app_native PUBLIC marquee_effects modplug)
 
 if(MARQUEE_FUZZ)
   add_subdirectory(tools/pack)

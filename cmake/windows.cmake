@@ -2,24 +2,16 @@
 #
 # MARQUEE_PACK      the native authoring tool, which builds the shipped
 #                   template block from content/ at build time
-# MARQUEE_MODPLUG   folder of the mingw libmodplug build (lib/, include/)
 
 set(MARQUEE_PACK "" CACHE FILEPATH "native marquee-pack that builds the template block")
-set(MARQUEE_MODPLUG "" CACHE PATH "mingw build of libmodplug (lib/libmodplug.a, include/modplug.h)")
 if(NOT MARQUEE_PACK)
   message(FATAL_ERROR "set MARQUEE_PACK to the native marquee-pack (build the native tree first)")
 endif()
-if(NOT EXISTS "${MARQUEE_MODPLUG}/lib/libmodplug.a")
-  message(FATAL_ERROR "set MARQUEE_MODPLUG to the mingw libmodplug build (tools/setup.sh makes it)")
-endif()
 
-add_compile_definitions(_WIN32_WINNT=0x0601 WINVER=0x0601 NOMINMAX MODPLUG_STATIC)
+add_compile_definitions(_WIN32_WINNT=0x0601 WINVER=0x0601 NOMINMAX)
 add_compile_options(-fno-strict-aliasing)
 
-add_library(modplug STATIC IMPORTED)
-set_target_properties(modplug PROPERTIES
-  IMPORTED_LOCATION "${MARQUEE_MODPLUG}/lib/libmodplug.a"
-  INTERFACE_INCLUDE_DIRECTORIES "${MARQUEE_MODPLUG}/include")
+include(cmake/openmpt.cmake)
 
 # The shipped template block, built from content/ by the authoring tool.
 file(GLOB_RECURSE MARQUEE_CONTENT CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/content/*)
@@ -74,9 +66,19 @@ target_link_libraries(marquee_program PUBLIC marquee_logic marquee_hlsl modplug
 
 set(MARQUEE_STATIC_RUNTIME -static -static-libgcc -static-libstdc++)
 
+# The shipped programs carry no debug sections or symbols: they go to NAME.exe.debug
+# beside the program, which a debugger finds through the program's link.
+function(marquee_split_debug target)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_OBJCOPY} --only-keep-debug $<TARGET_FILE:${target}> $<TARGET_FILE:${target}>.debug
+    COMMAND ${CMAKE_OBJCOPY} --strip-all --add-gnu-debuglink=$<TARGET_FILE:${target}>.debug $<TARGET_FILE:${target}>
+    VERBATIM)
+endfunction()
+
 add_executable(marquee WIN32 app/main.cpp engine/host_player.cpp engine/host_sound.cpp engine/host_files.cpp)
 target_link_libraries(marquee PRIVATE marquee_program marquee_template)
 target_link_options(marquee PRIVATE ${MARQUEE_STATIC_RUNTIME})
+marquee_split_debug(marquee)
 
 add_executable(marquee-capture
   tools/capture/capture_main.cpp
@@ -85,6 +87,7 @@ add_executable(marquee-capture
   engine/host_files.cpp)
 target_link_libraries(marquee-capture PRIVATE marquee_program marquee_template capture_script)
 target_link_options(marquee-capture PRIVATE ${MARQUEE_STATIC_RUNTIME})
+marquee_split_debug(marquee-capture)
 
 # Programs the Wine tests run.
 add_executable(leave-mark WIN32 tests/wine/leave_mark.cpp)

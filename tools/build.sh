@@ -18,6 +18,5 @@ cmake --build "$top/build/native32" -j"$jobs"
 
 cmake -S "$top" -B "$top/build/win32" -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-i686.cmake" \
-  -DMARQUEE_PACK="$top/build/native/marquee-pack" \
-  -DMARQUEE_MODPLUG="$top/build/deps/modplug" >/dev/null
+  -DMARQUEE_PACK="$top/build/native/marquee-pack" >/dev/null
 cmake --build "$top/build/win32" -j"$jobs"

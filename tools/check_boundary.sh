@@ -35,7 +35,8 @@ while [ $changed = 1 ]; do
 done
 
 # Library headers the program logic may use: they name no platform.
-# libmodplug decodes the music (app/music.cpp) the same way in both builds.
+# The music library's ModPlug interface decodes the music (app/music.cpp)
+# the same way in both builds.
 library='\s*#\s*include\s*<libmodplug/modplug\.h>'
 
 status=0

@@ -40,9 +40,8 @@ case $width in
   64) fuzz="$top/build/fuzz" toolchain=() ;;
   *) echo "fuzz: -w takes 32 or 64" >&2; exit 2 ;;
 esac
-# The fuzz tree compiles libmodplug from the source package setup fetches;
-# without it the module would run uninstrumented (the system's library).
-[ -f "$top/build/deps/src/libmodplug/src/sndfile.cpp" ] || "$top/tools/setup.sh"
+# The fuzz tree compiles the music library from the sources setup fetches.
+[ -f "$top/build/deps/src/libopenmpt/libopenmpt/libopenmpt_impl.cpp" ] || "$top/tools/setup.sh"
 
 cmake -S "$top" -B "$fuzz" -DMARQUEE_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo "${toolchain[@]}" >/dev/null

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Installs what building and testing Marquee needs on Debian 12, builds the
-# mingw libmodplug from Debian's source package and prepares the Wine prefix.
+# Installs what building and testing Marquee needs on Debian 12, fetches
+# the sources of the music library (libopenmpt and its ModPlug-compatible
+# layer, from Debian's source packages; every build tree compiles them) and
+# prepares the Wine prefixes.
 # Run as root (or with sudo available). Safe to run again: it does only what
 # is missing.
 set -euo pipefail
@@ -15,11 +17,11 @@ packages=(
   wine wine32:i386 libgl1-mesa-dri:i386 libglx-mesa0:i386 libgl1:i386
   xvfb xauth imagemagick xdotool x11-utils xcompmgr
   libgtest-dev libgmock-dev libbenchmark-dev valgrind clang libclang-rt-14-dev
-  libtomlplusplus-dev nlohmann-json3-dev libcli11-dev libstb-dev libmodplug-dev
+  libtomlplusplus-dev nlohmann-json3-dev libcli11-dev libstb-dev
   # the Linux player: GLFW, OpenGL ES through Mesa, OpenAL
   libglfw3-dev libgles-dev libegl-dev libopenal-dev libgl1-mesa-dri libglx-mesa0 libegl-mesa0
   # the native tests and the fuzzers as 32-bit programs, as the player runs the platform-free code
-  g++-multilib libgtest-dev:i386 libmodplug-dev:i386
+  g++-multilib libgtest-dev:i386
   assimp-utils  # test-only: the reference reader the model readers are compared with
 )
 
@@ -57,7 +59,7 @@ if ! dpkg --print-foreign-architectures | grep -qx i386; then
   as_root dpkg --add-architecture i386
   need_update=1
 fi
-# libmodplug is built from Debian's own source package, which needs a
+# The music library comes from Debian's own source packages, which need a
 # deb-src entry.
 src_list=/etc/apt/sources.list.d/marquee-deb-src.sources
 if ! grep -rqs '^Types:.*deb-src\|^deb-src' /etc/apt/sources.list /etc/apt/sources.list.d/; then
@@ -78,25 +80,24 @@ if [ ${#missing[@]} -gt 0 ]; then
   apt_get install -y --no-install-recommends "${missing[@]}"
 fi
 
-# libmodplug for mingw, as a static library in the build tree.
-modplug="$deps/modplug"
-if [ ! -f "$modplug/lib/libmodplug.a" ]; then
-  echo "setup: building libmodplug for i686-w64-mingw32"
-  rm -rf "$deps/src" && mkdir -p "$deps/src"
-  log="$deps/modplug-build.log"
-  if ! (cd "$deps/src" &&
-        apt-get source --download-only libmodplug &&
-        dpkg-source -x libmodplug_*.dsc libmodplug &&
-        cd libmodplug &&
-        ./configure --host=i686-w64-mingw32 --enable-static --disable-shared \
-          CC=i686-w64-mingw32-gcc-posix CXX=i686-w64-mingw32-g++-posix --prefix="$modplug" &&
-        make -j"$(nproc)" && make install) >"$log" 2>&1; then
+# The music library's sources: libopenmpt and libopenmpt-modplug, unpacked
+# into build/deps/src (cmake/openmpt.cmake compiles them in each tree).
+fetch_source() {
+  local package=$1 marker=$2
+  [ -f "$deps/src/$package/$marker" ] && return 0
+  echo "setup: fetching the source of $package"
+  mkdir -p "$deps/src"
+  local log="$deps/$package-source.log"
+  if ! (cd "$deps/src" && rm -rf "$package" "${package}"_* &&
+        apt-get source --download-only "$package" &&
+        dpkg-source -x "${package}"_*.dsc "$package") >"$log" 2>&1; then
     tail -n 30 "$log"
-    echo "setup: building libmodplug failed; the whole log is $log" >&2
+    echo "setup: fetching the source of $package failed; the whole log is $log" >&2
     exit 1
   fi
-  ln -sf libmodplug/modplug.h "$modplug/include/modplug.h"
-fi
+}
+fetch_source libopenmpt libopenmpt/libopenmpt_impl.cpp
+fetch_source libopenmpt-modplug libopenmpt_modplug.c
 
 # Wine prefixes in the build tree: the player's (tools/play.sh, the
 # benchmarks), the preview's (marquee-pack preview) and one per test slot,

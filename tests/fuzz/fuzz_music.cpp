@@ -1,5 +1,5 @@
 // A module of fuzzed bytes in ZOMK_MU, loaded as the player loads it after
-// the pre-roll (ReadMusicSlot, StartMusic: libmodplug's ModPlug_Load with
+// the pre-roll (ReadMusicSlot, StartMusic: the library's ModPlug_Load with
 // the player's settings), played through the fake host's sound stream for
 // a few halves (ModPlug_Read), with the loop rule, and freed.
 #include <cstddef>

@@ -96,7 +96,7 @@ TEST(Check, FindsEachFaultAndNamesTheLayerAndWhy) {
       {"a 3D object of which the player makes none", "[ZOMK_3D]\nenabled = 1\nprimitive = 7\n", "3D object",
        "fault  7 is no shape"},
       {"a module that does not load", "[ZOMK_MU]\nmodule_file = \"garbage.mod\"\n", "music",
-       "fault  the module (2000 bytes) does not load"},
+       "fault  the module (2000 bytes) does not load: libopenmpt "},
       {"bobs without animation 2", "[ZO_ANMP]\nenabled = 1\nbob_count = 10\n", "bob field",
        "fault  the bobs show animation 2's picture, and animation 2 has none"},
       {"a raster without picture", std::string("[ZOMK_RZ]\nenabled_1 = 1.0\n") + kRasterEffect, "raster 1",
@@ -186,6 +186,10 @@ TEST(Check, PassesTheShippedIntroAndEveryExampleFromAManifestOrAnExecutable) {
   EXPECT_EQ(from_block.output, from_manifest.output);
   EXPECT_NE(RowOf(from_block.output, "3D object").find("on     a 3DS model of 768 triangles"), std::string::npos)
       << from_block.output;
+  const std::string music = RowOf(from_block.output, "music");
+  EXPECT_NE(music.find("on     a ProTracker MOD (M.K.) of 20386 bytes, \"marquee theme\", 53.759 s long, played by libopenmpt 0.6"),
+            std::string::npos)
+      << music;
 }
 
 }  // namespace

@@ -2,10 +2,13 @@
 
 #include <libmodplug/modplug.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
+#include "app/music.h"
 #include "tools/content/mod_writer.h"
 
 namespace {
@@ -41,28 +44,19 @@ ModPattern Part(const char* note, int last_row_effect, int last_row_param) {
 }
 
 // The player's settings, as a table.
-void SetPlayerSettings(int frequency) {
+void SetPlayerSettings() {
   ModPlug_Settings s;
   ModPlug_GetSettings(&s);
   s.mFlags = 3;  // oversampling, noise reduction
   s.mChannels = 2;
   s.mBits = 16;
-  s.mFrequency = frequency;
+  s.mFrequency = 44100;
   s.mResamplingMode = 1;  // linear
   s.mReverbDepth = s.mReverbDelay = 0;
   s.mBassAmount = s.mBassRange = 0;
   s.mSurroundDepth = s.mSurroundDelay = 0;
   s.mLoopCount = -1;
   ModPlug_SetSettings(&s);
-}
-
-// The noise reduction keeps the last sample in a process-wide variable
-// that only a change of the output rate clears: a load at another rate
-// makes the next load start from silence.
-void FreshMixer(const std::vector<uint8_t>& module) {
-  SetPlayerSettings(22050);
-  if (ModPlugFile* file = ModPlug_Load(module.data(), static_cast<int>(module.size()))) ModPlug_Unload(file);
-  SetPlayerSettings(44100);
 }
 
 }  // namespace
@@ -110,11 +104,11 @@ std::vector<uint8_t> GarbageModule() {
 }
 
 std::vector<int16_t> RenderModule(const std::vector<uint8_t>& module, int halves) {
-  FreshMixer(module);
+  SetPlayerSettings();
   std::vector<int16_t> samples;
   ModPlugFile* file = ModPlug_Load(module.data(), static_cast<int>(module.size()));
   if (!file) return samples;
-  ModPlug_SetMasterVolume(file, 512);
+  ModPlug_SetMasterVolume(file, kMusicMasterVolume);
   std::vector<int16_t> half(kHalfBytes / 2);
   for (int i = 0; i < halves; ++i) {
     std::fill(half.begin(), half.end(), 0);
@@ -122,12 +116,27 @@ std::vector<int16_t> RenderModule(const std::vector<uint8_t>& module, int halves
     samples.insert(samples.end(), half.begin(), half.end());
   }
   ModPlug_Unload(file);
-  FreshMixer(module);
   return samples;
 }
 
-long LastSound(const std::vector<int16_t>& samples) {
-  for (long i = static_cast<long>(samples.size()) - 1; i >= 0; --i)
-    if (samples[i] != 0) return i;
-  return -1;
+double SongSeconds(const std::vector<uint8_t>& module) {
+  SetPlayerSettings();
+  ModPlugFile* file = ModPlug_Load(module.data(), static_cast<int>(module.size()));
+  if (!file) return 0;
+  const int ms = ModPlug_GetLength(file);
+  ModPlug_Unload(file);
+  return ms / 1000.0;
+}
+
+int LargestDifference(const std::vector<int16_t>& a, const std::vector<int16_t>& b) {
+  if (a.size() != b.size()) return 65536;
+  int largest = 0;
+  for (size_t i = 0; i < a.size(); ++i) largest = std::max(largest, std::abs(a[i] - b[i]));
+  return largest;
+}
+
+double Loudness(const std::vector<int16_t>& samples) {
+  double sum = 0;
+  for (int16_t s : samples) sum += static_cast<double>(s) * s;
+  return samples.empty() ? 0 : std::sqrt(sum / static_cast<double>(samples.size()));
 }

@@ -1,8 +1,9 @@
-// The music's feeding, end and restart with a fake sound stream, against
-// libmodplug's own render of the same module; what plays when there is
-// nothing to play; the shipped module.
+// The music's feeding and its endless play with a fake sound stream,
+// against the music library's own render of the same module; what plays
+// when there is nothing to play; the shipped module.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 #include "app/music.h"
@@ -60,7 +61,7 @@ TEST_F(Music, EachHalfIsFilledOnceThePlayCursorHasLeftIt) {
   EXPECT_TRUE(music_output.feeder_running);
   EXPECT_TRUE(fake_host.stream_playing);
   EXPECT_EQ(fake_host.stream_cursor, 0u);
-  EXPECT_EQ(StreamHalf(0), RenderedHalf(render, 0));
+  EXPECT_LE(LargestDifference(StreamHalf(0), RenderedHalf(render, 0)), kDitherReach);
 
   struct Step {
     uint32_t cursor;
@@ -85,7 +86,7 @@ TEST_F(Music, EachHalfIsFilledOnceThePlayCursorHasLeftIt) {
     if (step.filled_half < 0)
       EXPECT_EQ(fake_host.locks, locks);
     else
-      EXPECT_EQ(StreamHalf(step.filled_half), RenderedHalf(render, step.rendered_half));
+      EXPECT_LE(LargestDifference(StreamHalf(step.filled_half), RenderedHalf(render, step.rendered_half)), kDitherReach);
   }
 }
 
@@ -107,40 +108,49 @@ TEST_F(Music, StopEndsTheFeederAndFreeingClosesTheStream) {
   EXPECT_EQ(fake_host.feeder_starts, 1);
 }
 
-// A song that ends, by its order list or by speed 0, is heard to its end
-// and then plays again from its first order.
+// Whatever ends its song (a jump back, the end of its order list, speed
+// 0), the music plays on for ever without a gap and without a restart:
+// after one play of the song it is back at its first order.
 class MusicSongEnd : public Music, public testing::WithParamInterface<SongEnd> {};
 
-TEST_P(MusicSongEnd, IsHeardToItsEndAndPlaysAgainFromTheTop) {
+TEST_P(MusicSongEnd, PlaysOnWithoutAGapFromItsFirstOrderAgain) {
   const std::vector<uint8_t> module = TestModule(GetParam());
-  const std::vector<int16_t> render = RenderModule(module, 40);
-  ASSERT_LT(render.size(), 40 * kHalfSamples) << "the song ends";
+  constexpr int kHalves = 12;
+  const std::vector<int16_t> render = RenderModule(module, kHalves);
+  ASSERT_EQ(render.size(), kHalves * kHalfSamples) << "the song plays on";
   ASSERT_NE(Load(module), 0u);
   PlayMusic(music);
   CursorTo(0);
 
-  size_t heard = 0;  // halves the cursor has left
-  for (int look = 0; look < 40 && fake_host.stream_plays == 1; ++look) {
-    CursorTo(heard % 2 == 0 ? kHalf + 4 : 4);
-    ++heard;
+  std::vector<int16_t> heard = StreamHalf(0);
+  for (int half = 1; half < kHalves; ++half) {
+    CursorTo(half % 2 == 1 ? 4 : kHalf + 4);
     ApplyMusicLoopRule();
+    const std::vector<int16_t> filled = StreamHalf(half % 2);
+    heard.insert(heard.end(), filled.begin(), filled.end());
   }
-  ASSERT_EQ(fake_host.stream_plays, 2) << "the song started again";
+  EXPECT_EQ(fake_host.stream_plays, 1) << "nothing started the song again";
+  EXPECT_LE(LargestDifference(heard, render), kDitherReach) << "the stream is the library's render";
 
-  // Of the song only its last fade (100 ms at most) may go unheard, and no
-  // more than a half of silence after it is heard before the restart.
-  const size_t heard_samples = heard * kHalfSamples;
-  size_t unheard_sound = 0;
-  for (size_t i = heard_samples; i < render.size(); ++i) unheard_sound += render[i] != 0;
-  EXPECT_LE(unheard_sound / 2, kFrameRate / 10);
-  EXPECT_LT(heard_samples, static_cast<size_t>(LastSound(render)) + kHalfSamples);
-
-  EXPECT_EQ(StreamHalf(0), RenderedHalf(render, 0));
-  EXPECT_TRUE(fake_host.stream_playing);
-  EXPECT_EQ(MusicPosition(music), 0);
+  // One play on (the library gives the song's length to the millisecond),
+  // the song sounds as it did from its start, past the first notes' 10 ms,
+  // where the last ones still fade.
+  const long play = std::lround(SongSeconds(module) * kFrameRate);
+  const size_t fade = kFrameRate / 100 * 2, span = kFrameRate / 2 * 2;
+  ASSERT_LT((play + kFrameRate / 1000) * 2 + fade + span, heard.size());
+  const std::vector<int16_t> first(heard.begin() + fade, heard.begin() + fade + span);
+  int closest = 65536;
+  std::vector<int16_t> again;
+  for (long frame = play - kFrameRate / 1000; frame <= play + kFrameRate / 1000 && closest > 2 * kDitherReach; ++frame) {
+    again.assign(heard.begin() + frame * 2 + fade, heard.begin() + frame * 2 + fade + span);
+    closest = std::min(closest, LargestDifference(first, again));
+  }
+  EXPECT_LE(closest, 2 * kDitherReach);
+  EXPECT_GT(Loudness(again), 1000) << "not silence";
 }
 
-INSTANTIATE_TEST_SUITE_P(Endings, MusicSongEnd, testing::Values(SongEnd::OrderListEnds, SongEnd::SpeedZero),
+INSTANTIATE_TEST_SUITE_P(Endings, MusicSongEnd,
+                         testing::Values(SongEnd::Loops, SongEnd::OrderListEnds, SongEnd::SpeedZero),
                          [](const testing::TestParamInfo<SongEnd>& info) { return SongEndName(info.param); });
 
 TEST_F(Music, NothingToPlayStaysSilentWithoutAFeeder) {
@@ -183,13 +193,15 @@ TEST_F(Music, NothingToPlayStaysSilentWithoutAFeeder) {
   }
 }
 
-TEST(ShippedMusic, IsWhatItsGeneratorWritesAndItsSongEnds) {
+TEST(ShippedMusic, IsWhatItsGeneratorWritesAndLastsAMinuteAtItsOwnLoudness) {
   const std::vector<uint8_t> shipped = ShippedModule();
   EXPECT_EQ(shipped, WriteMod(MarqueeTheme())) << "run marquee-make-music content/music/marquee-theme.mod";
-  const std::vector<int16_t> render = RenderModule(shipped, 200);
-  const double seconds = static_cast<double>(render.size()) / 2 / kFrameRate;
+  const double seconds = SongSeconds(shipped);
   EXPECT_GT(seconds, 40);
-  EXPECT_LT(seconds, 70) << "the order list ends";
+  EXPECT_LT(seconds, 70);
+  // Its first 30 s as loud (root mean square) as the theme has always
+  // sounded in the player: 7,880 of 32,768.
+  EXPECT_NEAR(Loudness(RenderModule(shipped, 52)), 7880, 80);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
-// The music through the capture tool (its music.wav against libmodplug's
-// own render of the module) and through the real player's DirectSound
-// output, recorded by ALSA's file plugin in the test prefix's home.
+// The music through the capture tool (its music.wav against the music
+// library's own render of the module, natively) and through the real
+// player's DirectSound output, recorded by ALSA's file plugin in the test
+// prefix's home.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -86,7 +87,7 @@ std::string MusicManifest(const TempDir& dir, const std::vector<uint8_t>& module
   return SettingsManifest(ShowSettings{}) + "\n[ZOMK_MU]\nmodule_file = \"music.mod\"\n";
 }
 
-TEST(MusicCapture, TheShippedIntroSoundsAsLibmodplugRendersItsModule) {
+TEST(MusicCapture, TheShippedIntroSoundsAsTheLibraryRendersItsModule) {
   REQUIRE_WINE();
   TempDir dir;
   const CaptureRun run = RunCapture(dir, Win32Dir() + "/marquee.exe", {"stop 300"});
@@ -97,35 +98,30 @@ TEST(MusicCapture, TheShippedIntroSoundsAsLibmodplugRendersItsModule) {
   EXPECT_NEAR(starts[0], kRate * 3 / 2, kRate / 20) << "the music starts after the 1.5 s pre-roll";
   EXPECT_EQ(CountNonZero(Slice(wav, 0, starts[0])), 0u);
   const std::vector<int16_t> played = Slice(wav, starts[0], static_cast<long>(wav.size() / 2));
-  EXPECT_TRUE(played == Fit(RenderModule(ShippedModule(), 12), played.size())) << "sample for sample";
+  EXPECT_LE(LargestDifference(played, Fit(RenderModule(ShippedModule(), 12), played.size())), kDitherReach)
+      << "sample for sample, but for the library's dither";
 }
 
+// A song that jumps back, whose order list ends, or that asks for speed 0
+// plays on without a gap and is never started again: the recording is the
+// library's endless render from the music's one start.
 class MusicCaptureSongEnd : public testing::TestWithParam<SongEnd> {};
 
-TEST_P(MusicCaptureSongEnd, PlaysAgainFromItsFirstOrderOnceItsEndWasHeard) {
+TEST_P(MusicCaptureSongEnd, PlaysOnWithoutAGapOrARestart) {
   REQUIRE_WINE();
   TempDir dir;
   const std::vector<uint8_t> module = TestModule(GetParam());
-  const CaptureRun run = RunCapture(dir, BuildTemplate(dir, MusicManifest(dir, module)), {"stop 360"});
+  const CaptureRun run = RunCapture(dir, BuildTemplate(dir, MusicManifest(dir, module)), {"stop 900"});
   const std::vector<int16_t> wav = ReadWav(run.out_dir + "/music.wav");
   const std::vector<long> starts = MusicStarts(run);
-  ASSERT_GE(starts.size(), 2u) << run.Report("music_starts");
-  const std::vector<int16_t> render = RenderModule(module, 40);
-
-  // The whole song to its end, then at most the rest of one stream half
-  // (and a 10 ms look) of silence before it starts again.
-  const std::vector<int16_t> first = Slice(wav, starts[0], starts[1]);
-  EXPECT_TRUE(first == Fit(render, first.size())) << "the first play, sample for sample";
-  EXPECT_LE(CountNonZero(Slice(render, static_cast<long>(first.size() / 2), static_cast<long>(render.size()))) / 2,
-            static_cast<size_t>(kRate / 10))
-      << "nothing of the song but its last fade goes unheard";
-  EXPECT_LT(first.size(), static_cast<size_t>(LastSound(render)) + kHalfSamples + 2 * kRate / 100);
-
-  const std::vector<int16_t> again = Slice(wav, starts[1], starts.size() > 2 ? starts[2] : wav.size() / 2);
-  EXPECT_TRUE(again == Fit(render, again.size())) << "the second play starts from the first order";
+  ASSERT_EQ(starts.size(), 1u) << run.Report("music_starts");
+  const std::vector<int16_t> played = Slice(wav, starts[0], static_cast<long>(wav.size() / 2));
+  ASSERT_GT(played.size(), 2 * static_cast<size_t>(SongSeconds(module) * kRate) * 2) << "two plays of the song";
+  EXPECT_LE(LargestDifference(played, Fit(RenderModule(module, 24), played.size())), kDitherReach);
 }
 
-INSTANTIATE_TEST_SUITE_P(Endings, MusicCaptureSongEnd, testing::Values(SongEnd::OrderListEnds, SongEnd::SpeedZero),
+INSTANTIATE_TEST_SUITE_P(Endings, MusicCaptureSongEnd,
+                         testing::Values(SongEnd::Loops, SongEnd::OrderListEnds, SongEnd::SpeedZero),
                          [](const testing::TestParamInfo<SongEnd>& info) { return SongEndName(info.param); });
 
 TEST(MusicCapture, NothingToPlayIsSilenceWithoutAFeeder) {

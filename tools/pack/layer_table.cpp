@@ -1,6 +1,6 @@
 #include "tools/pack/layer_table.h"
 
-#include <libmodplug/modplug.h>
+#include <libopenmpt/libopenmpt.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -86,6 +86,23 @@ void AddDisplayRow(LayerTable& table, const StartUpRun& run) {
          how + Size(screen_width, screen_height) + ", titled " + Quoted(s.title));
 }
 
+// The library that plays the music, as it names itself.
+std::string MusicLibrary() {
+  const char* version = openmpt_get_string("library_version");
+  std::string name = std::string("libopenmpt ") + (version ? version : "");
+  openmpt_free_string(version);
+  return name;
+}
+
+// The module formats the library loads, by their file extensions.
+std::string MusicFormats() {
+  const char* list = openmpt_get_supported_extensions();
+  std::string formats = list ? list : "";
+  openmpt_free_string(list);
+  std::replace(formats.begin(), formats.end(), ';', ' ');
+  return formats;
+}
+
 void AddMusicRow(LayerTable& table) {
   const int32_t length = music_slot.module_length;
   if (length <= 0) {
@@ -94,20 +111,24 @@ void AddMusicRow(LayerTable& table) {
   }
   if (!music) {
     AddRow(table, "music", "ZOMK_MU", LayerState::kFault,
-           "the module (" + std::to_string(music_slot.module_bytes) + " bytes) does not load: libmodplug reads none of "
-           "its formats from it; the show is silent");
+           "the module (" + std::to_string(music_slot.module_bytes) + " bytes) does not load: " + MusicLibrary() +
+               " reads none of its formats from it (" + MusicFormats() + "); the show is silent");
     return;
   }
-  // Its name and length, from libmodplug itself.
+  // Its format, name and length, from the library itself.
   std::string what = "a module of " + std::to_string(music_slot.module_bytes) + " bytes";
-  if (ModPlugFile* file = ModPlug_Load(music_slot.module, static_cast<int>(music_slot.module_bytes))) {
-    const std::string name = ModPlug_GetName(file);
-    const int ms = ModPlug_GetLength(file);
-    if (!name.empty()) what += ", " + Quoted(name);
-    what += ", " + Seconds(ms) + " long";
-    ModPlug_Unload(file);
+  if (openmpt_module* module = openmpt_module_create_from_memory2(music_slot.module, music_slot.module_bytes, nullptr,
+                                                                   nullptr, nullptr, nullptr, nullptr, nullptr, nullptr)) {
+    const char* type = openmpt_module_get_metadata(module, "type_long");
+    const char* title = openmpt_module_get_metadata(module, "title");
+    what = std::string("a ") + (type && *type ? type : "module") + " of " + std::to_string(music_slot.module_bytes) + " bytes";
+    if (title && *title) what += ", " + Quoted(title);
+    what += ", " + Seconds(static_cast<int>(openmpt_module_get_duration_seconds(module) * 1000)) + " long";
+    openmpt_free_string(type);
+    openmpt_free_string(title);
+    openmpt_module_destroy(module);
   }
-  AddRow(table, "music", "ZOMK_MU", LayerState::kOn, what);
+  AddRow(table, "music", "ZOMK_MU", LayerState::kOn, what + ", played by " + MusicLibrary());
 }
 
 // A picture layer: off without a picture, at fault when it does not
