@@ -158,6 +158,7 @@ std::string WindowLines() {
     Publish("report.txt");
   }
   std::fflush(stdout);
+  CloseSoundOutput();
 #ifdef __EMSCRIPTEN__
   if (Scripted()) WaitForUploads();
   CloseGlWindow();

@@ -74,3 +74,17 @@ void PumpSoundOutput() {
   alGetSourcei(output.source, AL_SOURCE_STATE, &state);
   if (state != AL_PLAYING) alSourcePlay(output.source);
 }
+
+void CloseSoundOutput() {
+  if (!output.device) return;
+  if (output.source) {
+    alSourceStop(output.source);
+    alDeleteSources(1, &output.source);
+    alDeleteBuffers(kBuffers, output.buffers);
+  }
+  alcMakeContextCurrent(nullptr);
+  if (output.context) alcDestroyContext(output.context);
+  alcCloseDevice(output.device);
+  output = Output{};
+  output.tried = true;  // no device is opened again
+}

@@ -7,3 +7,6 @@
 // Tops the output's queue up to about a third of a second, or moves the
 // stream on by the time gone without a device. Called once a frame.
 void PumpSoundOutput();
+
+// Stops the output and lets the sound device go, at the program's end.
+void CloseSoundOutput();

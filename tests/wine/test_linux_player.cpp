@@ -2,14 +2,22 @@
 // run by marquee-linux natively (Mesa, on the test's X screen) and by the
 // capture tool under Wine with one script, show frames within the stated
 // tolerance of each other, play the same music sample for sample, and end
-// alike through their exit sequences.
+// alike through their exit sequences. Played live, the Linux player's
+// sound through OpenAL (its wave-file device) is the scripted run's music.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 #include "tests/support/frame_compare.h"
 #include "tests/wine/harness.h"
@@ -113,5 +121,74 @@ INSTANTIATE_TEST_SUITE_P(Every, LinuxPlayer, testing::ValuesIn(Shows()),
                            std::replace(name.begin(), name.end(), '-', '_');
                            return name;
                          });
+
+// The samples (16-bit, interleaved) of a RIFF file's data chunk.
+std::vector<int16_t> WavSamples(const std::string& path) {
+  const std::string bytes = ReadBytes(path);
+  for (size_t at = 12; at + 8 <= bytes.size();) {
+    uint32_t size = 0;
+    std::memcpy(&size, bytes.data() + at + 4, 4);
+    if (bytes.compare(at, 4, "data") == 0) {
+      std::vector<int16_t> samples(std::min<size_t>(size, bytes.size() - at - 8) / 2);
+      std::memcpy(samples.data(), bytes.data() + at + 8, samples.size() * 2);
+      return samples;
+    }
+    at += 8 + size + (size & 1);
+  }
+  return {};
+}
+
+size_t FirstSound(const std::vector<int16_t>& samples) {
+  size_t i = 0;
+  while (i < samples.size() && samples[i] == 0) ++i;
+  return i;
+}
+
+// The shipped intro played live for about six seconds and ended with ESC:
+// OpenAL Soft's wave-file device (no dither, no limiter, 44,100 Hz 16-bit
+// stereo as the stream) records what the player sent it, which is the
+// scripted run's music from its first sound on, within OpenAL's float
+// mixing (measured: at most 2).
+TEST(LinuxPlayerSound, PlaysTheMusicThroughOpenAl) {
+  REQUIRE_WINE();
+  TempDir dir;
+  const std::string recording = dir.File("openal.wav"), config = dir.File("alsoft.conf");
+  WriteTextFile(config, "[general]\ndrivers = wave\nfrequency = 44100\nchannels = stereo\nsample-type = int16\n"
+                        "dither = false\noutput-limiter = false\n[wave]\nfile = " + recording + "\n");
+  const std::string display = TestScreen();
+  const pid_t player = fork();
+  if (player == 0) {
+    setenv("ALSOFT_CONF", config.c_str(), 1);
+    setenv("DISPLAY", display.c_str(), 1);
+    execl(MARQUEE_LINUX_PLAYER, MARQUEE_LINUX_PLAYER, "--window", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  const WindowInfo window = WaitWindowNamed(display, "Marquee", 30);
+  EXPECT_FALSE(window.id.empty()) << "no window";
+  std::this_thread::sleep_for(std::chrono::seconds(6));
+  if (!window.id.empty()) HoldKey(display, window.id, "Escape");
+  int status = -1;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (waitpid(player, &status, WNOHANG) != player) {
+    if (std::chrono::steady_clock::now() > until) {
+      kill(player, SIGKILL);
+      waitpid(player, &status, 0);
+      FAIL() << "the player did not end after ESC";
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+  const CaptureRun scripted = RunLinuxCapture(dir, Win32Dir() + "/marquee.exe", {"stop 330"});
+  const std::vector<int16_t> expected = WavSamples(scripted.out_dir + "/music.wav"), played = WavSamples(recording);
+  const size_t from_expected = FirstSound(expected), from_played = FirstSound(played);
+  const size_t length = 2 * 44100 * 3;  // three seconds
+  ASSERT_GE(expected.size(), from_expected + length);
+  ASSERT_GE(played.size(), from_played + length) << "less than three seconds of music played";
+  int worst = 0;
+  for (size_t i = 0; i < length; ++i)
+    worst = std::max(worst, std::abs(expected[from_expected + i] - played[from_played + i]));
+  EXPECT_LE(worst, 4) << "the first three seconds of music";
+}
 
 }  // namespace
