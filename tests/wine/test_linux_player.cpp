@@ -1,9 +1,10 @@
 // The same show on the Linux player: the shipped intro and every example,
 // run by marquee-linux natively (Mesa, on the test's X screen) and by the
 // capture tool under Wine with one script, show frames within the stated
-// tolerance of each other, play the same music sample for sample, and end
-// alike through their exit sequences. Played live, the Linux player's
-// sound through OpenAL (its wave-file device) is the scripted run's music.
+// tolerance of each other, play the same music (but for the music
+// library's dither), and end alike through their exit sequences. Played
+// live, the Linux player's sound through OpenAL (its wave-file device) is
+// the scripted run's music.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -68,6 +69,28 @@ std::string ReadBytes(const std::string& path) {
   return {std::istreambuf_iterator<char>(file), {}};
 }
 
+// The samples (16-bit, interleaved) of a RIFF file's data chunk.
+std::vector<int16_t> WavSamples(const std::string& path) {
+  const std::string bytes = ReadBytes(path);
+  for (size_t at = 12; at + 8 <= bytes.size();) {
+    uint32_t size = 0;
+    std::memcpy(&size, bytes.data() + at + 4, 4);
+    if (bytes.compare(at, 4, "data") == 0) {
+      std::vector<int16_t> samples(std::min<size_t>(size, bytes.size() - at - 8) / 2);
+      std::memcpy(samples.data(), bytes.data() + at + 8, samples.size() * 2);
+      return samples;
+    }
+    at += 8 + size + (size & 1);
+  }
+  return {};
+}
+
+size_t FirstSound(const std::vector<int16_t>& samples) {
+  size_t i = 0;
+  while (i < samples.size() && samples[i] == 0) ++i;
+  return i;
+}
+
 class LinuxPlayer : public testing::TestWithParam<std::string> {};
 
 TEST_P(LinuxPlayer, ShowsTheFramesAndPlaysTheMusicOfTheWindowsPlayer) {
@@ -110,9 +133,15 @@ TEST_P(LinuxPlayer, ShowsTheFramesAndPlaysTheMusicOfTheWindowsPlayer) {
     EXPECT_LE(d.over_64, kOver64Tolerance) << "frame " << frame << ": " << Describe(d);
     EXPECT_LE(d.block, kBlockTolerance) << "frame " << frame << ": " << Describe(d);
   }
-  const std::string windows_music = ReadBytes(windows.out_dir + "/music.wav");
-  EXPECT_GT(windows_music.size(), 44u);
-  EXPECT_TRUE(ReadBytes(linux.out_dir + "/music.wav") == windows_music) << "the music, sample for sample";
+  // The music sample for sample, but for the music library's dither (one
+  // step either way).
+  const std::vector<int16_t> windows_music = WavSamples(windows.out_dir + "/music.wav"),
+                             linux_music = WavSamples(linux.out_dir + "/music.wav");
+  EXPECT_GT(windows_music.size(), 0u);
+  ASSERT_EQ(linux_music.size(), windows_music.size());
+  int worst = 0;
+  for (size_t i = 0; i < windows_music.size(); ++i) worst = std::max(worst, std::abs(linux_music[i] - windows_music[i]));
+  EXPECT_LE(worst, 1) << "the music";
 }
 
 INSTANTIATE_TEST_SUITE_P(Every, LinuxPlayer, testing::ValuesIn(Shows()),
@@ -121,28 +150,6 @@ INSTANTIATE_TEST_SUITE_P(Every, LinuxPlayer, testing::ValuesIn(Shows()),
                            std::replace(name.begin(), name.end(), '-', '_');
                            return name;
                          });
-
-// The samples (16-bit, interleaved) of a RIFF file's data chunk.
-std::vector<int16_t> WavSamples(const std::string& path) {
-  const std::string bytes = ReadBytes(path);
-  for (size_t at = 12; at + 8 <= bytes.size();) {
-    uint32_t size = 0;
-    std::memcpy(&size, bytes.data() + at + 4, 4);
-    if (bytes.compare(at, 4, "data") == 0) {
-      std::vector<int16_t> samples(std::min<size_t>(size, bytes.size() - at - 8) / 2);
-      std::memcpy(samples.data(), bytes.data() + at + 8, samples.size() * 2);
-      return samples;
-    }
-    at += 8 + size + (size & 1);
-  }
-  return {};
-}
-
-size_t FirstSound(const std::vector<int16_t>& samples) {
-  size_t i = 0;
-  while (i < samples.size() && samples[i] == 0) ++i;
-  return i;
-}
 
 // The shipped intro played live for about six seconds and ended with ESC:
 // OpenAL Soft's wave-file device (no dither, no limiter, 44,100 Hz 16-bit
