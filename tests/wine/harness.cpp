@@ -226,7 +226,11 @@ CaptureRun RunScripted(const TempDir& dir, const std::string& arguments, const s
   CaptureRun run;
   run.out_dir = dir.File(run_name);
   fs::create_directories(run.out_dir);
-  std::string command = "timeout 120 " + std::string(wine ? "wine " : "") + arguments + " --out " +
+  // The bound is for a program that hangs, not a slow one: a damaged copy
+  // of the full-HD shipped intro takes 75 to 95 s to its end on a busy
+  // machine (over 120 s at a load of 120), so it sits just inside ctest's
+  // own 300 s a test.
+  std::string command = "timeout 280 " + std::string(wine ? "wine " : "") + arguments + " --out " +
                         Quote(wine ? WinePath(run.out_dir) : run.out_dir);
   for (const std::string& line : script) command += " -e " + Quote(line);
   command = WithDisplay(TestScreen(), command);
