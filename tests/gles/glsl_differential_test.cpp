@@ -220,11 +220,8 @@ TEST_P(GlslDifferential, MesaAndTheInterpreterDrawTheSamePicture) {
   }
 }
 
-// The corpus files the Direct3D test draws.
 INSTANTIATE_TEST_SUITE_P(Corpus, GlslDifferential,
-                         testing::Values("blur.fx", "dense_blur.fx", "dense_lighting.fx", "dense_preshader.fx", "dense_trig.fx",
-                                         "layer.fx", "object3d.fx", "phong.fx", "raster.fx", "shadow.fx", "sm3.fx",
-                                         "shader_arrays.fx", "sampler_blocks.fx"),
+                         testing::ValuesIn(kPixelProbeCorpus),
                          [](const testing::TestParamInfo<const char*>& info) {
                            std::string name = info.param;
                            return name.substr(0, name.find('.'));

@@ -20,6 +20,14 @@ constexpr int kProbeTextureSize = 32;
 // What a discarded pixel keeps: the clear colour.
 constexpr uint32_t kProbeClear = 0xFF204060;
 
+// The corpus files (tests/hlsl/corpus) whose pixel shaders the
+// differential tests draw, on the Direct3D device and through the GLSL
+// back end.
+inline constexpr const char* kPixelProbeCorpus[] = {
+    "blur.fx",   "dense_blur.fx", "dense_lighting.fx", "dense_preshader.fx", "dense_trig.fx",
+    "layer.fx",  "object3d.fx",   "phong.fx",          "raster.fx",          "shadow.fx",
+    "sm3.fx",    "shader_arrays.fx", "sampler_blocks.fx"};
+
 // The effect's pixel shaders that the probe can draw (2D samplers only), in
 // the order of the effect's shader list.
 std::vector<int> ProbeShaders(const hlsl::EffectDescription& effect);
