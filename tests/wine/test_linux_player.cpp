@@ -134,14 +134,14 @@ TEST_P(LinuxPlayer, ShowsTheFramesAndPlaysTheMusicOfTheWindowsPlayer) {
     EXPECT_LE(d.block, kBlockTolerance) << "frame " << frame << ": " << Describe(d);
   }
   // The music sample for sample, but for the music library's dither (one
-  // step either way).
+  // step either way in each run, so two apart at most).
   const std::vector<int16_t> windows_music = WavSamples(windows.out_dir + "/music.wav"),
                              linux_music = WavSamples(linux.out_dir + "/music.wav");
   EXPECT_GT(windows_music.size(), 0u);
   ASSERT_EQ(linux_music.size(), windows_music.size());
   int worst = 0;
   for (size_t i = 0; i < windows_music.size(); ++i) worst = std::max(worst, std::abs(linux_music[i] - windows_music[i]));
-  EXPECT_LE(worst, 1) << "the music";
+  EXPECT_LE(worst, 2) << "the music";
 }
 
 INSTANTIATE_TEST_SUITE_P(Every, LinuxPlayer, testing::ValuesIn(Shows()),
