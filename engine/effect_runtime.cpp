@@ -79,6 +79,11 @@ void ApplyShader(IDirect3DDevice9* device, DeviceEffect& effect, int index, bool
     device->SetPixelShader(static_cast<IDirect3DPixelShader9*>(object));
     if (count) device->SetPixelShaderConstantF(0, registers[0].data(), count);
   }
+  // Loops counted up to a parameter read their rounds from integer registers.
+  for (const auto& [reg, value] : hlsl::IntegerRegisters(shader, effect.values)) {
+    if (shader.vertex) device->SetVertexShaderConstantI(static_cast<UINT>(reg), value.data(), 1);
+    else device->SetPixelShaderConstantI(static_cast<UINT>(reg), value.data(), 1);
+  }
   for (const hlsl::SamplerBinding& b : shader.samplers) {
     const DWORD sampler = SamplerOf(shader, b);
     device->SetTexture(sampler, TextureOf(effect, b.texture_parameter));

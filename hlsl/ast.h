@@ -66,7 +66,9 @@ struct Expr {
   bool is_lvalue = false;
 };
 
-enum class StmtKind { kBlock, kDecl, kExpr, kIf, kFor, kWhile, kDo, kBreak, kContinue, kReturn, kDiscard, kEmpty };
+// kSwitch: `then` is the block of its body, whose kCase statements are
+// the labels (`expr` null for default) among the statements they lead to.
+enum class StmtKind { kBlock, kDecl, kExpr, kIf, kFor, kWhile, kDo, kBreak, kContinue, kReturn, kDiscard, kEmpty, kSwitch, kCase };
 enum class LoopHint { kNone, kUnroll, kLoop };
 
 struct Stmt {
@@ -81,11 +83,13 @@ struct Stmt {
   Stmt* otherwise = nullptr;      // kIf
   LoopHint hint = LoopHint::kNone;
   int unroll_count = 0;
+  std::int64_t case_value = 0;    // kCase with a label
 };
 
 enum DeclFlags {
   kStatic = 1 << 0, kConst = 1 << 1, kUniform = 1 << 2, kExtern = 1 << 3, kShared = 1 << 4,
   kRowMajor = 1 << 5, kColumnMajor = 1 << 6, kIn = 1 << 7, kOut = 1 << 8, kVolatile = 1 << 9,
+  kCentroid = 1 << 10,  // an input sampled at the centroid (as a semantic's _centroid)
 };
 
 struct Annotation {
@@ -106,7 +110,8 @@ struct VarDecl {
   std::vector<Annotation> annotations;
   bool global = false;
   bool parameter = false;
-  int id = 0;  // unique within the program
+  int id = 0;     // unique within the program
+  int order = 0;  // globals: place among the top-level declarations
 };
 
 struct FunctionDecl {
@@ -117,6 +122,7 @@ struct FunctionDecl {
   Stmt* body = nullptr;  // null for a prototype
   SourceLocation location;
   FunctionDecl* definition = nullptr;  // a prototype's body, filled by sema
+  int order = 0;                       // place among the top-level declarations
 };
 
 struct Pass {

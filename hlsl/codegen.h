@@ -22,6 +22,7 @@ struct MachineDst {
   int index = 0;
   std::uint8_t mask = 0xF;
   bool saturate = false;
+  bool centroid = false;  // declarations of pixel shader inputs
 };
 
 struct MachineSrc {
@@ -50,6 +51,17 @@ struct ConstantRange {
   int register_count = 0;
 };
 
+// An integer constant register the effect sets before drawing: x is the
+// uniform's value plus `bias` (clamped to 0..255), then 0, 1, 0, as rep
+// and loop read it.
+struct IntegerRegister {
+  int register_index = 0;
+  int uniform = -1;       // index in IrProgram::uniforms
+  int offset = 0;         // its register
+  int component = 0;      // and component
+  int bias = 0;
+};
+
 struct LiteralRegister {
   int register_index = 0;
   float values[4] = {0, 0, 0, 0};
@@ -69,6 +81,7 @@ struct ShaderCode {
   std::vector<MachineInst> instructions;
   std::vector<ConstantRange> constants;
   std::vector<LiteralRegister> literals;
+  std::vector<IntegerRegister> integers;
   std::vector<SamplerRegister> samplers;
   int instruction_slots = 0;
   int texture_slots = 0;

@@ -17,7 +17,8 @@ std::uint32_t RegisterBits(int type, int index) {
 }
 
 std::uint32_t DstToken(const MachineDst& d) {
-  return RegisterBits(d.type, d.index) | (static_cast<std::uint32_t>(d.mask) << 16) | (d.saturate ? kResultSaturate << 20 : 0);
+  return RegisterBits(d.type, d.index) | (static_cast<std::uint32_t>(d.mask) << 16) | (d.saturate ? kResultSaturate << 20 : 0) |
+         (d.centroid ? kResultCentroid << 20 : 0);
 }
 
 std::uint32_t SrcToken(const MachineSrc& s) {
@@ -127,14 +128,15 @@ std::string DeclarationText(const Profile& p, const MachineInst& d) {
   }
   const std::string reg = RegisterName(p, d.dst.type, d.dst.index) + MaskText(d.dst.mask);
   const bool usage_form = (p.stage == Stage::kVertex) || (p.major >= 3 && d.dst.type != kMisc);
-  if (!usage_form) return "dcl " + reg;
+  const std::string centroid = d.dst.centroid ? "_centroid" : "";
+  if (!usage_form) return "dcl" + centroid + " " + reg;
   static const char* const kUsages[] = {"position", "blendweight", "blendindices", "normal", "psize", "texcoord", "tangent",
                                         "binormal", "tessfactor", "positiont", "color", "fog", "depth", "sample"};
   const int usage = dcl & 0x1F;
   const int index = (dcl >> 16) & 0xF;
   std::string name = usage < 14 ? kUsages[usage] : "usage";
   if (index > 0) name += std::to_string(index);
-  return "dcl_" + name + " " + reg;
+  return "dcl_" + name + centroid + " " + reg;
 }
 
 std::string OperandText(const Profile& p, const MachineSrc& s) {

@@ -75,6 +75,7 @@ class CodeGenerator {
   std::vector<Literal> literals_;
   std::vector<bool> constant_used_;
   int loop_counter_reg_ = -1;
+  int next_integer_reg_ = 0;
   std::map<std::string, int> abs_cache_;
   std::map<std::string, int> trig_cache_;  // an angle's component -> the virtual with its cosine and sine
 };

@@ -99,26 +99,45 @@ bool CodeGenerator::AssignConstants() {
       if (constant_used_[r]) return false;
     return true;
   };
+  // A parameter takes its registers up to the last one the code reads
+  // (all of an array read at a run-time index).
+  std::vector<int> count(ir_.uniforms.size(), 0);
+  auto reads = [&](int slot, int last) {
+    if (slot >= 0 && slot < static_cast<int>(count.size())) count[slot] = std::max(count[slot], last + 1);
+  };
+  for (const IrInst& inst : ir_.code) {
+    if (inst.op == IrOp::kLoop) continue;  // a loop count goes to an integer register
+    for (const Operand& o : inst.src)
+      if (o.kind == OperandKind::kUniform) reads(o.index, o.offset);
+    if (inst.op == IrOp::kLoadUniform) reads(inst.uniform, inst.offset + (inst.count - 1) * inst.stride);
+  }
   auto take = [&](int slot, int base) {
     const IrUniform& u = ir_.uniforms[slot];
-    const int count = static_cast<int>(u.registers.size());
-    for (int r = base; r < base + count; ++r) constant_used_[r] = true;
+    for (int r = base; r < base + count[slot]; ++r) constant_used_[r] = true;
     uniform_base_[slot] = base;
-    code_.constants.push_back(ConstantRange{slot, u.parameter, u.name, base, count});
+    code_.constants.push_back(ConstantRange{slot, u.parameter, u.name, base, count[slot]});
   };
-  // Uniforms with register(cN) first, the rest in declaration order.
+  // Uniforms with register(cN) first, the rest as the reference places
+  // them: the ones taking more registers first, in declaration order
+  // among equals.
   std::vector<int> order;
   for (std::size_t i = 0; i < ir_.uniforms.size(); ++i)
-    if (ir_.uniforms[i].used) order.push_back(static_cast<int>(i));
-  // (The preshader's values after the parameters.)
-  auto rank = [&](int slot) { const IrUniform& u = ir_.uniforms[slot]; return u.derived >= 0 ? (1 << 24) + u.derived : u.parameter; };
-  std::sort(order.begin(), order.end(), [&](int a, int b) { return rank(a) < rank(b); });
+    if (ir_.uniforms[i].used && count[i] > 0) order.push_back(static_cast<int>(i));
+  // (The preshader's values after the parameters, in the order it makes them.)
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+    const IrUniform& x = ir_.uniforms[a];
+    const IrUniform& y = ir_.uniforms[b];
+    if ((x.derived >= 0) != (y.derived >= 0)) return y.derived >= 0;
+    if (x.derived >= 0) return x.derived < y.derived;
+    if (count[a] != count[b]) return count[a] > count[b];
+    return x.parameter < y.parameter;
+  });
   int needed = 0;
-  for (int slot : order) needed += static_cast<int>(ir_.uniforms[slot].registers.size());
+  for (int slot : order) needed += count[slot];
   for (int slot : order) {
     const IrUniform& u = ir_.uniforms[slot];
     if (u.fixed_register < 0) continue;
-    if (!fits(u.fixed_register, static_cast<int>(u.registers.size()))) {
+    if (!fits(u.fixed_register, count[slot])) {
       Error("'" + u.name + "' cannot have register c" + std::to_string(u.fixed_register) + ": taken or beyond the " +
             std::to_string(profile_.float_constants) + " constant registers of " + profile_.name);
       return false;
@@ -128,9 +147,8 @@ bool CodeGenerator::AssignConstants() {
   for (int slot : order) {
     const IrUniform& u = ir_.uniforms[slot];
     if (u.fixed_register >= 0) continue;
-    const int count = static_cast<int>(u.registers.size());
     int base = 0;
-    while (base < profile_.float_constants && !fits(base, count)) ++base;
+    while (base < profile_.float_constants && !fits(base, count[slot])) ++base;
     if (base >= profile_.float_constants) {
       Error("too many constants: the shader's parameters need " + std::to_string(needed) + " constant registers, " +
             profile_.name + " has " + std::to_string(profile_.float_constants));
@@ -175,9 +193,10 @@ bool CodeGenerator::AssignInputs() {
         return false;
       }
       decls_.push_back(Declaration(0, r.type, r.index, 0xF));
+      decls_.back().dst.centroid = in.centroid;
     } else {
       const int usage = UsageOf(in.name);
-      if (usage < 0 || (pixel && usage == kUsagePosition)) {
+      if (usage < 0) {
         Error("semantic " + semantic + " is no " + profile_.name + " input");
         return false;
       }
@@ -188,6 +207,7 @@ bool CodeGenerator::AssignInputs() {
       r = {kInput, next++};
       decls_.push_back(Declaration(static_cast<std::uint32_t>(usage) | (static_cast<std::uint32_t>(in.index) << 16), r.type, r.index,
                                    pixel ? mask : 0xF));
+      decls_.back().dst.centroid = pixel && in.centroid;
     }
     inputs_.push_back(r);
   }
@@ -240,24 +260,48 @@ void CodeGenerator::AssignSamplers() {
   std::vector<bool> used(ir_.samplers.size(), false);
   for (const IrInst& inst : ir_.code)
     if (inst.op == IrOp::kTex && inst.sampler >= 0) used[inst.sampler] = true;
+  // One block of registers per sampler parameter, in declaration order: a
+  // sampler array takes its elements' up to the last one used.
+  struct Block {
+    int parameter = -1, count = 0, fixed = -1;
+    std::vector<int> samplers;
+  };
+  std::vector<Block> blocks;
   for (std::size_t i = 0; i < ir_.samplers.size(); ++i) {
-    const int fixed = ir_.samplers[i].fixed_register;
-    if (used[i] && fixed >= 0 && fixed < profile_.samplers && !taken[fixed]) {
-      sampler_regs_[i] = fixed;
-      taken[fixed] = true;
-    }
+    if (!used[i]) continue;
+    const IrSampler& s = ir_.samplers[i];
+    const int element = std::max(s.element, 0);
+    auto b = std::find_if(blocks.begin(), blocks.end(), [&](const Block& x) { return x.parameter == s.parameter; });
+    if (b == blocks.end()) b = blocks.insert(blocks.end(), Block{s.parameter, 0, -1, {}});
+    b->count = std::max(b->count, element + 1);
+    if (s.fixed_register >= 0) b->fixed = s.fixed_register - element;
+    b->samplers.push_back(static_cast<int>(i));
   }
-  for (std::size_t i = 0; i < ir_.samplers.size(); ++i) {
-    if (!used[i] || sampler_regs_[i] >= 0) continue;
-    int s = 0;
-    while (s < profile_.samplers && taken[s]) ++s;
-    if (s >= profile_.samplers) {
+  std::stable_sort(blocks.begin(), blocks.end(), [](const Block& a, const Block& b) { return a.parameter < b.parameter; });
+  auto fits = [&](int base, int count) {
+    if (base < 0 || base + count > profile_.samplers) return false;
+    for (int r = base; r < base + count; ++r)
+      if (taken[r]) return false;
+    return true;
+  };
+  std::vector<bool> placed(blocks.size(), false);
+  auto place = [&](std::size_t k, int base) {
+    for (int r = base; r < base + blocks[k].count; ++r) taken[r] = true;
+    for (int i : blocks[k].samplers) sampler_regs_[i] = base + std::max(ir_.samplers[i].element, 0);
+    placed[k] = true;
+  };
+  for (std::size_t k = 0; k < blocks.size(); ++k)
+    if (blocks[k].fixed >= 0 && fits(blocks[k].fixed, blocks[k].count)) place(k, blocks[k].fixed);
+  for (std::size_t k = 0; k < blocks.size(); ++k) {
+    if (placed[k]) continue;
+    int base = 0;
+    while (base < profile_.samplers && !fits(base, blocks[k].count)) ++base;
+    if (base >= profile_.samplers) {
       error_location_ = location_;
       Error(std::string("too many samplers: ") + profile_.name + " has " + std::to_string(profile_.samplers));
       return;
     }
-    taken[s] = true;
-    sampler_regs_[i] = s;
+    place(k, base);
   }
   for (std::size_t i = 0; i < ir_.samplers.size(); ++i) {
     if (sampler_regs_[i] < 0) continue;
@@ -693,19 +737,33 @@ void CodeGenerator::Select(const IrInst& inst) {
       return;
     }
     case IrOp::kLoop: {
-      if (loop_counter_reg_ < 0) {
-        loop_counter_reg_ = 0;
-        MachineInst def;
-        def.opcode = kDefI;
-        def.has_dst = true;
-        def.dst = MachineDst{kConstInt, 0, 0xF, false};
-        def.def[0] = static_cast<std::uint32_t>(inst.index);
-        decls_.push_back(def);
+      int reg = -1;
+      const Operand& count = inst.src[0];
+      if (count.kind == OperandKind::kUniform) {
+        // Counted by a uniform: an integer register the effect sets.
+        for (const IntegerRegister& i : code_.integers)
+          if (i.uniform == count.index && i.offset == count.offset && i.component == count.swizzle[0] && i.bias == inst.count)
+            reg = i.register_index;
+        if (reg < 0) {
+          reg = next_integer_reg_++;
+          code_.integers.push_back(IntegerRegister{reg, count.index, count.offset, count.swizzle[0], inst.count});
+        }
+      } else {
+        if (loop_counter_reg_ < 0) {
+          loop_counter_reg_ = next_integer_reg_++;
+          MachineInst def;
+          def.opcode = kDefI;
+          def.has_dst = true;
+          def.dst = MachineDst{kConstInt, loop_counter_reg_, 0xF, false};
+          def.def[0] = static_cast<std::uint32_t>(inst.index);
+          decls_.push_back(def);
+        }
+        reg = loop_counter_reg_;
       }
       abs_cache_.clear();
       MachineInst rep;
       rep.opcode = kRep;
-      rep.src.push_back(MachineSrc{kConstInt, loop_counter_reg_, {0, 1, 2, 3}, kModNone});
+      rep.src.push_back(MachineSrc{kConstInt, reg, {0, 1, 2, 3}, kModNone});
       body_.push_back(rep);
       return;
     }

@@ -3,6 +3,7 @@
 // and shaders.
 #include "hlsl/compiler.h"
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -82,7 +83,7 @@ class EffectBuilder {
         v.is_string = true;
         if (a.value && a.value->kind == ExprKind::kStringLiteral) v.text = a.value->text;
         else Error(a.location, "annotation '" + a.name + "' needs a string");
-      } else if (!EvaluateConstant(program_, a.value, a.type, v.numbers)) {
+      } else if (!EvaluateConstant(program_, a.value, a.type, v.numbers, &budget_)) {
         Error(a.location, "annotation '" + a.name + "' needs a constant " + TypeName(a.type));
       }
       out.push_back(v);
@@ -95,33 +96,53 @@ class EffectBuilder {
     for (std::size_t g = 0; g < program_.globals.size(); ++g) {
       const VarDecl* v = program_.globals[g];
       if (v->flags & kStatic) continue;
-      EffectParameter p;
-      p.name = v->name;
-      p.semantic = v->semantic;
-      const Type* t = v->type;
-      if (t->type_class == TypeClass::kArray) {
-        p.elements = t->length;
-        t = t->element;
-      }
-      p.type_name = TypeName(t);
-      p.base = t->base;
-      p.dim = t->dim;
-      p.rows = t->rows;
-      p.cols = t->cols;
-      p.row_major = v->flags & kRowMajor;
-      p.shared = v->flags & kShared;
-      p.parameter_class = ClassOf(v->type, p.row_major);
-      p.value_count = std::max(0, FlatComponentCount(v->type));
-      p.annotations = Annotations(v->annotations);
-      if (v->init && p.value_count > 0) {
-        if (!EvaluateConstant(program_, v->init, v->type, p.default_values))
-          Error(v->init->location, "the default of '" + v->name + "' must be a constant");
-      }
-      if (v->init && v->init->kind == ExprKind::kStringLiteral) p.default_text = v->init->text;
       parameter_of_global_[g] = static_cast<int>(effect_.parameters.size());
-      effect_.parameters.push_back(std::move(p));
+      effect_.parameters.push_back(ParameterFor(v));
     }
-    // Sampler states, once every texture parameter is known.
+    SamplerStates();
+  }
+
+  // A shader compiled on its own: its uniform parameters are parameters
+  // too, numbered after the globals (a name a global has gets a '$').
+  void EntryParameters(const FunctionDecl* f) {
+    uniform_parameters_ = true;
+    for (const VarDecl* v : f->params) {
+      if (!(v->flags & kUniform)) continue;
+      parameter_of_global_.push_back(static_cast<int>(effect_.parameters.size()));
+      effect_.parameters.push_back(ParameterFor(v));
+      if (FindParameter(effect_, v->name) != static_cast<int>(effect_.parameters.size()) - 1) effect_.parameters.back().name = "$" + v->name;
+    }
+  }
+
+  EffectParameter ParameterFor(const VarDecl* v) {
+    EffectParameter p;
+    p.name = v->name;
+    p.semantic = v->semantic;
+    const Type* t = v->type;
+    if (t->type_class == TypeClass::kArray) {
+      p.elements = t->length;
+      t = t->element;
+    }
+    p.type_name = TypeName(t);
+    p.base = t->base;
+    p.dim = t->dim;
+    p.rows = t->rows;
+    p.cols = t->cols;
+    p.row_major = v->flags & kRowMajor;
+    p.shared = v->flags & kShared;
+    p.parameter_class = ClassOf(v->type, p.row_major);
+    p.value_count = std::max(0, FlatComponentCount(v->type));
+    p.annotations = Annotations(v->annotations);
+    if (v->init && p.value_count > 0) {
+      if (!EvaluateConstant(program_, v->init, v->type, p.default_values, &budget_))
+        Error(v->init->location, "the default of '" + v->name + "' must be a constant");
+    }
+    if (v->init && v->init->kind == ExprKind::kStringLiteral) p.default_text = v->init->text;
+    return p;
+  }
+
+  // Sampler states, once every texture parameter is known.
+  void SamplerStates() {
     StateContext context = States();
     for (std::size_t g = 0; g < program_.globals.size(); ++g) {
       const VarDecl* v = program_.globals[g];
@@ -173,7 +194,7 @@ class EffectBuilder {
     std::vector<float> key;
     for (std::size_t i = 0; i < args.size(); ++i) {
       std::vector<float> values;
-      if (EvaluateConstant(program_, args[i], args[i]->type, values)) key.insert(key.end(), values.begin(), values.end());
+      if (EvaluateConstant(program_, args[i], args[i]->type, values, &budget_)) key.insert(key.end(), values.begin(), values.end());
       key.push_back(static_cast<float>(1000000 + i));
     }
     for (const Compiled& c : compiled_)
@@ -186,6 +207,8 @@ class EffectBuilder {
     request.uniform_args = args;
     request.profile = profile;
     request.location = at;
+    request.budget = &budget_;
+    request.uniform_parameters = uniform_parameters_;
     int index = -1;
     if (LowerShader(request, *ir, front_.diagnostics) && front_.diagnostics.error_count == errors) {
       OptimizeProgram(*ir);
@@ -206,9 +229,23 @@ class EffectBuilder {
         shader.temps = code.temps_used;
         if (profile->stage == Stage::kTexture) {
           for (std::size_t u = 0; u < ir->uniforms.size(); ++u)
-            shader.constants.push_back(Binding(*ir, static_cast<int>(u), 0));
+            shader.constants.push_back(Binding(*ir, static_cast<int>(u), 0, static_cast<int>(ir->uniforms[u].registers.size())));
         } else {
-          for (const ConstantRange& r : code.constants) shader.constants.push_back(Binding(*ir, r.uniform, r.first_register));
+          for (const ConstantRange& r : code.constants)
+            shader.constants.push_back(Binding(*ir, r.uniform, r.first_register, r.register_count));
+        }
+        for (const IntegerRegister& i : code.integers) {
+          const IrUniform& u = ir->uniforms[i.uniform];
+          IntegerBinding b;
+          b.parameter = u.parameter >= 0 ? parameter_of_global_[u.parameter] : -1;
+          b.name = u.name;
+          b.register_index = i.register_index;
+          b.source = i.offset < static_cast<int>(u.registers.size()) ? u.registers[i.offset][i.component] : -1;
+          b.bias = i.bias;
+          b.uniform = i.uniform;
+          b.offset = i.offset;
+          b.component = i.component;
+          shader.integers.push_back(b);
         }
         for (const LiteralRegister& l : code.literals)
           shader.literals.push_back({l.register_index, Float4{l.values[0], l.values[1], l.values[2], l.values[3]}});
@@ -262,7 +299,8 @@ class EffectBuilder {
       if (inst.op == IrOp::kLoadUniform && inst.uniform >= 0) read[inst.uniform] = true;
     }
     for (std::size_t u = 0; u < read.size(); ++u)
-      if (read[u]) shader.preshader_inputs.push_back(Binding(*preshader, static_cast<int>(u), 0));
+      if (read[u])
+        shader.preshader_inputs.push_back(Binding(*preshader, static_cast<int>(u), 0, static_cast<int>(preshader->uniforms[u].registers.size())));
     shader.preshader = preshader;
     return true;
   }
@@ -274,14 +312,14 @@ class EffectBuilder {
     int shader;
   };
 
-  ConstantBinding Binding(const IrProgram& ir, int slot, int first_register) {
+  ConstantBinding Binding(const IrProgram& ir, int slot, int first_register, int register_count) {
     const IrUniform& u = ir.uniforms[slot];
     ConstantBinding b;
     b.parameter = u.parameter >= 0 ? parameter_of_global_[u.parameter] : -1;
     b.name = u.name;
     b.first_register = first_register;
-    b.register_count = static_cast<int>(u.registers.size());
-    b.sources = u.registers;
+    b.register_count = register_count;
+    b.sources.assign(u.registers.begin(), u.registers.begin() + std::min<std::size_t>(register_count, u.registers.size()));
     b.uniform = slot;
     b.derived = u.derived;
     return b;
@@ -299,6 +337,8 @@ class EffectBuilder {
   EffectDescription& effect_;
   CompileOptions options_;
   std::vector<Compiled> compiled_;
+  LoweringBudget budget_;
+  bool uniform_parameters_ = false;
 };
 
 template <typename Result>
@@ -344,6 +384,7 @@ ShaderCompileResult CompileShader(const std::string& source, const std::string& 
       } else {
         EffectBuilder builder(*front, result.effect, options);
         builder.Parameters();
+        builder.EntryParameters(f);
         builder.Compile(f, {}, profile, f->location, -1, false);
       }
     }

@@ -51,6 +51,7 @@ enum SourceModifier : int { kModNone = 0, kModNegate = 1, kModAbs = 11, kModAbsN
 
 // Result modifier: saturate (bit 20)
 constexpr std::uint32_t kResultSaturate = 1;
+constexpr std::uint32_t kResultCentroid = 4;
 
 constexpr std::uint32_t kVertexVersion = 0xFFFE0000, kPixelVersion = 0xFFFF0000;
 constexpr std::uint32_t kEndToken = 0x0000FFFF;

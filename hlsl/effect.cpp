@@ -3,6 +3,7 @@
 #include "hlsl/effect.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace hlsl {
@@ -191,8 +192,25 @@ std::vector<Float4> ConstantRegisters(const CompiledShader& shader, const Parame
   return regs;
 }
 
+namespace {
+
+float IntegerSource(const IntegerBinding& b, const ParameterValues& values) {
+  if (b.parameter < 0 || b.parameter >= static_cast<int>(values.values.size())) return 0;
+  const std::vector<float>& v = values.values[b.parameter];
+  return b.source >= 0 && b.source < static_cast<int>(v.size()) ? v[b.source] : 0;
+}
+
+}  // namespace
+
 UniformValues InterpreterUniforms(const CompiledShader& shader, const ParameterValues& values) {
-  return UniformsOf(shader.program.get(), shader.constants, values, PreshaderResults(shader, values));
+  UniformValues u = UniformsOf(shader.program.get(), shader.constants, values, PreshaderResults(shader, values));
+  // The interpreter reads a loop's count from the uniform itself.
+  for (const IntegerBinding& b : shader.integers) {
+    if (b.uniform < 0 || b.uniform >= static_cast<int>(u.size()) || b.offset < 0 || b.component < 0 || b.component > 3) continue;
+    if (static_cast<int>(u[b.uniform].size()) <= b.offset) u[b.uniform].resize(b.offset + 1, Float4{0, 0, 0, 0});
+    u[b.uniform][b.offset][b.component] = IntegerSource(b, values);
+  }
+  return u;
 }
 
 const std::vector<Float4>& CachedConstantRegisters(const CompiledShader& shader, const ParameterValues& values, ConstantCache& cache) {
@@ -210,6 +228,16 @@ const std::vector<Float4>& CachedConstantRegisters(const CompiledShader& shader,
     cache.made = true;
   }
   return cache.registers;
+}
+
+std::vector<std::pair<int, std::array<int, 4>>> IntegerRegisters(const CompiledShader& shader, const ParameterValues& values) {
+  std::vector<std::pair<int, std::array<int, 4>>> out;
+  for (const IntegerBinding& b : shader.integers) {
+    const float v = std::nearbyint(IntegerSource(b, values)) + static_cast<float>(b.bias);
+    const int rounds = !(v > 0) ? 0 : v > 255 ? 255 : static_cast<int>(v);
+    out.push_back({b.register_index, {rounds, 0, 1, 0}});
+  }
+  return out;
 }
 
 }  // namespace hlsl

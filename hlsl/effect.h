@@ -113,6 +113,20 @@ struct ConstantBinding {
   int derived = -1;  // >= 0: no parameter's; the preshader's output of this number fills the register
 };
 
+// An integer constant register the effect fills from a parameter before
+// drawing (a loop counted up to a uniform): (value + bias, 0, 1, 0), the
+// count within 0..255.
+struct IntegerBinding {
+  int parameter = -1;
+  std::string name;
+  int register_index = 0;
+  int source = 0;       // the parameter's value number
+  int bias = 0;
+  int uniform = -1;     // the interpreter's uniform slot, register and component
+  int offset = 0;
+  int component = 0;
+};
+
 struct SamplerBinding {
   int sampler_register = 0;
   int sampler = -1;            // the interpreter's sampler number (TextureSource::Sample)
@@ -131,6 +145,7 @@ struct CompiledShader {
   std::string assembly;
   std::vector<ConstantBinding> constants;
   std::vector<std::pair<int, Float4>> literals;  // def registers: register, values
+  std::vector<IntegerBinding> integers;          // integer registers set from parameters
   std::vector<SamplerBinding> samplers;
   int instruction_slots = 0;
   int temps = 0;
@@ -224,6 +239,9 @@ std::vector<float> StateNumbers(const EffectDescription& effect, const StateValu
 std::vector<Float4> ConstantRegisters(const CompiledShader& shader, const ParameterValues& values);
 // The same values in the interpreter's form.
 UniformValues InterpreterUniforms(const CompiledShader& shader, const ParameterValues& values);
+// The integer constant registers of a shader for these values, as
+// SetVertexShaderConstantI takes them: register, (x, y, z, w).
+std::vector<std::pair<int, std::array<int, 4>>> IntegerRegisters(const CompiledShader& shader, const ParameterValues& values);
 
 // A shader's constant registers as last made, and the parameter values
 // they were made of: ConstantRegisters runs again (its preshader with it)

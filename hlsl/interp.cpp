@@ -78,7 +78,9 @@ struct Machine {
     Float4 raw{0, 0, 0, 0};
     switch (o.kind) {
       case OperandKind::kTemp: raw = temps[o.index * lanes + lane]; break;
-      case OperandKind::kLiteral: raw = {o.literal[0], o.literal[1], o.literal[2], o.literal[3]}; break;
+      case OperandKind::kLiteral:
+        for (int c = 0; c < 4; ++c) raw[c] = static_cast<float>(o.literal[c]);
+        break;
       case OperandKind::kUniform:
         if (o.index < static_cast<int>(uniforms.size()) && o.offset < static_cast<int>(uniforms[o.index].size()))
           raw = uniforms[o.index][o.offset];
@@ -136,10 +138,17 @@ ShaderRunResult RunShader(const IrProgram& program, const UniformValues& uniform
     }
     const IrInst& inst = program.code[pc];
     switch (inst.op) {
-      case IrOp::kLoop:
-        loops.push_back({pc, inst.index - 1, active});
-        if (inst.index <= 0) active = 0;
+      case IrOp::kLoop: {
+        int rounds = inst.index;
+        if (inst.src[0].kind != OperandKind::kNone) {
+          // Counted by an integer constant: the uniform's value plus the bias, within rep's 0 to 255.
+          const float v = std::nearbyint(m.Read(inst.src[0], 0)[0]) + static_cast<float>(inst.count);
+          rounds = !(v > 0) ? 0 : v > 255 ? 255 : static_cast<int>(v);
+        }
+        loops.push_back({pc, rounds - 1, active});
+        if (rounds <= 0) active = 0;
         continue;
+      }
       case IrOp::kEndLoop:
         if (loops.empty()) continue;
         if (active && loops.back().rounds_left > 0) {

@@ -13,6 +13,7 @@ const char* const kNames[] = {
     "isfinite", "isinf", "isnan", "ldexp", "length", "lerp", "lit", "log", "log2", "log10", "max", "min", "modf", "mul",
     "noise", "normalize", "pow", "radians", "reflect", "refract", "round", "rsqrt", "saturate", "sign", "sin", "sincos",
     "sinh", "smoothstep", "sqrt", "step", "tan", "tanh", "transpose", "trunc",
+    "D3DCOLORtoUBYTE4", "dst", "fwidth", "mad", "rcp",
     "tex1D", "tex1Dbias", "tex1Dgrad", "tex1Dlod", "tex1Dproj",
     "tex2D", "tex2Dbias", "tex2Dgrad", "tex2Dlod", "tex2Dproj",
     "tex3D", "tex3Dbias", "tex3Dgrad", "tex3Dlod", "tex3Dproj",
@@ -64,8 +65,9 @@ const Type* CommonType(const Type* a, const Type* b, TypeTable& types, bool& tru
   truncated = false;
   if (!IsNumeric(a) || !IsNumeric(b)) return nullptr;
   const BaseType base = CommonBase(a->base, b->base);
-  if (IsScalar(a)) return types.WithBase(b, base);
-  if (IsScalar(b)) return types.WithBase(a, base);
+  // One component (a scalar, float1, float1x1) goes with any shape.
+  if (ComponentCount(a) == 1 && (ComponentCount(b) > 1 || IsScalar(a))) return types.WithBase(b, base);
+  if (ComponentCount(b) == 1) return types.WithBase(a, base);
   if (IsVector(a) && IsVector(b)) {
     truncated = a->cols != b->cols;
     return types.Vector(base, std::min(a->cols, b->cols));
@@ -74,9 +76,12 @@ const Type* CommonType(const Type* a, const Type* b, TypeTable& types, bool& tru
     truncated = a->rows != b->rows || a->cols != b->cols;
     return types.Matrix(base, std::min(a->rows, b->rows), std::min(a->cols, b->cols));
   }
-  // A vector with a matrix of as many components.
-  if (ComponentCount(a) == ComponentCount(b)) return types.WithBase(IsMatrix(a) ? a : b, base);
-  return nullptr;
+  // A vector with a matrix of one row or one column: as two vectors.
+  const Type* m = IsMatrix(a) ? a : b;
+  const Type* v = IsMatrix(a) ? b : a;
+  if (m->rows != 1 && m->cols != 1) return nullptr;
+  truncated = ComponentCount(m) != v->cols;
+  return types.Vector(base, std::min(ComponentCount(m), v->cols));
 }
 
 IntrinsicSignature ResolveIntrinsic(Intrinsic intrinsic, const std::vector<const Type*>& args, TypeTable& types) {
@@ -129,7 +134,7 @@ IntrinsicSignature ResolveIntrinsic(Intrinsic intrinsic, const std::vector<const
     case Intrinsic::kExp2: case Intrinsic::kFloor: case Intrinsic::kFrac: case Intrinsic::kLog: case Intrinsic::kLog2:
     case Intrinsic::kLog10: case Intrinsic::kRadians: case Intrinsic::kRound: case Intrinsic::kRsqrt:
     case Intrinsic::kSaturate: case Intrinsic::kSin: case Intrinsic::kSinh: case Intrinsic::kSqrt: case Intrinsic::kTan:
-    case Intrinsic::kTanh: case Intrinsic::kTrunc:
+    case Intrinsic::kTanh: case Intrinsic::kTrunc: case Intrinsic::kFwidth: case Intrinsic::kRcp:
       if (!arity(1, 1) || !numeric_args()) return sig;
       sig.result = componentwise(false);
       return sig;
@@ -159,6 +164,28 @@ IntrinsicSignature ResolveIntrinsic(Intrinsic intrinsic, const std::vector<const
       if (!arity(3, 3) || !numeric_args()) return sig;
       sig.result = componentwise(true);
       return sig;
+    case Intrinsic::kMad:
+      if (!arity(3, 3) || !numeric_args()) return sig;
+      sig.result = componentwise(true);
+      return sig;
+    case Intrinsic::kD3DColorToUByte4:
+      if (!arity(1, 1) || !numeric_args()) return sig;
+      if (!IsVector(args[0]) || args[0]->cols != 4) {
+        sig.error = "D3DCOLORtoUBYTE4 takes a float4";
+        return sig;
+      }
+      sig.params = {float4};
+      sig.result = types.Vector(BaseType::kInt, 4);
+      return sig;
+    case Intrinsic::kDst:
+      if (!arity(2, 2) || !numeric_args()) return sig;
+      if (IsMatrix(args[0]) || IsMatrix(args[1])) {
+        sig.error = "dst takes vectors";
+        return sig;
+      }
+      sig.params = {float4, float4};
+      sig.result = float4;
+      return sig;
     case Intrinsic::kLerp: case Intrinsic::kSmoothstep:
       if (!arity(3, 3) || !numeric_args()) return sig;
       sig.result = componentwise(false);
@@ -178,8 +205,9 @@ IntrinsicSignature ResolveIntrinsic(Intrinsic intrinsic, const std::vector<const
         sig.error = std::string(IntrinsicName(intrinsic)) + " takes vectors";
         return sig;
       }
-      const Type* common = componentwise(false);
-      if (common) sig.result = float1;
+      // dot keeps integers integers; distance is a float.
+      const Type* common = componentwise(intrinsic == Intrinsic::kDot);
+      if (common) sig.result = types.Scalar(common->base);
       return sig;
     }
     case Intrinsic::kLength: case Intrinsic::kNormalize:

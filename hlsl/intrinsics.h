@@ -15,6 +15,7 @@ enum class Intrinsic {
   kIsfinite, kIsinf, kIsnan, kLdexp, kLength, kLerp, kLit, kLog, kLog2, kLog10, kMax, kMin, kModf, kMul,
   kNoise, kNormalize, kPow, kRadians, kReflect, kRefract, kRound, kRsqrt, kSaturate, kSign, kSin, kSincos,
   kSinh, kSmoothstep, kSqrt, kStep, kTan, kTanh, kTranspose, kTrunc,
+  kD3DColorToUByte4, kDst, kFwidth, kMad, kRcp,
   // Texture sampling: dimension x form.
   kTex1D, kTex1DBias, kTex1DGrad, kTex1DLod, kTex1DProj,
   kTex2D, kTex2DBias, kTex2DGrad, kTex2DLod, kTex2DProj,
@@ -44,8 +45,10 @@ struct IntrinsicSignature {
 IntrinsicSignature ResolveIntrinsic(Intrinsic intrinsic, const std::vector<const Type*>& args, TypeTable& types);
 
 // The shape two numeric types combine to (component-wise operations);
-// null when they do not combine. `truncated` tells that a vector or matrix
-// lost components.
+// null when they do not combine. One component goes with any shape,
+// vectors and matrices combine with their own kind (the smaller size), a
+// vector with a matrix only of one row or column. `truncated` tells that
+// a vector or matrix lost components.
 const Type* CommonType(const Type* a, const Type* b, TypeTable& types, bool& truncated);
 BaseType CommonBase(BaseType a, BaseType b);
 

@@ -40,11 +40,19 @@ Operand Literal(float x, float y, float z, float w, int width) {
 Operand LiteralScalar(float x) { return Literal(x, x, x, x, 1); }
 bool IsLiteral(const Operand& o) { return o.kind == OperandKind::kLiteral; }
 
-float LiteralComponent(const Operand& o, int c) {
-  float v = o.literal[o.swizzle[c]];
+double LiteralValue(const Operand& o, int c) {
+  double v = o.literal[o.swizzle[c]];
   if (o.absolute) v = std::fabs(v);
   if (o.negate) v = -v;
   return v;
+}
+
+float LiteralComponent(const Operand& o, int c) { return static_cast<float>(LiteralValue(o, c)); }
+
+Operand LiteralInteger(double x) {
+  Operand o = LiteralScalar(0);
+  for (double& v : o.literal) v = x;
+  return o;
 }
 
 Operand Swizzled(const Operand& o, const int* swizzle, int count) {
@@ -71,7 +79,7 @@ bool SameOperand(const Operand& a, const Operand& b) {
   if (a.kind != b.kind || a.negate != b.negate || a.absolute != b.absolute) return false;
   for (int i = 0; i < 4; ++i) {
     if (a.kind == OperandKind::kLiteral) {
-      if (LiteralComponent(a, i) != LiteralComponent(b, i)) return false;
+      if (LiteralValue(a, i) != LiteralValue(b, i)) return false;
     } else if (a.swizzle[i] != b.swizzle[i]) {
       return false;
     }

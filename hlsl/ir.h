@@ -39,7 +39,7 @@ enum class IrOp {
   kNoise,    // Perlin noise of a (texture shaders), in every written component
   kKill,     // discard the pixel when any of the first `index` components of a is below 0
   kOutput,   // shader output `index` = a
-  kLoop,     // a loop of at most `index` rounds
+  kLoop,     // a loop of at most `index` rounds; with a (a uniform) exactly a.x + `count` rounds (0 to 255)
   kBreakIf,  // leave the innermost loop when a.x != 0
   kEndLoop,
   kLoadUniform,  // register offset + round(a.x) * stride of uniform `uniform` (vertex shaders; 0 outside the array)
@@ -59,14 +59,21 @@ struct Operand {
   std::uint8_t width = 4;  // meaningful components (for the lowering)
   bool negate = false;
   bool absolute = false;   // |x|, applied before negate
-  float literal[4] = {0, 0, 0, 0};  // kLiteral: the component values (swizzle applied)
+  // kLiteral: the component values (swizzle applied). Doubles, so that an
+  // integer constant keeps all its 32 bits while it is folded; a float
+  // value is always a float's.
+  double literal[4] = {0, 0, 0, 0};
 };
 
 Operand Literal(float x, float y, float z, float w, int width);
 Operand LiteralScalar(float x);
+// An integer constant, exactly.
+Operand LiteralInteger(double x);
 bool IsLiteral(const Operand& o);
 // Component `c` of a literal with its modifiers applied.
 float LiteralComponent(const Operand& o, int c);
+// The same exactly (an integer constant's full value).
+double LiteralValue(const Operand& o, int c);
 // `o` seen through `swizzle` (component i of the result = component
 // swizzle[i] of o).
 Operand Swizzled(const Operand& o, const int* swizzle, int count);
@@ -101,6 +108,7 @@ struct IrSemantic {
   int index = 0;
   int width = 4;
   SourceLocation location;
+  bool centroid = false;  // inputs: sampled at the centroid (TEXCOORD0_centroid)
 };
 
 // A uniform parameter the shader reads: its registers and where their

@@ -10,7 +10,9 @@
 
 namespace hlsl {
 
-enum class TokenKind { kEnd, kIdentifier, kInt, kFloat, kString, kPunct };
+// kPragma: a #pragma the parser acts on (pack_matrix), left in place by the
+// preprocessor with its argument as the text.
+enum class TokenKind { kEnd, kIdentifier, kInt, kFloat, kString, kPunct, kPragma };
 
 struct Token {
   TokenKind kind = TokenKind::kEnd;

@@ -7,22 +7,9 @@
 #include <set>
 
 #include "hlsl/lower_internal.h"
+#include "hlsl/sema.h"
 
 namespace hlsl {
-
-void SplitSemantic(const std::string& semantic, std::string& name, int& index) {
-  std::string upper;
-  for (char c : semantic) upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  if (upper == "SV_TARGET") upper = "COLOR";
-  else if (upper.rfind("SV_TARGET", 0) == 0) upper = "COLOR" + upper.substr(9);
-  else if (upper == "SV_POSITION") upper = "POSITION";
-  else if (upper == "SV_DEPTH") upper = "DEPTH";
-  std::size_t digits = upper.size();
-  while (digits > 0 && std::isdigit(static_cast<unsigned char>(upper[digits - 1]))) --digits;
-  name = upper.substr(0, digits);
-  index = 0;
-  for (std::size_t i = digits; i < upper.size() && index < 1000; ++i) index = index * 10 + (upper[i] - '0');
-}
 
 void Lowerer::Error(SourceLocation location, const std::string& message) { ReportError(diagnostics_, location, message); }
 
@@ -32,6 +19,19 @@ bool Lowerer::TooLarge(SourceLocation location) {
   Error(location, "the shader is too large: more than " + std::to_string(kMaxIrInstructions) + " instructions before optimisation");
   too_large_ = true;
   return true;
+}
+
+bool Lowerer::Spend(long rounds, long steps) {
+  budget_->rounds += rounds;
+  budget_->steps += steps;
+  if (budget_->rounds <= kMaxLoweringRounds && budget_->steps <= kMaxLoweringSteps && !budget_->exhausted) return !too_large_;
+  if (!budget_->exhausted)
+    Error(location_, budget_->rounds > kMaxLoweringRounds
+                         ? "the effect needs more than " + std::to_string(kMaxLoweringRounds) + " unrolled loop rounds and inlined calls"
+                         : "the effect needs more than " + std::to_string(kMaxLoweringSteps) + " steps to compile");
+  budget_->exhausted = true;
+  too_large_ = true;
+  return false;
 }
 
 void Lowerer::Bind(int key, Value v) {
@@ -131,12 +131,14 @@ void Lowerer::Kill(const Operand& value, int width, SourceLocation location) {
 void Lowerer::LowerStatement(const Stmt* s) {
   if (!s || MaskIsFalse()) return;
   location_ = s->location;
+  if (!Spend(0, 1)) return;
   switch (s->kind) {
     case StmtKind::kBlock:
       for (const Stmt* child : s->body) LowerStatement(child);
       return;
     case StmtKind::kDecl:
-      for (const VarDecl* v : s->decls) Bind(v->id, v->init ? LowerInitializer(v->init, v->type) : ZeroValue(v->type));
+      for (const VarDecl* v : s->decls)
+        if (!(v->flags & kStatic)) Bind(v->id, v->init ? LowerInitializer(v->init, v->type) : ZeroValue(v->type));
       return;
     case StmtKind::kExpr:
       LowerExpr(s->expr);
@@ -192,9 +194,46 @@ void Lowerer::LowerStatement(const Stmt* s) {
     case StmtKind::kDiscard:
       Kill(LiteralScalar(-1), 1, s->location);
       return;
-    case StmtKind::kEmpty:
+    case StmtKind::kSwitch:
+      LowerSwitch(s);
+      return;
+    case StmtKind::kEmpty: case StmtKind::kCase:
       return;
   }
+}
+
+// A switch as selections: from its label on, a statement runs where the
+// value matched that label or one before it (falling through), until a
+// break. default matches where no label does.
+void Lowerer::LowerSwitch(const Stmt* s) {
+  const Operand value = LowerScalar(s->expr);
+  Operand any = LiteralScalar(0);
+  for (const Stmt* label : s->then->body)
+    if (label->kind == StmtKind::kCase && label->expr)
+      any = Emit(IrOp::kMax, 1, any, Equal(value, LiteralInteger(static_cast<double>(label->case_value)), 1));
+  // break leaves the switch; continue still belongs to the loop around it.
+  LoopFrame frame{false, NewKey(), loops_.empty() ? NewKey() : loops_.back().continued_key};
+  Bind(frame.broke_key, LeafValue(types_.Scalar(BaseType::kBool), LiteralScalar(0)));
+  loops_.push_back(frame);
+  flag_keys_.push_back(frame.broke_key);
+  Operand active = LiteralScalar(0);
+  conditions_.push_back(active);
+  Invalidate();
+  for (const Stmt* child : s->then->body) {
+    if (child->kind == StmtKind::kCase) {
+      const Operand here = child->expr ? Equal(value, LiteralInteger(static_cast<double>(child->case_value)), 1) : Not(any);
+      active = Emit(IrOp::kMax, 1, active, here);
+      conditions_.back() = active;
+      Invalidate();
+      continue;
+    }
+    LowerStatement(child);
+  }
+  conditions_.pop_back();
+  loops_.pop_back();
+  flag_keys_.pop_back();
+  env_.erase(frame.broke_key);
+  Invalidate();
 }
 
 namespace {
@@ -232,6 +271,17 @@ void CollectAssigned(const Expr* e, std::set<int>& out, std::set<const FunctionD
   for (const Expr* arg : e->args) CollectAssigned(arg, out, seen);
 }
 
+// The static locals of a statement: they live as long as the shader runs.
+void CollectStaticLocals(const Stmt* s, std::vector<const VarDecl*>& out) {
+  if (!s) return;
+  for (const VarDecl* v : s->decls)
+    if (v->flags & kStatic) out.push_back(v);
+  for (const Stmt* c : s->body) CollectStaticLocals(c, out);
+  CollectStaticLocals(s->init, out);
+  CollectStaticLocals(s->then, out);
+  CollectStaticLocals(s->otherwise, out);
+}
+
 bool ContainsReturn(const Stmt* s) {
   if (!s) return false;
   if (s->kind == StmtKind::kReturn) return true;
@@ -240,9 +290,80 @@ bool ContainsReturn(const Stmt* s) {
   return ContainsReturn(s->then) || ContainsReturn(s->otherwise) || ContainsReturn(s->init);
 }
 
+// Whether `s` holds a continue of the loop around it.
+bool ContinuesLoop(const Stmt* s) {
+  if (!s) return false;
+  if (s->kind == StmtKind::kContinue) return true;
+  if (s->kind == StmtKind::kFor || s->kind == StmtKind::kWhile || s->kind == StmtKind::kDo) return false;  // its own
+  for (const Stmt* c : s->body)
+    if (ContinuesLoop(c)) return true;
+  return ContinuesLoop(s->then) || ContinuesLoop(s->otherwise);
+}
+
+void CollectNames(const Expr* e, std::set<int>& out) {
+  if (!e) return;
+  if (e->kind == ExprKind::kName && e->var) out.insert(e->var->id);
+  CollectNames(e->a, out);
+  CollectNames(e->b, out);
+  CollectNames(e->c, out);
+  for (const Expr* arg : e->args) CollectNames(arg, out);
+}
+
+const Expr* WithoutCasts(const Expr* e) {
+  while (e && e->kind == ExprKind::kCast && e->implicit) e = e->a;
+  return e;
+}
+
+bool IsCounter(const Expr* e, const VarDecl* counter) {
+  e = WithoutCasts(e);
+  return e && e->kind == ExprKind::kName && e->var == counter;
+}
+
 }  // namespace
 
-bool Lowerer::UnrollLoop(const Stmt* s, std::string& reason) {
+// for (int i = A; i < B; i++), i <= B, B > i, i += 1 and the like: a loop
+// whose rounds are known before it runs, if not when it is compiled.
+bool Lowerer::MatchCountedLoop(const Stmt* s, const VarDecl*& counter, const Expr*& bound, bool& inclusive) const {
+  if (s->kind != StmtKind::kFor || !s->init || !s->expr || !s->step) return false;
+  counter = nullptr;
+  if (s->init->kind == StmtKind::kDecl && s->init->decls.size() == 1) counter = s->init->decls[0];
+  const Expr* init = s->init->kind == StmtKind::kExpr ? s->init->expr : nullptr;
+  if (init && init->kind == ExprKind::kAssign && init->op == Op::kNone && WithoutCasts(init->a)->kind == ExprKind::kName)
+    counter = WithoutCasts(init->a)->var;
+  if (!counter || !IsNumeric(counter->type) || ComponentCount(counter->type) != 1) return false;
+  const Expr* c = WithoutCasts(s->expr);
+  if (!c || c->kind != ExprKind::kBinary) return false;
+  if ((c->op == Op::kLess || c->op == Op::kLessEqual) && IsCounter(c->a, counter)) {
+    bound = c->b;
+    inclusive = c->op == Op::kLessEqual;
+  } else if ((c->op == Op::kGreater || c->op == Op::kGreaterEqual) && IsCounter(c->b, counter)) {
+    bound = c->a;
+    inclusive = c->op == Op::kGreaterEqual;
+  } else {
+    return false;
+  }
+  const Expr* step = s->step;
+  const bool increments =
+      (step->kind == ExprKind::kUnary && (step->op == Op::kPostInc || step->op == Op::kPreInc) && IsCounter(step->a, counter)) ||
+      (step->kind == ExprKind::kAssign && step->op == Op::kAdd && IsCounter(step->a, counter) &&
+       WithoutCasts(step->b)->kind == ExprKind::kIntLiteral && WithoutCasts(step->b)->int_value == 1);
+  // The bound a whole number (a float's rounds would need its ceiling).
+  const Expr* bare = WithoutCasts(bound);
+  if (!increments || !bare->type || !IsNumeric(bare->type) || !IsIntegral(bare->type->base)) return false;
+  // Neither the counter nor what the bound reads may change in the body.
+  std::set<int> assigned;
+  std::set<const FunctionDecl*> seen;
+  CollectAssigned(s->then, assigned, seen);
+  CollectAssigned(s->expr, assigned, seen);
+  std::set<int> read;
+  CollectNames(bound, read);
+  if (assigned.count(counter->id)) return false;
+  for (int id : read)
+    if (assigned.count(id)) return false;
+  return true;
+}
+
+bool Lowerer::UnrollLoop(const Stmt* s, std::string& reason, bool forced) {
   LoopFrame loop{false, NewKey(), NewKey()};
   const Value zero = LeafValue(types_.Scalar(BaseType::kBool), LiteralScalar(0));
   Bind(loop.broke_key, zero);
@@ -251,14 +372,27 @@ bool Lowerer::UnrollLoop(const Stmt* s, std::string& reason) {
   flag_keys_.push_back(loop.broke_key);
   flag_keys_.push_back(loop.continued_key);
   Invalidate();
+  // `while (c) { ...; k++; }` unrolls as `for (; c; k++) { ... }` where
+  // nothing skips its last statement (no continue): that statement then
+  // runs for the same pixels as a step does.
+  const Stmt* then = s->then;
+  const Expr* step = s->step;
+  Stmt trimmed;
+  if (!step && then && then->kind == StmtKind::kBlock && !then->body.empty() && then->body.back()->kind == StmtKind::kExpr &&
+      !ContinuesLoop(then)) {
+    trimmed = *then;
+    step = trimmed.body.back()->expr;
+    trimmed.body.pop_back();
+    then = &trimmed;
+  }
   // Counters changed only by the step run on unmasked, so that a break
   // does not make the round count unknown; what they hold after the loop
   // is their value in the round that was left.
   std::set<int> stepped, elsewhere;
   std::set<const FunctionDecl*> seen;
-  CollectAssigned(s->step, stepped, seen);
+  CollectAssigned(step, stepped, seen);
   seen.clear();
-  CollectAssigned(s->then, elsewhere, seen);
+  CollectAssigned(then, elsewhere, seen);
   CollectAssigned(s->expr, elsewhere, seen);
   std::vector<int> counters;
   for (int key : stepped)
@@ -273,7 +407,11 @@ bool Lowerer::UnrollLoop(const Stmt* s, std::string& reason) {
     }
   };
   const std::size_t start = ir_.code.size();
-  const bool budget = profile_.loops && s->hint != LoopHint::kUnroll;
+  const VarDecl* counter;
+  const Expr* bound;
+  bool inclusive;
+  const bool budget = !forced && (profile_.loops || (profile_.counted_loops && MatchCountedLoop(s, counter, bound, inclusive))) &&
+                      s->hint != LoopHint::kUnroll;
   const int limit = s->hint == LoopHint::kUnroll && s->unroll_count > 0 ? std::min(s->unroll_count, kMaxUnrollRounds) : kMaxUnrollRounds;
   bool ended = false;
   for (int round = 0; round <= limit && !too_large_; ++round) {
@@ -297,17 +435,17 @@ bool Lowerer::UnrollLoop(const Stmt* s, std::string& reason) {
       ended = true;
       break;
     }
-    if (round == limit) break;
+    if (round == limit || !Spend(1, 0)) break;
     record();
-    LowerStatement(s->then);
+    LowerStatement(then);
     Bind(loop.continued_key, zero);
     if (MaskIsFalse()) {
       ended = true;
       break;
     }
-    if (s->step) {
+    if (step) {
       for (int key : counters) unmasked_keys_.insert(key);
-      LowerExpr(s->step);
+      LowerExpr(step);
       for (int key : counters) unmasked_keys_.erase(key);
     }
     if (budget && ir_.code.size() - start > 4096) {
@@ -327,7 +465,7 @@ bool Lowerer::UnrollLoop(const Stmt* s, std::string& reason) {
   return ended;
 }
 
-void Lowerer::RealLoop(const Stmt* s) {
+void Lowerer::RealLoop(const Stmt* s, const Operand* rounds, int bias) {
   std::set<int> assigned;
   std::set<const FunctionDecl*> seen;
   CollectAssigned(s->then, assigned, seen);
@@ -370,10 +508,15 @@ void Lowerer::RealLoop(const Stmt* s) {
   IrInst begin;
   begin.op = IrOp::kLoop;
   begin.index = kMaxLoopRounds;
+  if (rounds) {
+    begin.src[0] = *rounds;
+    begin.count = bias;
+  }
   begin.location = s->location;
   ir_.code.push_back(begin);
+  // Pixels the branches around it left skip it (where there is break).
   const Operand outer = CurrentMask();
-  if (!IsLiteral(outer)) {
+  if (!IsLiteral(outer) && profile_.loops) {
     IrInst leave;
     leave.op = IrOp::kBreakIf;
     leave.src[0] = Not(outer);
@@ -393,7 +536,7 @@ void Lowerer::RealLoop(const Stmt* s) {
     leave.location = s->expr->location;
     ir_.code.push_back(leave);
   };
-  if (s->kind != StmtKind::kDo) test();
+  if (s->kind != StmtKind::kDo && !rounds) test();
   LowerStatement(s->then);
   Bind(loop.continued_key, zero);
   Bind(loop.broke_key, zero);
@@ -418,24 +561,57 @@ void Lowerer::RealLoop(const Stmt* s) {
   }
 }
 
+namespace {
+
+// Whether the instructions from `begin` hold a gradient (a texture read
+// with implicit derivatives, ddx, ddy) and a break whose condition can
+// differ from pixel to pixel: neighbours then leave the loop in different
+// rounds and the gradient is undefined. The break that lets the pixels an
+// enclosing branch left skip the loop does not count: the loop's own
+// rounds are the same for all.
+bool GradientInVaryingLoop(const IrProgram& ir, std::size_t begin) {
+  bool gradient = false;
+  for (std::size_t i = begin; i < ir.code.size() && !gradient; ++i) {
+    const IrInst& inst = ir.code[i];
+    gradient = inst.op == IrOp::kDsx || inst.op == IrOp::kDsy ||
+               (inst.op == IrOp::kTex && inst.form != TexForm::kGrad && inst.form != TexForm::kLod);
+  }
+  if (!gradient) return false;
+  // Temps whose value can differ between pixels, carried round the
+  // loops until nothing changes.
+  std::vector<bool> varying(ir.temps.size(), false);
+  auto reads_varying = [&](const IrInst& inst) {
+    for (const Operand& o : inst.src)
+      if (o.kind == OperandKind::kInput || (o.kind == OperandKind::kTemp && varying[o.index])) return true;
+    return inst.op == IrOp::kDsx || inst.op == IrOp::kDsy;
+  };
+  bool changed = true;
+  for (int pass = 0; changed && pass < 64; ++pass) {
+    changed = false;
+    for (const IrInst& inst : ir.code)
+      if (inst.dst >= 0 && !varying[inst.dst] && reads_varying(inst)) varying[inst.dst] = changed = true;
+  }
+  for (std::size_t i = begin; i < ir.code.size(); ++i) {
+    const IrInst& inst = ir.code[i];
+    if (inst.op != IrOp::kBreakIf || (i > 0 && ir.code[i - 1].op == IrOp::kLoop)) continue;
+    if (reads_varying(inst)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 void Lowerer::LowerLoop(const Stmt* s) {
   if (s->kind == StmtKind::kFor && s->init) LowerStatement(s->init);
-  if (!(s->hint == LoopHint::kLoop && profile_.loops)) {
-    // Try unrolling; on failure, forget what it made.
-    const std::size_t code = ir_.code.size(), temps = ir_.temps.size(), uniforms = ir_.uniforms.size(),
-                      samplers = ir_.samplers.size(), inputs = ir_.inputs.size(), items = diagnostics_.items.size();
-    const int errors = diagnostics_.error_count;
-    const auto env = env_;
-    const auto uniform_slots = uniform_slots_;
-    const auto sampler_slots = sampler_slots_;
-    const auto input_slots = input_slots_;
-    std::string reason;
-    if (UnrollLoop(s, reason)) return;
-    if (too_large_) return;
-    if (!profile_.loops) {
-      Error(s->location, "the loop cannot be unrolled: " + reason + "; " + profile_.name + " has no loops");
-      return;
-    }
+  // What lowering the loop changes, to forget a try.
+  const std::size_t code = ir_.code.size(), temps = ir_.temps.size(), uniforms = ir_.uniforms.size(),
+                    samplers = ir_.samplers.size(), inputs = ir_.inputs.size(), items = diagnostics_.items.size();
+  const int errors = diagnostics_.error_count;
+  const auto env = env_;
+  const auto uniform_slots = uniform_slots_;
+  const auto sampler_slots = sampler_slots_;
+  const auto input_slots = input_slots_;
+  auto forget = [&]() {
     ir_.code.resize(code);
     ir_.temps.resize(temps);
     ir_.uniforms.resize(uniforms);
@@ -448,101 +624,81 @@ void Lowerer::LowerLoop(const Stmt* s) {
     sampler_slots_ = sampler_slots;
     input_slots_ = input_slots;
     Invalidate();
-  }
-  RealLoop(s);
-}
-
-int Lowerer::InputOperand(const std::string& semantic, int width, SourceLocation location) {
-  std::string name;
-  int index;
-  SplitSemantic(semantic, name, index);
-  const std::string key = name + std::to_string(index);
-  auto found = input_slots_.find(key);
-  if (found != input_slots_.end()) {
-    IrSemantic& in = ir_.inputs[found->second];
-    in.width = std::max(in.width, width);
-    return found->second;
-  }
-  ir_.inputs.push_back(IrSemantic{name, index, width, location});
-  input_slots_[key] = static_cast<int>(ir_.inputs.size()) - 1;
-  return static_cast<int>(ir_.inputs.size()) - 1;
-}
-
-Value Lowerer::MakeInput(const Type* type, const std::string& semantic, SourceLocation location, bool& ok) {
-  Value v;
-  v.type = type;
-  if (type->type_class == TypeClass::kStruct) {
-    for (const StructField& f : type->info->fields) v.members.push_back(MakeInput(f.type, f.semantic.empty() ? "" : f.semantic, f.location, ok));
-    return v;
-  }
-  if (!IsNumeric(type)) {
-    Error(location, TypeName(type) + " cannot be a shader input");
-    ok = false;
-    return ZeroValue(types_.Scalar(BaseType::kFloat));
-  }
-  if (semantic.empty()) {
-    Error(location, "a shader input needs a semantic");
-    ok = false;
-    return ZeroValue(type);
-  }
-  auto input = [&](const std::string& sem, int width) {
-    Operand o;
-    o.kind = OperandKind::kInput;
-    o.index = InputOperand(sem, width, location);
-    o.width = static_cast<std::uint8_t>(width);
-    return o;
   };
-  if (IsMatrix(type)) {
-    // Rows from consecutive semantics: TEXCOORD1, TEXCOORD2 ...
-    std::string name;
-    int index;
-    SplitSemantic(semantic, name, index);
-    for (int r = 0; r < type->rows; ++r) v.parts.push_back(input(name + std::to_string(index + r), type->cols));
-    return v;
+  std::string reason = "it was asked for as a loop";
+  if (!(s->hint == LoopHint::kLoop && profile_.loops)) {
+    // Try unrolling; on failure, forget what it made.
+    reason.clear();
+    if (UnrollLoop(s, reason)) return;
+    if (too_large_) return;
+    if (!profile_.loops && !profile_.counted_loops) {
+      Error(s->location, "the loop cannot be unrolled: " + reason + "; " + profile_.name + " has no loops");
+      return;
+    }
+    forget();
   }
-  v.parts.push_back(input(semantic, type->cols));
-  return v;
+  // Counted up to a uniform: rep on an integer register, without a test
+  // each round; profiles without break have nothing else.
+  if (!CountedLoop(s, reason)) RealLoop(s);
+  if (profile_.stage != Stage::kPixel || !profile_.loops || too_large_ || !GradientInVaryingLoop(ir_, code)) return;
+  // A gradient needs the pixels of a quad to run the same rounds: such a
+  // loop unrolls where it can (also when asked to be a loop); where it
+  // cannot, it stays a loop, and the gradient is undefined where
+  // neighbouring pixels leave it in different rounds.
+  const std::string what = "the loop holds a gradient (a texture read with implicit derivatives, ddx or ddy) and its rounds vary from pixel to pixel";
+  const IrProgram loop_ir = ir_;
+  const Diagnostics loop_diagnostics = diagnostics_;
+  const auto loop_env = env_;
+  const auto loop_uniform_slots = uniform_slots_;
+  const auto loop_sampler_slots = sampler_slots_;
+  const auto loop_input_slots = input_slots_;
+  forget();
+  reason.clear();
+  if (UnrollLoop(s, reason, true)) {
+    ReportWarning(diagnostics_, s->location, what + ": it is unrolled");
+    return;
+  }
+  if (too_large_) return;
+  ir_ = loop_ir;
+  diagnostics_ = loop_diagnostics;
+  env_ = loop_env;
+  uniform_slots_ = loop_uniform_slots;
+  sampler_slots_ = loop_sampler_slots;
+  input_slots_ = loop_input_slots;
+  Invalidate();
+  ReportWarning(diagnostics_, s->location,
+                what + ", and it cannot be unrolled (" + reason + "): the gradient is undefined where neighbouring pixels leave it in different rounds");
 }
 
-void Lowerer::MakeOutputs(const Type* type, const Value& v, const std::string& semantic, SourceLocation location) {
-  if (type->type_class == TypeClass::kVoid) return;
-  if (type->type_class == TypeClass::kStruct) {
-    for (std::size_t i = 0; i < type->info->fields.size(); ++i)
-      MakeOutputs(type->info->fields[i].type, i < v.members.size() ? v.members[i] : ZeroValue(type->info->fields[i].type),
-                  type->info->fields[i].semantic, type->info->fields[i].location);
-    return;
+// The rounds come from an integer constant the effect sets from a
+// uniform. False when the loop is not counted so (a profile with loops
+// then makes it a loop that tests its condition each round); in profiles
+// without break nothing may leave it early.
+bool Lowerer::CountedLoop(const Stmt* s, const std::string& reason) {
+  const VarDecl* counter;
+  const Expr* bound;
+  bool inclusive;
+  Operand rounds;
+  bool ok = MatchCountedLoop(s, counter, bound, inclusive) && env_.count(counter->id);
+  Operand start;
+  if (ok) {
+    start = Component(env_[counter->id].value.parts[0], 0);
+    rounds = LowerScalar(bound);
+    ok = IsLiteral(start) && rounds.kind == OperandKind::kUniform && !rounds.negate && !rounds.absolute;
   }
-  if (!IsNumeric(type) || IsMatrix(type)) {
-    Error(location, TypeName(type) + " cannot be a shader output");
-    return;
+  if (profile_.loops && !ok) return false;
+  if (!ok) {
+    Error(s->location, "the loop cannot be unrolled: " + reason + "; " + profile_.name +
+                           " repeats only loops counted up to a uniform (for (int i = 0; i < n; i++))");
+    return true;
   }
-  if (semantic.empty()) {
-    Error(location, "a shader output needs a semantic");
-    return;
+  if (!profile_.loops && (BreaksOut(s->then) || ContainsReturn(s->then))) {
+    Error(s->location, std::string("a loop counted up to a uniform cannot be left early in ") + profile_.name);
+    return true;
   }
-  std::string name;
-  int index;
-  SplitSemantic(semantic, name, index);
-  Operand value = v.parts.empty() ? Literal(0, 0, 0, 0, type->cols) : v.parts[0];
-  int width = type->cols;
-  if (name == "COLOR" && ir_.stage != Stage::kVertex && width < 4) {
-    // A colour is written whole: a scalar fills it, missing parts are 0 with alpha 1.
-    std::vector<Operand> pieces{value};
-    if (width == 1) pieces.assign(4, value);
-    else
-      for (int c = width; c < 4; ++c) pieces.push_back(LiteralScalar(c == 3 ? 1.0f : 0.0f));
-    value = Combine(pieces);
-    width = 4;
-  }
-  for (const IrSemantic& out : ir_.outputs)
-    if (out.name == name && out.index == index) Error(location, "output " + semantic + " is written twice");
-  ir_.outputs.push_back(IrSemantic{name, index, width, location});
-  IrInst inst;
-  inst.op = IrOp::kOutput;
-  inst.src[0] = value;
-  inst.index = static_cast<int>(ir_.outputs.size()) - 1;
-  inst.location = location;
-  ir_.code.push_back(inst);
+  const double first = LiteralValue(start, 0);
+  RealLoop(s, &rounds, static_cast<int>(std::clamp(-first, -1e6, 1e6)) + (inclusive ? 1 : 0));
+  return true;
 }
 
 bool Lowerer::Run() {
@@ -557,10 +713,22 @@ bool Lowerer::Run() {
   for (const VarDecl* v : request_.program->globals)
     if ((v->flags & kStatic) && FlatComponentCount(v->type) > 0)
       Bind(v->id, v->init ? LowerInitializer(v->init, v->type) : ZeroValue(v->type));
+  std::vector<const VarDecl*> static_locals;
+  for (const FunctionDecl* g : request_.program->functions) CollectStaticLocals(g->body, static_locals);
+  for (const VarDecl* v : static_locals) Bind(v->id, v->init ? LowerInitializer(v->init, v->type) : ZeroValue(v->type));
   std::size_t next_arg = 0;
   bool inputs_ok = true;
   for (const VarDecl* p : f->params) {
     if (p->flags & kUniform) {
+      if (next_arg >= request_.uniform_args.size() && p->init && !request_.uniform_parameters) {
+        Bind(p->id, LowerInitializer(p->init, p->type));  // its default
+        continue;
+      }
+      if (next_arg >= request_.uniform_args.size() && request_.uniform_parameters) {
+        const int parameter = static_cast<int>(request_.program->globals.size() + next_arg++ - request_.uniform_args.size());
+        Bind(p->id, IsSampler(p->type) ? SamplerValue(p, -1, parameter) : UniformValue(p, parameter));
+        continue;
+      }
       if (next_arg >= request_.uniform_args.size()) {
         Error(p->location, "uniform parameter '" + p->name + "' needs a value in the compile expression");
         Bind(p->id, ZeroValue(p->type));
@@ -573,7 +741,9 @@ bool Lowerer::Run() {
       Bind(p->id, ZeroValue(p->type));
       continue;
     }
+    centroid_input_ = (p->flags & kCentroid) != 0;
     Bind(p->id, MakeInput(p->type, p->semantic, p->location, inputs_ok));
+    centroid_input_ = false;
   }
   if (f->return_type->type_class != TypeClass::kVoid && f->semantic.empty() && f->return_type->type_class != TypeClass::kStruct)
     Error(f->location, "the result of shader function '" + f->name + "' needs a semantic");
@@ -595,13 +765,15 @@ bool LowerShader(const ShaderRequest& request, IrProgram& ir, Diagnostics& diagn
 
 namespace hlsl {
 
-bool EvaluateConstant(const Program& program, const Expr* e, const Type* type, std::vector<float>& out) {
+bool EvaluateConstant(const Program& program, const Expr* e, const Type* type, std::vector<float>& out,
+                      LoweringBudget* budget) {
   if (!e || FlatComponentCount(type) <= 0) return false;
   IrProgram scratch_ir;
   Diagnostics scratch;
   ShaderRequest request;
   request.program = &program;
   request.profile = FindProfile("tx_1_0");
+  request.budget = budget;
   Lowerer lowerer(request, scratch_ir, scratch);
   scratch_ir.stage = Stage::kTexture;
   for (const VarDecl* v : program.globals) {

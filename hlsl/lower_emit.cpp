@@ -130,11 +130,11 @@ Operand Lowerer::Combine(const std::vector<Operand>& pieces) {
     same = same && !IsLiteral(p) && SameBase(p, pieces[0]);
   }
   if (literal) {
-    float v[4] = {0, 0, 0, 0};
+    Operand r = Literal(0, 0, 0, 0, total);
     int at = 0;
     for (const Operand& p : pieces)
-      for (int i = 0; i < p.width; ++i) v[at++] = LiteralComponent(p, i);
-    return Literal(v[0], v[1], v[2], v[3], total);
+      for (int i = 0; i < p.width; ++i) r.literal[at++] = LiteralValue(p, i);
+    return r;
   }
   if (same) {
     Operand r = pieces[0];
@@ -172,7 +172,7 @@ Operand Lowerer::Combine(const std::vector<Operand>& pieces) {
       for (int k = 0; k < pieces[j].width; ++k) {
         const int position = starts[j] + k;
         inst.mask |= static_cast<std::uint8_t>(1 << position);
-        if (IsLiteral(src)) src.literal[position] = LiteralComponent(pieces[j], k);
+        if (IsLiteral(src)) src.literal[position] = LiteralValue(pieces[j], k);
         else src.swizzle[position] = pieces[j].swizzle[k];
       }
     }

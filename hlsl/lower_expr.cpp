@@ -2,6 +2,7 @@
 // uniforms, assignment targets and calls of user functions.
 #include <cmath>
 
+#include "hlsl/constant_fold.h"
 #include "hlsl/lower_internal.h"
 
 namespace hlsl {
@@ -90,6 +91,22 @@ Value Lowerer::SelectValue(const Operand& cond, const Value& a, const Value& b) 
 
 Operand Lowerer::BaseConvert(const Operand& o, BaseType from, BaseType to) {
   if (from == to) return o;
+  if (IsLiteral(o) && to != BaseType::kBool) {
+    // Constants exactly: integers wrap to 32 bits, floats round to floats.
+    if (to == BaseType::kFloat) {
+      Operand r = o;
+      for (int c = 0; c < 4; ++c) r.literal[c] = static_cast<float>(r.literal[c]);
+      return r;
+    }
+    if (from != BaseType::kFloat) return WrapInteger(o, to);
+    // Floats beyond the integers' range stop at its ends.
+    Operand r = o;
+    const double hi = to == BaseType::kUint ? 4294967295.0 : 2147483647.0;
+    for (int c = 0; c < 4; ++c) r.literal[c] = std::clamp(std::trunc(LiteralValue(o, c)), -2147483648.0, hi);
+    r.negate = r.absolute = false;
+    for (int c = 0; c < 4; ++c) r.swizzle[c] = static_cast<std::uint8_t>(c);
+    return WrapInteger(r, to);
+  }
   if (to == BaseType::kBool) return ToBool(o);
   if ((to == BaseType::kInt || to == BaseType::kUint) && from == BaseType::kFloat) return Trunc(o);
   return o;
@@ -165,7 +182,7 @@ Value Lowerer::ConvertValue(const Value& v, const Type* to) {
     return out;
   }
   if (IsNumeric(from) && IsNumeric(to) && !IsMatrix(from) && !IsMatrix(to)) {
-    Operand o = IsScalar(from) ? Broadcast(v.parts[0], to->cols) : v.parts[0];
+    Operand o = from->cols == 1 ? Broadcast(v.parts[0], to->cols) : v.parts[0];
     o.width = static_cast<std::uint8_t>(to->cols);
     return LeafValue(to, BaseConvert(o, from->base, to->base));
   }
@@ -226,7 +243,7 @@ Value Lowerer::BuildUniform(const Type* type, bool row_major, int slot, int& reg
   } else if (IsNumeric(type)) {
     v.parts.push_back(reg_operand(type->cols));
   } else if (type->type_class == TypeClass::kStruct) {
-    for (const StructField& f : type->info->fields) v.members.push_back(BuildUniform(f.type, row_major, slot, reg));
+    for (const StructField& f : type->info->fields) v.members.push_back(BuildUniform(f.type, row_major || f.row_major, slot, reg));
   } else if (type->type_class == TypeClass::kArray) {
     for (int i = 0; i < type->length; ++i) v.members.push_back(BuildUniform(type->element, row_major, slot, reg));
   }
@@ -251,7 +268,7 @@ void LayOut(const Type* type, bool row_major, int& flat, std::vector<std::array<
     regs.push_back(r);
     flat += type->cols;
   } else if (type->type_class == TypeClass::kStruct) {
-    for (const StructField& f : type->info->fields) LayOut(f.type, row_major, flat, regs);
+    for (const StructField& f : type->info->fields) LayOut(f.type, row_major || f.row_major, flat, regs);
   } else if (type->type_class == TypeClass::kArray) {
     for (int i = 0; i < type->length; ++i) LayOut(type->element, row_major, flat, regs);
   }
@@ -276,7 +293,7 @@ std::vector<std::array<int, 4>> UniformRegisters(const Type* type, bool row_majo
   return regs;
 }
 
-Value Lowerer::SamplerValue(const VarDecl* v, int element) {
+Value Lowerer::SamplerValue(const VarDecl* v, int element, int parameter) {
   const auto& globals = request_.program->globals;
   auto found = sampler_slots_.find({v, element});
   int slot;
@@ -286,7 +303,7 @@ Value Lowerer::SamplerValue(const VarDecl* v, int element) {
     slot = static_cast<int>(ir_.samplers.size());
     const Type* type = element >= 0 ? v->type->element : v->type;
     IrSampler s;
-    s.parameter = static_cast<int>(std::find(globals.begin(), globals.end(), v) - globals.begin());
+    s.parameter = parameter >= 0 ? parameter : static_cast<int>(std::find(globals.begin(), globals.end(), v) - globals.begin());
     s.element = element;
     s.name = element >= 0 ? v->name + "[" + std::to_string(element) + "]" : v->name;
     s.dim = type->dim == ObjectDim::kAny ? ObjectDim::k2D : type->dim;
@@ -315,6 +332,10 @@ Value Lowerer::GlobalValue(const VarDecl* v, SourceLocation location) {
     return ZeroValue(types_.Scalar(BaseType::kFloat));
   }
   if (!(v->flags & kUniform)) return ZeroValue(v->type);
+  return UniformValue(v, parameter);
+}
+
+Value Lowerer::UniformValue(const VarDecl* v, int parameter) {
   auto found = uniform_slots_.find(v);
   int slot;
   if (found != uniform_slots_.end()) {
@@ -530,7 +551,8 @@ Value Lowerer::WritePath(const Value& root, const std::vector<Access>& path, std
       return out;
     }
     case Access::kSwizzle: {
-      const Value current = ReadPath(root, path, at, type);
+      // What this swizzle sees, with the rest of the path written into it.
+      const Value current = ReadPath(root, {a}, 0, type);
       const Value written = WritePath(current, path, at + 1, v);
       const Operand w = written.parts.empty() ? LiteralScalar(0) : Broadcast(written.parts[0], a.count);
       if (IsMatrix(type)) {
@@ -570,9 +592,58 @@ void Lowerer::StoreLValue(const LValue& target, const Value& v) {
 
 // --- expressions
 
+namespace {
+
+ConstantValue IntegerConstant(double v, BaseType base) {
+  ConstantValue c;
+  c.base = base == BaseType::kFloat ? BaseType::kInt : base;
+  c.i = static_cast<std::int64_t>(v);
+  return c;
+}
+
+}  // namespace
+
+Operand Lowerer::WrapInteger(const Operand& literal, BaseType base) {
+  if (!IsIntegral(base)) return literal;
+  Operand r = Literal(0, 0, 0, 0, literal.width);
+  for (int c = 0; c < 4; ++c) {
+    const double v = std::trunc(LiteralValue(literal, c));
+    const std::int64_t i = !(v == v) ? 0 : v < -9.0e18 ? INT64_MIN : v > 9.0e18 ? INT64_MAX : static_cast<std::int64_t>(v);
+    const auto bits = static_cast<std::uint32_t>(i);
+    r.literal[c] = base == BaseType::kBool ? (i != 0) : base == BaseType::kUint ? static_cast<double>(bits) : static_cast<std::int32_t>(bits);
+  }
+  return r;
+}
+
+bool Lowerer::FoldIntegers(Op op, const Operand& x, const Operand& y, int width, BaseType base, Operand& out) {
+  if (!IsLiteral(x) || !IsLiteral(y)) return false;
+  const Operand bx = Broadcast(x, width), by = Broadcast(y, width);
+  out = Literal(0, 0, 0, 0, width);
+  for (int c = 0; c < width; ++c) {
+    ConstantValue r;
+    std::string error;
+    if (!FoldBinaryOp(op, IntegerConstant(LiteralValue(bx, c), base), IntegerConstant(LiteralValue(by, c), base), r, error)) {
+      if (!error.empty()) Error(location_, error);
+      return error.empty() ? false : true;
+    }
+    out.literal[c] = r.AsDouble();
+  }
+  return true;
+}
+
 Value Lowerer::Arith(Op op, const Value& a, const Value& b, const Type* operand_type) {
   const bool integer = operand_type && IsIntegral(operand_type->base);
   auto leaf = [&](const Operand& x, const Operand& y, int width) -> Operand {
+    if ((op == Op::kDiv || op == Op::kMod) && IsLiteral(y)) {
+      const Operand by = Broadcast(y, width);
+      for (int c = 0; c < width; ++c)
+        if (LiteralValue(by, c) == 0) {
+          Error(location_, "division by zero");
+          return Literal(0, 0, 0, 0, width);
+        }
+    }
+    Operand folded;
+    if (integer && FoldIntegers(op, x, y, width, operand_type->base, folded)) return folded;
     switch (op) {
       case Op::kAdd: return Emit(IrOp::kAdd, width, x, y);
       case Op::kSub: return Emit(IrOp::kAdd, width, x, Negated(y));
@@ -590,26 +661,9 @@ Value Lowerer::Arith(Op op, const Value& a, const Value& b, const Type* operand_
       case Op::kNotEqual: return Not(Equal(x, y, width));
       case Op::kLogicalAnd: return Emit(IrOp::kMul, width, x, y);
       case Op::kLogicalOr: return Emit(IrOp::kMax, width, x, y);
-      default: {
-        if (!IsLiteral(x) || !IsLiteral(y)) {
-          Error(location_, "bitwise operators need constant operands: Direct3D 9 shaders have no integer arithmetic");
-          return Literal(0, 0, 0, 0, width);
-        }
-        float r[4] = {0, 0, 0, 0};
-        const Operand bx = Broadcast(x, width), by = Broadcast(y, width);
-        for (int c = 0; c < width; ++c) {
-          const auto p = static_cast<std::int64_t>(LiteralComponent(bx, c));
-          const auto q = static_cast<std::int64_t>(LiteralComponent(by, c));
-          std::int64_t v = 0;
-          if (op == Op::kBitAnd) v = p & q;
-          else if (op == Op::kBitOr) v = p | q;
-          else if (op == Op::kBitXor) v = p ^ q;
-          else if (op == Op::kShl) v = (q < 0 || q > 31) ? 0 : static_cast<std::int64_t>(static_cast<std::uint32_t>(p) << q);
-          else if (op == Op::kShr) v = (q < 0 || q > 31) ? 0 : (p >> q);
-          r[c] = static_cast<float>(v);
-        }
-        return Literal(r[0], r[1], r[2], r[3], width);
-      }
+      default:
+        Error(location_, "bitwise operators need constant operands: Direct3D 9 shaders have no integer arithmetic");
+        return Literal(0, 0, 0, 0, width);
     }
   };
   return MapLeaves(a, b, leaf);
@@ -628,7 +682,7 @@ Value Lowerer::CallFunction(const FunctionDecl* f, const std::vector<Expr*>& arg
     Error(location, "calls nested more than " + std::to_string(kMaxInlineDepth) + " deep");
     return ZeroValue(f->return_type);
   }
-  if (!f->body) return ZeroValue(f->return_type);
+  if (!f->body || !Spend(1, 0)) return ZeroValue(f->return_type);
   // Arguments first, in the caller's scope.
   std::vector<Value> values;
   std::vector<LValue> targets(f->params.size());
@@ -637,7 +691,7 @@ Value Lowerer::CallFunction(const FunctionDecl* f, const std::vector<Expr*>& arg
     const bool in = !(p->flags & kOut) || (p->flags & kIn);
     if (i < args.size()) {
       if (p->flags & kOut) ResolveLValue(args[i], targets[i]);
-      values.push_back(in ? LowerExpr(args[i]) : ZeroValue(p->type));
+      values.push_back(in ? ConvertValue(LowerExpr(args[i]), p->type) : ZeroValue(p->type));
     } else {
       values.push_back(p->init ? LowerInitializer(p->init, p->type) : ZeroValue(p->type));
     }
@@ -657,9 +711,40 @@ Value Lowerer::CallFunction(const FunctionDecl* f, const std::vector<Expr*>& arg
   result.type = f->return_type;
   env_.erase(frame.result_key);
   env_.erase(frame.returned_key);
-  for (std::size_t i = 0; i < f->params.size() && i < args.size(); ++i)
-    if ((f->params[i]->flags & kOut) && targets[i].key != 0) StoreLValue(targets[i], env_[f->params[i]->id].value);
+  for (std::size_t i = 0; i < f->params.size() && i < args.size(); ++i) {
+    if (!(f->params[i]->flags & kOut)) continue;
+    const Value out = ConvertValue(env_[f->params[i]->id].value, args[i]->type);
+    if (targets[i].key != 0) StoreLValue(targets[i], out);
+    else StoreTarget(args[i], out);
+  }
   return result;
+}
+
+void Lowerer::StoreTarget(const Expr* target, const Value& v) {
+  if (target->kind == ExprKind::kConstruct || target->kind == ExprKind::kCast) {
+    std::vector<Operand> scalars;
+    std::vector<BaseType> bases;
+    Flatten(ConvertValue(v, target->type), scalars, bases);
+    if (target->kind == ExprKind::kConstruct) {
+      // Each part takes its share of the components, in order.
+      std::size_t pos = 0;
+      for (const Expr* arg : target->args) StoreTarget(arg, Unflatten(arg->type, scalars, bases, pos));
+      return;
+    }
+    // A cast writes the first components of what it casts.
+    std::vector<Operand> all;
+    std::vector<BaseType> all_bases;
+    Flatten(LowerExpr(target->a), all, all_bases);
+    for (std::size_t i = 0; i < scalars.size() && i < all.size(); ++i) {
+      all[i] = scalars[i];
+      all_bases[i] = bases[i];
+    }
+    std::size_t pos = 0;
+    StoreTarget(target->a, Unflatten(target->a->type, all, all_bases, pos));
+    return;
+  }
+  LValue lvalue;
+  if (ResolveLValue(target, lvalue)) StoreLValue(lvalue, ConvertValue(v, target->type));
 }
 
 Value Lowerer::LowerCall(const Expr* e) {
@@ -669,12 +754,15 @@ Value Lowerer::LowerCall(const Expr* e) {
 }
 
 Value Lowerer::LowerExpr(const Expr* e) {
+  if (!Spend(0, 1)) return ZeroValue(e->type && IsNumeric(e->type) ? e->type : types_.Scalar(BaseType::kFloat));
   const SourceLocation saved = location_;
   location_ = e->location;
   Value result;
   const Type* type = e->type;
   switch (e->kind) {
-    case ExprKind::kIntLiteral: result = LeafValue(type, LiteralScalar(static_cast<float>(e->int_value))); break;
+    case ExprKind::kIntLiteral:
+      result = LeafValue(type, WrapInteger(LiteralInteger(static_cast<double>(e->int_value)), type ? type->base : BaseType::kInt));
+      break;
     case ExprKind::kFloatLiteral: result = LeafValue(type, LiteralScalar(static_cast<float>(e->float_value))); break;
     case ExprKind::kBoolLiteral: result = LeafValue(type, LiteralScalar(e->int_value ? 1.0f : 0.0f)); break;
     case ExprKind::kName:
@@ -696,8 +784,12 @@ Value Lowerer::LowerExpr(const Expr* e) {
         break;
       }
       const Value a = LowerExpr(e->a);
+      const bool integer = IsNumeric(type) && IsIntegral(type->base);
       if (e->op == Op::kNeg) {
-        result = MapLeaves(a, a, [&](const Operand& x, const Operand&, int) { return Negated(x); });
+        // An integer constant wraps round: -1u is 4294967295.
+        result = MapLeaves(a, a, [&](const Operand& x, const Operand&, int) {
+          return integer && IsLiteral(x) ? WrapInteger(Negated(x), type->base) : Negated(x);
+        });
       } else if (e->op == Op::kNot) {
         result = MapLeaves(a, a, [&](const Operand& x, const Operand&, int) { return Not(ToBool(x)); });
       } else if (e->op == Op::kBitNot) {
@@ -706,9 +798,9 @@ Value Lowerer::LowerExpr(const Expr* e) {
             Error(location_, "bitwise operators need constant operands: Direct3D 9 shaders have no integer arithmetic");
             return Literal(0, 0, 0, 0, width);
           }
-          float r[4];
-          for (int c = 0; c < 4; ++c) r[c] = static_cast<float>(~static_cast<std::int64_t>(LiteralComponent(x, c)));
-          return Literal(r[0], r[1], r[2], r[3], width);
+          Operand r = Literal(0, 0, 0, 0, width);
+          for (int c = 0; c < 4; ++c) r.literal[c] = static_cast<double>(~static_cast<std::int64_t>(LiteralValue(x, c)));
+          return WrapInteger(r, type->base);
         });
       } else {
         result = a;
@@ -719,6 +811,14 @@ Value Lowerer::LowerExpr(const Expr* e) {
     case ExprKind::kBinary: result = LowerBinary(e); break;
     case ExprKind::kAssign: {
       LValue target;
+      if (e->a->kind == ExprKind::kConstruct || e->a->kind == ExprKind::kCast) {
+        Value v = LowerExpr(e->b);
+        if (e->op != Op::kNone) v = Arith(e->op, LowerExpr(e->a), v, e->a->type);
+        v.type = e->a->type;
+        StoreTarget(e->a, v);
+        result = v;
+        break;
+      }
       if (!ResolveLValue(e->a, target)) break;
       Value v = LowerExpr(e->b);
       if (e->op != Op::kNone) {
@@ -737,8 +837,12 @@ Value Lowerer::LowerExpr(const Expr* e) {
       if (IsScalar(e->a->type)) {
         result = SelectValue(c.parts[0], a, b);
       } else {
+        // Per component: the condition's rows go with the branches' rows.
+        const Value rows = IsMatrix(c.type) ? MatrixRows(c) : c;
+        std::size_t row = 0;
         result = MapLeaves(a, b, [&](const Operand& x, const Operand& y, int width) {
-          return Emit(IrOp::kCmp, width, Negated(c.parts[0]), y, x);
+          const Operand& pick = rows.parts[std::min(row++, rows.parts.size() - 1)];
+          return Emit(IrOp::kCmp, width, Negated(pick), y, x);
         });
       }
       break;
@@ -786,8 +890,9 @@ Value Lowerer::LowerExpr(const Expr* e) {
         }
         break;
       }
-      const Value base = LowerExpr(e->a);
-      result = IndexValue(base, LowerScalar(e->b), e->a->type);
+      // The index first: what it assigns is seen by the read.
+      const Operand index = LowerScalar(e->b);
+      result = IndexValue(LowerExpr(e->a), index, e->a->type);
       break;
     }
     case ExprKind::kComma:

@@ -56,7 +56,8 @@ struct LoopFrame {
 class Lowerer {
  public:
   Lowerer(const ShaderRequest& request, IrProgram& ir, Diagnostics& diagnostics)
-      : request_(request), profile_(*request.profile), ir_(ir), diagnostics_(diagnostics), types_(const_cast<TypeTable&>(request.program->types)) {}
+      : request_(request), profile_(*request.profile), ir_(ir), diagnostics_(diagnostics), types_(const_cast<TypeTable&>(request.program->types)),
+        budget_(request.budget ? request.budget : &own_budget_) {}
   bool Run();
 
   // --- emitting (lower_emit.cpp)
@@ -95,18 +96,27 @@ class Lowerer {
   Value LowerCall(const Expr* e);
   Value CallFunction(const FunctionDecl* f, const std::vector<Expr*>& args, SourceLocation location);
   Value GlobalValue(const VarDecl* v, SourceLocation location);
-  // The sampler `v` (element `element` of a sampler array, -1 for none).
-  Value SamplerValue(const VarDecl* v, int element);
+  // A uniform's registers, read from effect parameter `parameter`.
+  Value UniformValue(const VarDecl* v, int parameter);
+  // The sampler `v` (element `element` of a sampler array, -1 for none),
+  // effect parameter `parameter` (-1: v's place among the globals).
+  Value SamplerValue(const VarDecl* v, int element, int parameter = -1);
   Value BuildUniform(const Type* type, bool row_major, int slot, int& reg);
   bool ResolveLValue(const Expr* e, LValue& out);
   Value ReadPath(const Value& root, const std::vector<Access>& path, std::size_t at, const Type* type);
   Value WritePath(const Value& root, const std::vector<Access>& path, std::size_t at, const Value& v);
   Value ReadVariable(int key);
   void StoreLValue(const LValue& target, const Value& v);
+  // Any assignment target: names, members, elements, swizzles, and the
+  // constructors and casts made of them.
+  void StoreTarget(const Expr* target, const Value& v);
   Value IndexValue(const Value& base, const Operand& index, const Type* base_type);
   bool LoadIndexed(const std::vector<Value>& elements, const Operand& index, Value& out);
   Value CmpValue(const Operand& d, const Value& a, const Value& b);
   Value Arith(Op op, const Value& a, const Value& b, const Type* operand_type);
+  // Integer constants as the language folds them: 32-bit, wrapping round.
+  bool FoldIntegers(Op op, const Operand& x, const Operand& y, int width, BaseType base, Operand& out);
+  Operand WrapInteger(const Operand& literal, BaseType base);
   Operand BaseConvert(const Operand& o, BaseType from, BaseType to);
   Operand Copy(const Operand& o);
   Operand PushFour(IrInst inst);  // an instruction writing a new four-wide temp
@@ -126,20 +136,35 @@ class Lowerer {
   int NewKey() { return --next_pseudo_key_; }
   void LowerStatement(const Stmt* s);
   void LowerLoop(const Stmt* s);
-  bool UnrollLoop(const Stmt* s, std::string& reason);
-  void RealLoop(const Stmt* s);
+  void LowerSwitch(const Stmt* s);
+  // `forced`: unrolled however long, as far as the rounds are known.
+  bool UnrollLoop(const Stmt* s, std::string& reason, bool forced = false);
+  // A loop on the device; `rounds` (a uniform, plus `bias`) counts its
+  // rounds in profiles without break.
+  void RealLoop(const Stmt* s, const Operand* rounds = nullptr, int bias = 0);
+  bool MatchCountedLoop(const Stmt* s, const VarDecl*& counter, const Expr*& bound, bool& inclusive) const;
+  bool CountedLoop(const Stmt* s, const std::string& reason);
   void Kill(const Operand& value, int width, SourceLocation location);
   void Error(SourceLocation location, const std::string& message);
   bool TooLarge(SourceLocation location);
-  int InputOperand(const std::string& semantic, int width, SourceLocation location);
-  Value MakeInput(const Type* type, const std::string& semantic, SourceLocation location, bool& ok);
-  void MakeOutputs(const Type* type, const Value& v, const std::string& semantic, SourceLocation location);
+  // Counts work against the budget; false (after an error) once it is spent.
+  bool Spend(long rounds, long steps);
+  // --- inputs and outputs (lower_io.cpp). `element` is the place of the
+  // enclosing array element: a member's semantic index moves on by it
+  // times the registers the member takes.
+  int InputOperand(const std::string& name, int index, bool centroid, int width, SourceLocation location);
+  Value MakeInput(const Type* type, const std::string& semantic, SourceLocation location, bool& ok, int element = 0);
+  Value InputAt(const Type* type, const std::string& name, int index, bool centroid, SourceLocation location, bool& ok);
+  void MakeOutputs(const Type* type, const Value& v, const std::string& semantic, SourceLocation location, int element = 0);
+  void OutputAt(const Type* type, const Value& v, const std::string& name, int index, SourceLocation location);
 
   const ShaderRequest& request_;
   const Profile& profile_;
   IrProgram& ir_;
   Diagnostics& diagnostics_;
   TypeTable& types_;
+  LoweringBudget own_budget_;
+  LoweringBudget* budget_;
   std::map<int, Binding> env_;
   std::vector<Operand> conditions_;
   std::vector<Frame> frames_;
@@ -155,6 +180,7 @@ class Lowerer {
   std::map<const VarDecl*, int> uniform_slots_;
   std::map<std::pair<const VarDecl*, int>, int> sampler_slots_;  // (sampler, element of an array or -1)
   std::map<std::string, int> input_slots_;
+  bool centroid_input_ = false;  // the parameter made an input now is `centroid`
   std::set<int> unmasked_keys_;  // loop counters stepped without the mask
 };
 

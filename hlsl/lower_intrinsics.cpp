@@ -202,11 +202,31 @@ Value Lowerer::LowerIntrinsic(const Expr* e) {
       const Operand m = Emit(IrOp::kMul, 3, Swizzled(a, yzx, 3), Swizzled(b, zxy, 3));
       return LeafValue(type, Emit(IrOp::kMad, 3, Negated(Swizzled(a, zxy, 3)), Swizzled(b, yzx, 3), m));
     }
-    case Intrinsic::kDdx: case Intrinsic::kDdy:
-      require_pixel(id == Intrinsic::kDdx ? "ddx" : "ddy");
-      if (!profile_.derivatives && ir_.stage == Stage::kPixel)
-        Error(e->location, std::string(id == Intrinsic::kDdx ? "ddx" : "ddy") + " needs ps_2_a or ps_3_0, not " + profile_.name);
-      return map1([&](const Operand& x, int w) { return Emit(id == Intrinsic::kDdx ? IrOp::kDsx : IrOp::kDsy, w, x); });
+    case Intrinsic::kDdx: case Intrinsic::kDdy: case Intrinsic::kFwidth: {
+      const char* name = IntrinsicName(id);
+      require_pixel(name);
+      // ps_2_0 has no derivatives: they are 0 there, as the reference has them.
+      if (!profile_.derivatives && ir_.stage == Stage::kPixel) {
+        ReportWarning(diagnostics_, e->location, std::string(name) + " is 0 in " + profile_.name + ", which has no derivatives");
+        return map1([&](const Operand&, int w) { return Literal(0, 0, 0, 0, w); });
+      }
+      return map1([&](const Operand& x, int w) {
+        if (id != Intrinsic::kFwidth) return Emit(id == Intrinsic::kDdx ? IrOp::kDsx : IrOp::kDsy, w, x);
+        return Emit(IrOp::kAdd, w, Absolute(Emit(IrOp::kDsx, w, x)), Absolute(Emit(IrOp::kDsy, w, x)));
+      });
+    }
+    case Intrinsic::kRcp: return map1([&](const Operand& x, int w) { return Emit(IrOp::kRcp, w, x); });
+    case Intrinsic::kMad:
+      return map3([&](const Operand& a, const Operand& b, const Operand& c, int w) { return Emit(IrOp::kMad, w, a, b, c); });
+    case Intrinsic::kDst: {
+      // (1, a.y * b.y, a.z, b.w)
+      const Operand a = args[0].parts[0], b = args[1].parts[0];
+      return LeafValue(type, Combine({LiteralScalar(1), Emit(IrOp::kMul, 1, Component(a, 1), Component(b, 1)), Component(a, 2), Component(b, 3)}));
+    }
+    case Intrinsic::kD3DColorToUByte4: {
+      const int zyxw[4] = {2, 1, 0, 3};
+      return LeafValue(type, Emit(IrOp::kMul, 4, Swizzled(args[0].parts[0], zyxw, 4), LiteralScalar(255.001953f)));
+    }
     case Intrinsic::kDegrees: return map1([&](const Operand& x, int w) { return Emit(IrOp::kMul, w, x, LiteralScalar(180.0f / kPi)); });
     case Intrinsic::kRadians: return map1([&](const Operand& x, int w) { return Emit(IrOp::kMul, w, x, LiteralScalar(kPi / 180.0f)); });
     case Intrinsic::kDeterminant: return LeafValue(type, Determinant(args[0], args[0].type->rows));
@@ -253,16 +273,15 @@ Value Lowerer::LowerIntrinsic(const Expr* e) {
         whole = Emit(IrOp::kCmp, w, Negated(Absolute(x)), LiteralScalar(0), whole);  // frexp(0) = 0, exponent 0
         result = Emit(IrOp::kMul, w, x, Emit(IrOp::kExp2, w, Negated(whole)));
       }
-      LValue target;
-      if (ResolveLValue(e->args[1], target)) StoreLValue(target, LeafValue(e->args[1]->type, whole));
+      StoreTarget(e->args[1], LeafValue(e->args[0]->type, whole));
       return LeafValue(type, result);
     }
     case Intrinsic::kSincos: {
-      const Value s = map1([&](const Operand& x, int w) { return Emit(IrOp::kSin, w, x); });
-      const Value c = map1([&](const Operand& x, int w) { return Emit(IrOp::kCos, w, x); });
-      LValue ts, tc;
-      if (ResolveLValue(e->args[1], ts)) StoreLValue(ts, Value{e->args[1]->type, s.parts, false, {}, -1});
-      if (ResolveLValue(e->args[2], tc)) StoreLValue(tc, Value{e->args[2]->type, c.parts, false, {}, -1});
+      Value s = map1([&](const Operand& x, int w) { return Emit(IrOp::kSin, w, x); });
+      Value c = map1([&](const Operand& x, int w) { return Emit(IrOp::kCos, w, x); });
+      s.type = c.type = e->args[0]->type;
+      StoreTarget(e->args[1], s);
+      StoreTarget(e->args[2], c);
       return Value{};
     }
     case Intrinsic::kIsfinite: case Intrinsic::kIsinf: case Intrinsic::kIsnan:

@@ -1,14 +1,39 @@
 // Parsing of types, global declarations, functions and the top level.
+#include <algorithm>
 #include <cstring>
 
+#include "hlsl/constant_fold.h"
 #include "hlsl/parse.h"
 #include "hlsl/parser.h"
 
 namespace hlsl {
 
+namespace {
+
+bool HasPragma(const std::vector<Token>& tokens) {
+  for (const Token& t : tokens)
+    if (t.kind == TokenKind::kPragma) return true;
+  return false;
+}
+
+}  // namespace
+
 Parser::Parser(const std::vector<Token>& tokens, Program& program, Diagnostics& diagnostics)
-    : tokens_(tokens), program_(program), diagnostics_(diagnostics) {
-  type_names_.emplace_back();
+    : tokens_(HasPragma(tokens) ? own_tokens_ : tokens), program_(program), diagnostics_(diagnostics) {
+  if (&tokens_ == &own_tokens_) {
+    for (const Token& t : tokens) {
+      if (t.kind == TokenKind::kPragma) packing_.emplace_back(own_tokens_.size(), t.text == "row_major");
+      else own_tokens_.push_back(t);
+    }
+  }
+  PushScope();
+}
+
+bool Parser::PackRowMajor() const {
+  // The last pragma at or before the current token.
+  auto after = std::upper_bound(packing_.begin(), packing_.end(), pos_,
+                                [](std::size_t at, const std::pair<std::size_t, bool>& p) { return at < p.first; });
+  return after != packing_.begin() && std::prev(after)->second;
 }
 
 const Token& Parser::Peek(int ahead) const {
@@ -38,6 +63,14 @@ std::string Parser::Describe(const Token& token) const {
 
 bool Parser::Expect(const char* punct) {
   if (Accept(punct)) return true;
+  // A missing ';' belongs at the end of its statement, not on the next line.
+  if (std::strcmp(punct, ";") == 0 && pos_ > 0 && Peek().location.line > tokens_[pos_ - 1].location.line) {
+    const Token& last = tokens_[pos_ - 1];
+    SourceLocation end = last.location;
+    end.column += static_cast<int>(last.text.size()) + (last.kind == TokenKind::kString ? 2 : 0);
+    Error(end, "';' expected after " + Describe(last));
+    return false;
+  }
   ErrorHere(std::string("'") + punct + "' expected before " + Describe(Peek()));
   return false;
 }
@@ -80,21 +113,26 @@ void Parser::SyncStatement() {
   panic_ = false;
 }
 
-void Parser::DeclareTypeName(const std::string& name, const Type* type) { type_names_.back()[name] = type; }
-
 namespace {
 
 const char* const kModifiers[] = {"static", "const", "uniform", "extern", "shared", "volatile", "row_major",
-                                  "column_major", "in", "out", "inout", "inline", "linear", "centroid",
-                                  "nointerpolation", "noperspective", "sample", "precise", "groupshared"};
+                                  "column_major", "in", "out", "inout", "inline"};
+// Modifiers of later language versions: only before a type are they
+// modifiers, elsewhere they are names like any other.
+const char* const kSoftModifiers[] = {"linear", "centroid", "nointerpolation", "noperspective", "sample",
+                                      "precise", "groupshared", "snorm", "unorm"};
+
+bool IsSoftModifier(const std::string& word) {
+  for (const char* m : kSoftModifiers)
+    if (word == m) return true;
+  return false;
+}
 
 // bool, int, uint, dword, half, float, double with an optional N or NxM.
 bool ScalarPrefix(const std::string& word, BaseType& base, std::size_t& length) {
   static const struct { const char* name; BaseType base; } kBases[] = {
       {"bool", BaseType::kBool}, {"int", BaseType::kInt}, {"uint", BaseType::kUint}, {"dword", BaseType::kUint},
-      {"half", BaseType::kFloat}, {"float", BaseType::kFloat}, {"double", BaseType::kFloat},
-      {"min16float", BaseType::kFloat}, {"min10float", BaseType::kFloat}, {"min16int", BaseType::kInt},
-      {"min12int", BaseType::kInt}, {"min16uint", BaseType::kUint}};
+      {"half", BaseType::kFloat}, {"float", BaseType::kFloat}, {"double", BaseType::kFloat}};
   for (const auto& b : kBases) {
     const std::size_t n = std::strlen(b.name);
     if (word.compare(0, n, b.name) == 0) {
@@ -129,9 +167,69 @@ bool ObjectWord(const std::string& word, BaseType& base, ObjectDim& dim) {
   return false;
 }
 
+// Words with a meaning of their own: no typedef may take them.
+bool IsReservedTypeWord(const std::string& word) {
+  BaseType base;
+  std::size_t length;
+  ObjectDim dim;
+  if (ScalarPrefix(word, base, length) || ObjectWord(word, base, dim)) return true;
+  static const char* const kWords[] = {"void", "vector", "matrix", "struct", "typedef", "cbuffer", "tbuffer",
+                                       "sampler_state", "technique", "pass", "compile", "true", "false",
+                                       "if", "else", "for", "while", "do", "return", "break", "continue",
+                                       "discard", "static", "const", "uniform", "extern", "shared", "in",
+                                       "out", "inout", "register", "row_major", "column_major"};
+  for (const char* w : kWords)
+    if (word == w) return true;
+  return false;
+}
+
 }  // namespace
 
+void Parser::PushScope() {
+  type_names_.emplace_back();
+  var_names_.emplace_back();
+}
+
+void Parser::PopScope() {
+  type_names_.pop_back();
+  var_names_.pop_back();
+}
+
+void Parser::DeclareTypeName(const std::string& name, SourceLocation location, const Type* type, int flags) {
+  if (flags & (kRowMajor | kColumnMajor)) typedef_packing_[name] = flags & (kRowMajor | kColumnMajor);
+  if (IsReservedTypeWord(name)) {
+    Report(location, "'" + name + "' is a built-in type or keyword and cannot be redefined");
+    return;
+  }
+  auto& scope = type_names_.back();
+  if (scope.count(name) || var_names_.back().count(name)) {
+    Report(location, "'" + name + "' is already declared here");
+    return;
+  }
+  scope[name] = type;
+}
+
+void Parser::DeclareVariable(VarDecl* v) { var_names_.back()[v->name] = v; }
+
+const VarDecl* Parser::ResolveConstant(const std::string& name) const {
+  for (auto it = var_names_.rbegin(); it != var_names_.rend(); ++it) {
+    auto found = it->find(name);
+    if (found == it->end()) continue;
+    const VarDecl* v = found->second;
+    return (v->flags & kConst) && v->init ? v : nullptr;
+  }
+  return nullptr;
+}
+
+bool Parser::RequireConstantInt(Expr* e, SourceLocation location, const char* what, std::int64_t& value) {
+  std::string error;
+  if (ConstantInt(e, value, error)) return true;
+  Report(location, std::string(what) + (error.empty() ? " must be a constant" : ": " + error));
+  return false;
+}
+
 bool Parser::IsTypeStart(int ahead) const {
+  while (Peek(ahead).kind == TokenKind::kIdentifier && IsSoftModifier(Peek(ahead).text)) ++ahead;
   const Token& t = Peek(ahead);
   if (t.kind != TokenKind::kIdentifier) return false;
   for (const char* m : kModifiers)
@@ -140,6 +238,9 @@ bool Parser::IsTypeStart(int ahead) const {
   std::size_t length;
   ObjectDim dim;
   if (ScalarPrefix(t.text, base, length) || ObjectWord(t.text, base, dim)) return true;
+  if (t.text == "unsigned" && Peek(ahead + 1).kind == TokenKind::kIdentifier && ScalarPrefix(Peek(ahead + 1).text, base, length) &&
+      base == BaseType::kInt)
+    return true;
   if (t.text == "void" || t.text == "vector" || t.text == "matrix" || t.text == "struct") return true;
   for (auto it = type_names_.rbegin(); it != type_names_.rend(); ++it)
     if (it->count(t.text)) return true;
@@ -162,16 +263,27 @@ int Parser::ParseModifiers() {
     else if (w == "in") flag = kIn;
     else if (w == "out") flag = kOut;
     else if (w == "inout") flag = kIn | kOut;
-    else if (w == "inline" || w == "linear" || w == "centroid" || w == "nointerpolation" || w == "noperspective" ||
-             w == "sample" || w == "precise" || w == "groupshared") flag = 0;
+    else if (w == "inline") flag = 0;
+    if (IsSoftModifier(w)) {
+      int run = 1;
+      while (Peek(run).kind == TokenKind::kIdentifier && IsSoftModifier(Peek(run).text)) ++run;
+      if (!IsTypeStart(run)) break;
+      for (int i = 0; i < run; ++i)
+        if (Next().text == "centroid") flags |= kCentroid;
+      continue;
+    }
     if (flag < 0) break;
+    if (flag && (flags & flag) == flag) Report(Peek().location, "'" + w + "' is given twice");
     flags |= flag;
+    if ((flags & kRowMajor) && (flags & kColumnMajor) && (flag & (kRowMajor | kColumnMajor)))
+      Report(Peek().location, "row_major and column_major contradict each other");
     Next();
   }
   return flags;
 }
 
 const Type* Parser::ParseType() {
+  parsed_packing_ = 0;
   const Token& t = Peek();
   if (t.kind != TokenKind::kIdentifier) return nullptr;
   TypeTable& types = program_.types;
@@ -182,9 +294,14 @@ const Type* Parser::ParseType() {
     Next();
     return types.Void();
   }
-  if (ScalarPrefix(t.text, base, length)) {
-    const std::string rest = t.text.substr(length);
+  // `unsigned int` (and its vectors and matrices) is uint.
+  const bool is_unsigned = t.text == "unsigned" && Peek(1).kind == TokenKind::kIdentifier &&
+                           ScalarPrefix(Peek(1).text, base, length) && base == BaseType::kInt;
+  if (is_unsigned) Next();
+  if (ScalarPrefix(Peek().text, base, length)) {
+    const std::string rest = Peek().text.substr(length);
     Next();
+    if (is_unsigned) base = BaseType::kUint;
     if (rest.empty()) return types.Scalar(base);
     if (rest.size() == 1) return types.Vector(base, rest[0] - '0');
     return types.Matrix(base, rest[0] - '0', rest[2] - '0');
@@ -206,17 +323,21 @@ const Type* Parser::ParseType() {
       return types.Error();
     }
     int dims[2] = {1, 1};
+    // The sizes stop before '>': a comparison cannot be one.
+    const bool saved = in_annotation_;
+    in_annotation_ = true;
     for (int i = 0; i < (matrix ? 2 : 1); ++i) {
       Expect(",");
+      const SourceLocation at = Peek().location;
       std::int64_t n = 0;
-      if (Peek().kind != TokenKind::kInt || (n = static_cast<std::int64_t>(Peek().int_value)) < 1 || n > 4) {
-        ErrorHere("a size from 1 to 4 expected");
+      if (!RequireConstantInt(ParseBinary(0), at, "a size", n) || n < 1 || n > 4) {
+        Report(at, "a size from 1 to 4 expected");
+        in_annotation_ = saved;
         return types.Error();
       }
-      Next();
       dims[i] = static_cast<int>(n);
     }
-    in_annotation_ = false;
+    in_annotation_ = saved;
     Expect(">");
     return matrix ? types.Matrix(element->base, dims[0], dims[1]) : types.Vector(element->base, dims[0]);
   }
@@ -236,6 +357,8 @@ const Type* Parser::ParseType() {
   for (auto it = type_names_.rbegin(); it != type_names_.rend(); ++it) {
     auto found = it->find(t.text);
     if (found != it->end()) {
+      auto packing = typedef_packing_.find(t.text);
+      if (packing != typedef_packing_.end()) parsed_packing_ = packing->second;
       Next();
       return found->second;
     }
@@ -252,12 +375,13 @@ const Type* Parser::ParseStructBody(SourceLocation location, const std::string& 
   }
   StructInfo* info = program_.types.NewStruct(name);
   const Type* type = program_.types.Struct(info);
-  if (!name.empty()) DeclareTypeName(name, type);
+  if (!name.empty()) DeclareTypeName(name, location, type);
   Expect("{");
   while (!AtEnd() && !Is("}")) {
-    ParseModifiers();
+    int member_flags = ParseModifiers();
     const SourceLocation field_location = Peek().location;
     const Type* field_type = ParseType();
+    if (!(member_flags & (kRowMajor | kColumnMajor))) member_flags |= parsed_packing_;
     if (!field_type) {
       ErrorHere("a member type expected before " + Describe(Peek()));
       SyncStatement();
@@ -273,7 +397,8 @@ const Type* Parser::ParseStructBody(SourceLocation location, const std::string& 
         break;
       }
       const Token& field_name = Next();
-      StructField field{field_name.text, ParseArraySuffix(field_type, nullptr), "", field_name.location};
+      StructField field{field_name.text, ParseArraySuffix(field_type, nullptr), "", field_name.location,
+                        (member_flags & kRowMajor) != 0 || (PackRowMajor() && !(member_flags & kColumnMajor))};
       std::string reg;
       ParseSemantics(field.semantic, reg);
       for (const StructField& f : info->fields)
@@ -303,8 +428,10 @@ const Type* Parser::ParseArraySuffix(const Type* type, Expr** unsized) {
     }
     Expr* size = ParseConditional();
     std::int64_t n = 0;
-    if (!ConstantInt(size, n) || n < 1 || n > 65536) {
-      Error(location, "an array size must be a constant from 1 to 65536");
+    if (!RequireConstantInt(size, location, "an array size", n)) {
+      n = 1;
+    } else if (n < 1 || n > 65536) {
+      Report(location, "an array size must be a constant from 1 to 65536");
       n = 1;
     }
     sizes.push_back(static_cast<int>(n));
@@ -328,20 +455,40 @@ void Parser::ParseSemantics(std::string& semantic, std::string& register_binding
       return;
     }
     const Token& word = Next();
-    if (word.text == "register") {
+    if (word.text == "register" || word.text == "packoffset") {
+      // register(c4), register(ps_3_0, c4), register(c[1 + 1]); packoffset(c2) in a cbuffer.
+      const bool pack = word.text == "packoffset";
       Expect("(");
-      if (Peek().kind == TokenKind::kIdentifier) {
-        register_binding = Next().text;
-        if (Accept(",")) {  // register(ps_2_0, c3)
-          if (Peek().kind == TokenKind::kIdentifier) register_binding = Next().text;
-        }
-      } else {
-        ErrorHere("a register name expected");
+      while (Peek().kind == TokenKind::kIdentifier && Is(",", 1)) {
+        Next();
+        Next();
       }
+      if (Peek().kind != TokenKind::kIdentifier) {
+        ErrorHere("a register name expected");
+        SkipBalanced("(", ")");
+        continue;
+      }
+      const Token& reg = Next();
+      std::string name = reg.text;
+      if (Is("[")) {
+        const SourceLocation at = Next().location;
+        std::int64_t offset = 0;
+        if (RequireConstantInt(ParseExpression(), at, "a register offset", offset)) {
+          std::size_t digits = 1;
+          while (digits < name.size() && name[digits] >= '0' && name[digits] <= '9') ++digits;
+          const std::int64_t base = digits > 1 && digits == name.size() ? std::stoll(name.substr(1)) : 0;
+          if (offset < 0 || offset > 65535 || digits != name.size()) Report(at, "a register offset from 0 to 65535 expected");
+          else name = name.substr(0, 1) + std::to_string(base + offset);
+        }
+        Expect("]");
+      }
+      if (pack && Accept(".")) {
+        if (Peek().kind == TokenKind::kIdentifier && Peek().text != "x") Report(Peek().location, "packoffset within a register is not supported");
+        Next();
+      }
+      if (pack && !in_cbuffer_) Report(word.location, "packoffset is only allowed in a cbuffer");
+      register_binding = name;
       Expect(")");
-    } else if (word.text == "packoffset") {
-      Error(word.location, "packoffset is not a Direct3D 9 construct");
-      SkipBalanced("(", ")");
     } else {
       semantic = word.text;
     }
@@ -399,7 +546,9 @@ std::vector<VarDecl*> Parser::ParseVariables(const Type* type, int flags, bool g
     v->location = Peek().location;
     v->name = Next().text;
     v->flags = flags;
+    if (global && PackRowMajor() && !(flags & kColumnMajor)) v->flags |= kRowMajor;
     v->global = global;
+    if (global) v->order = next_order_++;
     Expr* unsized = nullptr;
     v->type = ParseArraySuffix(type, &unsized);
     ParseSemantics(v->semantic, v->register_binding);
@@ -419,6 +568,7 @@ std::vector<VarDecl*> Parser::ParseVariables(const Type* type, int flags, bool g
         v->type = program_.types.Array(v->type->element, 1);
       }
     }
+    DeclareVariable(v);
     out.push_back(v);
   } while (Accept(","));
   return out;
@@ -429,7 +579,9 @@ void Parser::ParseFunctionRest(const Type* return_type, const Token& name) {
   f->name = name.text;
   f->location = name.location;
   f->return_type = return_type;
+  f->order = next_order_++;
   Expect("(");
+  PushScope();
   if (IsWord("void") && Is(")", 1)) Next();
   while (!AtEnd() && !Is(")")) {
     const int param_flags = ParseModifiers();
@@ -451,6 +603,7 @@ void Parser::ParseFunctionRest(const Type* return_type, const Token& name) {
     p->type = ParseArraySuffix(type, nullptr);
     ParseSemantics(p->semantic, p->register_binding);
     if (Accept("=")) p->init = ParseConditional();
+    DeclareVariable(p);
     f->params.push_back(p);
     if (!Accept(",")) break;
   }
@@ -458,24 +611,25 @@ void Parser::ParseFunctionRest(const Type* return_type, const Token& name) {
   std::string reg;
   ParseSemantics(f->semantic, reg);
   if (Accept(";")) {
+    PopScope();
     program_.functions.push_back(f);
     return;
   }
   if (!Is("{")) {
+    PopScope();
     ErrorHere("'{' expected before " + Describe(Peek()));
     SyncStatement();
     return;
   }
-  type_names_.emplace_back();
   f->body = ParseBlock();
-  type_names_.pop_back();
+  PopScope();
   program_.functions.push_back(f);
 }
 
 void Parser::ParseGlobalDeclaration() {
   if (IsWord("typedef")) {
     Next();
-    ParseModifiers();
+    const int typedef_flags = ParseModifiers();
     const Type* type = ParseType();
     if (!type) {
       ErrorHere("a type expected after typedef");
@@ -487,28 +641,82 @@ void Parser::ParseGlobalDeclaration() {
         ErrorHere("a type name expected in typedef");
         break;
       }
-      const std::string name = Next().text;
-      DeclareTypeName(name, ParseArraySuffix(type, nullptr));
+      const Token& name = Next();
+      DeclareTypeName(name.text, name.location, ParseArraySuffix(type, nullptr), typedef_flags);
     } while (Accept(","));
     if (!Expect(";")) SyncStatement();
     return;
   }
-  const int flags = ParseModifiers();
+  if (IsWord("cbuffer") && Peek(1).kind == TokenKind::kIdentifier) {
+    ParseConstantBuffer();
+    return;
+  }
+  if (IsWord("tbuffer") && Peek(1).kind == TokenKind::kIdentifier) {
+    Error(Peek().location, "tbuffer is not a Direct3D 9 construct");
+    Next();
+    Next();
+    SkipBalanced("{", "}");
+    return;
+  }
+  int flags = ParseModifiers();
   const Type* type = ParseType();
   if (!type) {
     ErrorHere("a declaration expected before " + Describe(Peek()));
     SyncStatement();
     return;
   }
+  if (!(flags & (kRowMajor | kColumnMajor))) flags |= parsed_packing_;
   if (type->type_class == TypeClass::kStruct && Accept(";")) return;  // struct S { ... };
+  // A struct's definition followed by another declaration lacks its ';'.
+  if (type->type_class == TypeClass::kStruct && tokens_[pos_ - 1].text == "}" && IsTypeStart()) {
+    Expect(";");
+    return;
+  }
   if (Peek().kind == TokenKind::kIdentifier && Is("(", 1)) {
     const Token& name = Next();
+    if (flags & (kUniform | kExtern | kShared | kIn | kOut))
+      Report(name.location, "'" + name.text + "': a function cannot be uniform, extern, shared, in or out");
     ParseFunctionRest(type, name);
     return;
   }
   std::vector<VarDecl*> vars = ParseVariables(type, flags, true);
   for (VarDecl* v : vars) program_.globals.push_back(v);
   if (!Expect(";")) SyncStatement();
+}
+
+// cbuffer Name : register(b0) { declarations };  Its members are the
+// effect's parameters, as if declared outside.
+void Parser::ParseConstantBuffer() {
+  Next();
+  Next();
+  std::string semantic, reg;
+  ParseSemantics(semantic, reg);
+  if (!Expect("{")) {
+    SyncStatement();
+    return;
+  }
+  in_cbuffer_ = true;
+  while (!AtEnd() && !Is("}")) {
+    const std::size_t start = pos_;
+    panic_ = false;
+    const SourceLocation location = Peek().location;
+    const int flags = ParseModifiers();
+    const Type* type = ParseType();
+    if (!type) {
+      ErrorHere("a declaration expected before " + Describe(Peek()));
+      SyncStatement();
+    } else if (flags & kStatic) {
+      Error(location, "a cbuffer holds no static variables");
+      SyncStatement();
+    } else if (!(type->type_class == TypeClass::kStruct && Accept(";"))) {
+      for (VarDecl* v : ParseVariables(type, flags, true)) program_.globals.push_back(v);
+      if (!Expect(";")) SyncStatement();
+    }
+    if (pos_ == start) Next();
+  }
+  in_cbuffer_ = false;
+  Expect("}");
+  Accept(";");
 }
 
 void Parser::ParseTopLevel() {

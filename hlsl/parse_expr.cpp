@@ -1,5 +1,6 @@
 // Parsing of expressions, by precedence from the comma down to the primary
 // expressions.
+#include "hlsl/constant_fold.h"
 #include "hlsl/parser.h"
 
 namespace hlsl {
@@ -294,37 +295,16 @@ Expr* Parser::ParsePostfix(Expr* e) {
   }
 }
 
-bool Parser::ConstantInt(Expr* e, std::int64_t& value) const {
-  if (!e) return false;
-  switch (e->kind) {
-    case ExprKind::kIntLiteral:
-      value = e->int_value;
-      return !e->type;  // an error placeholder carries a type
-    case ExprKind::kUnary: {
-      std::int64_t a;
-      if (!ConstantInt(e->a, a)) return false;
-      if (e->op == Op::kNeg) value = -a;
-      else if (e->op == Op::kPlus) value = a;
-      else return false;
-      return true;
-    }
-    case ExprKind::kBinary: {
-      std::int64_t a, b;
-      if (!ConstantInt(e->a, a) || !ConstantInt(e->b, b)) return false;
-      if (a > (1 << 24) || a < -(1 << 24) || b > (1 << 24) || b < -(1 << 24)) return false;
-      switch (e->op) {
-        case Op::kAdd: value = a + b; return true;
-        case Op::kSub: value = a - b; return true;
-        case Op::kMul: value = a * b; return true;
-        case Op::kDiv: if (b == 0) return false; value = a / b; return true;
-        case Op::kMod: if (b == 0) return false; value = a % b; return true;
-        case Op::kShl: if (b < 0 || b > 24) return false; value = a << b; return true;
-        case Op::kShr: if (b < 0 || b > 24) return false; value = a >> b; return true;
-        default: return false;
-      }
-    }
-    default: return false;
+bool Parser::ConstantInt(Expr* e, std::int64_t& value, std::string& error) const {
+  ConstantValue v;
+  if (!FoldConstant(e, [this](const std::string& name) { return ResolveConstant(name); }, v, error)) return false;
+  if (v.base == BaseType::kFloat) {
+    if (v.f != static_cast<double>(static_cast<std::int64_t>(v.f))) return false;
+    value = static_cast<std::int64_t>(v.f);
+  } else {
+    value = v.i;
   }
+  return true;
 }
 
 }  // namespace hlsl

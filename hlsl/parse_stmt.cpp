@@ -6,13 +6,38 @@ namespace hlsl {
 Stmt* Parser::ParseBlock() {
   Stmt* block = program_.NewStmt(StmtKind::kBlock, Peek().location);
   Expect("{");
-  type_names_.emplace_back();
+  PushScope();
   while (!AtEnd() && !Is("}")) {
     const std::size_t start = pos_;
     block->body.push_back(ParseStatement());
     if (pos_ == start) Next();
   }
-  type_names_.pop_back();
+  PopScope();
+  Expect("}");
+  return block;
+}
+
+// { case 1: ... default: ... }: the labels stand among the statements.
+Stmt* Parser::ParseSwitchBody() {
+  Stmt* block = program_.NewStmt(StmtKind::kBlock, Peek().location);
+  if (!Expect("{")) return block;
+  PushScope();
+  while (!AtEnd() && !Is("}")) {
+    const std::size_t start = pos_;
+    if (IsWord("case") || (IsWord("default") && Is(":", 1))) {
+      Stmt* label = program_.NewStmt(StmtKind::kCase, Peek().location);
+      if (Next().text == "case") {
+        label->expr = ParseConditional();
+        if (!RequireConstantInt(label->expr, label->location, "a case label", label->case_value)) label->case_value = 0;
+      }
+      Expect(":");
+      block->body.push_back(label);
+    } else {
+      block->body.push_back(ParseStatement());
+    }
+    if (pos_ == start) Next();
+  }
+  PopScope();
   Expect("}");
   return block;
 }
@@ -28,15 +53,32 @@ Stmt* Parser::ParseStatement() {
   LoopHint hint = LoopHint::kNone;
   int unroll_count = 0;
   // Attributes: [unroll], [unroll(n)], [loop], [branch], [flatten] ...
+  std::vector<std::string> attributes;
   while (Is("[")) {
     Next();
     if (Peek().kind == TokenKind::kIdentifier) {
-      const std::string word = Next().text;
+      const Token& name = Next();
+      const std::string word = name.text;
+      for (const std::string& seen : attributes) {
+        const bool conflict = (word == "unroll" && seen == "loop") || (word == "loop" && seen == "unroll") ||
+                              (word == "branch" && seen == "flatten") || (word == "flatten" && seen == "branch");
+        if (seen == word) Report(name.location, "attribute '" + word + "' is given twice");
+        else if (conflict) Report(name.location, "attributes '" + seen + "' and '" + word + "' contradict each other");
+      }
+      attributes.push_back(word);
       if (word == "unroll") hint = LoopHint::kUnroll;
       if (word == "loop") hint = LoopHint::kLoop;
-      if (Accept("(")) {
-        if (Peek().kind == TokenKind::kInt) unroll_count = static_cast<int>(std::min<std::uint64_t>(Next().int_value, 1 << 20));
-        while (!AtEnd() && !Is(")") && !Is("]")) Next();
+      if (Is("(")) {
+        const SourceLocation at = Next().location;
+        if (word == "unroll" && !Is(")")) {
+          std::int64_t n = 0;
+          if (RequireConstantInt(ParseAssignment(), at, "the unroll count", n)) {
+            if (n < 0) Report(at, "the unroll count must not be negative");
+            unroll_count = static_cast<int>(std::min<std::int64_t>(std::max<std::int64_t>(n, 0), 1 << 20));
+          }
+        } else {
+          while (!AtEnd() && !Is(")") && !Is("]")) Next();
+        }
         Expect(")");
       }
     }
@@ -62,14 +104,26 @@ Stmt* Parser::ParseStatement() {
     Next();
     s = program_.NewStmt(StmtKind::kFor, location);
     Expect("(");
-    type_names_.emplace_back();
+    PushScope();
     s->init = ParseStatement();  // a declaration or an expression, with its ';'
     if (!Is(";")) s->expr = ParseExpression();
     Expect(";");
     if (!Is(")")) s->step = ParseExpression();
     Expect(")");
     s->then = ParseStatement();
-    type_names_.pop_back();
+    PopScope();
+  } else if (IsWord("switch")) {
+    Next();
+    s = program_.NewStmt(StmtKind::kSwitch, location);
+    Expect("(");
+    s->expr = ParseExpression();
+    Expect(")");
+    s->then = ParseSwitchBody();
+  } else if (IsWord("case") || (IsWord("default") && Is(":", 1))) {
+    Error(location, "'" + Peek().text + "' outside a switch");
+    Next();
+    SyncStatement();
+    s = program_.NewStmt(StmtKind::kEmpty, location);
   } else if (IsWord("while")) {
     Next();
     s = program_.NewStmt(StmtKind::kWhile, location);
@@ -105,8 +159,12 @@ Stmt* Parser::ParseStatement() {
     Next();
     ParseModifiers();
     const Type* type = ParseType();
-    if (type && Peek().kind == TokenKind::kIdentifier) DeclareTypeName(Next().text, ParseArraySuffix(type, nullptr));
-    else ErrorHere("a typedef needs a type and a name");
+    if (type && Peek().kind == TokenKind::kIdentifier) {
+      const Token& name = Next();
+      DeclareTypeName(name.text, name.location, ParseArraySuffix(type, nullptr));
+    } else {
+      ErrorHere("a typedef needs a type and a name");
+    }
     Expect(";");
     s = program_.NewStmt(StmtKind::kEmpty, location);
   } else if (IsTypeStart() && !(Peek(1).kind == TokenKind::kPunct && Is("(", 1))) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <map>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -26,7 +27,8 @@ class Parser {
   bool Accept(const char* punct);
   bool Expect(const char* punct);
   bool AtEnd() const { return Peek().kind == TokenKind::kEnd; }
-  void Error(SourceLocation location, const std::string& message);
+  void Error(SourceLocation location, const std::string& message);  // a syntax error: parsing resynchronises
+  void Report(SourceLocation location, const std::string& message) { ReportError(diagnostics_, location, message); }
   void ErrorHere(const std::string& message) { Error(Peek().location, message); }
   std::string Describe(const Token& token) const;
   void SkipBalanced(const char* open, const char* close);
@@ -41,14 +43,24 @@ class Parser {
   void ParseSemantics(std::string& semantic, std::string& register_binding);
   std::vector<Annotation> ParseAnnotations();
   void ParseGlobalDeclaration();
+  void ParseConstantBuffer();
   void ParseFunctionRest(const Type* return_type, const Token& name);
   std::vector<VarDecl*> ParseVariables(const Type* type, int flags, bool global);
   Expr* ParseInitializer();
-  void DeclareTypeName(const std::string& name, const Type* type);
+  void DeclareTypeName(const std::string& name, SourceLocation location, const Type* type, int flags = 0);
+  void DeclareVariable(VarDecl* v);
+  void PushScope();
+  void PopScope();
+  // The const variable with an initializer that `name` means here, or null.
+  const VarDecl* ResolveConstant(const std::string& name) const;
+  // A constant integer (an array size, a register offset); false, with an
+  // error at `location` naming `what`, when `e` is none.
+  bool RequireConstantInt(Expr* e, SourceLocation location, const char* what, std::int64_t& value);
 
   // Statements (parse_stmt.cpp).
   Stmt* ParseStatement();
   Stmt* ParseBlock();
+  Stmt* ParseSwitchBody();
 
   // Expressions (parse_expr.cpp).
   Expr* ParseExpression();        // with commas
@@ -61,7 +73,7 @@ class Parser {
   std::vector<Expr*> ParseArguments();
   Expr* ParseInitList();
   Expr* ErrorExpr(SourceLocation location);
-  bool ConstantInt(Expr* e, std::int64_t& value) const;
+  bool ConstantInt(Expr* e, std::int64_t& value, std::string& error) const;
 
   // Effects (parse_effect.cpp).
   void ParseTechnique();
@@ -71,14 +83,24 @@ class Parser {
   Expr* ParseStateValue();
   Expr* ParseValueNames();
 
+  // The tokens without the pragmas, and where #pragma pack_matrix changed
+  // the packing (token index, row-major).
+  std::vector<Token> own_tokens_;
   const std::vector<Token>& tokens_;
+  std::vector<std::pair<std::size_t, bool>> packing_;
+  bool PackRowMajor() const;
   std::size_t pos_ = 0;
   Program& program_;
   Diagnostics& diagnostics_;
   bool panic_ = false;
   int depth_ = 0;
   bool in_annotation_ = false;
+  bool in_cbuffer_ = false;
   std::vector<std::map<std::string, const Type*>> type_names_;
+  std::map<std::string, int> typedef_packing_;  // typedef row_major float4x4 Name;
+  int parsed_packing_ = 0;                      // of the type ParseType read last
+  std::vector<std::map<std::string, VarDecl*>> var_names_;
+  int next_order_ = 0;           // declaration order of globals and functions
 };
 
 }  // namespace hlsl

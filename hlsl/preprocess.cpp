@@ -9,6 +9,9 @@ namespace hlsl {
 namespace {
 
 constexpr int kMaxExpansions = 200000;
+// Every token an expansion makes, copies or rescans counts: argument
+// pre-expansion can copy a long argument at every level.
+constexpr long kMaxCopiedTokens = 1L << 21;
 constexpr int kMaxArgumentDepth = 64;
 constexpr std::size_t kMaxOutputTokens = 1000000;
 constexpr int kMaxIfDepth = 64;
@@ -192,7 +195,7 @@ class Preprocessor {
     } else if (d == "include") {
       ReportError(diagnostics_, name.location, "#include is not supported: an effect is one self-contained text");
     } else if (d == "pragma") {
-      ReportWarning(diagnostics_, name.location, "#pragma ignored");
+      Pragma(line);
     } else if (d == "error") {
       std::string message;
       for (std::size_t i = 1; i < line.size(); ++i) message += (i > 1 ? " " : "") + line[i].text;
@@ -212,6 +215,25 @@ class Preprocessor {
     } else {
       ReportError(diagnostics_, name.location, "unknown directive #" + d);
     }
+  }
+
+  // pack_matrix goes on to the parser; warning and def change nothing
+  // here; others are ignored with a warning.
+  void Pragma(const std::vector<Token>& line) {
+    const std::string what = line.size() > 1 && line[1].kind == TokenKind::kIdentifier ? line[1].text : "";
+    if (what == "pack_matrix") {
+      if (line.size() == 5 && IsPunct(line[2], "(") && IsPunct(line[4], ")") &&
+          (IsIdentifier(line[3], "row_major") || IsIdentifier(line[3], "column_major"))) {
+        Token pragma = line[3];
+        pragma.kind = TokenKind::kPragma;
+        if (Active()) output_.push_back(pragma);
+      } else {
+        ReportWarning(diagnostics_, line[1].location, "#pragma pack_matrix needs (row_major) or (column_major)");
+      }
+      return;
+    }
+    if (what == "warning" || what == "def" || what == "once") return;
+    ReportWarning(diagnostics_, line[0].location, "#pragma " + what + " ignored");
   }
 
   void DefineFrom(const std::vector<Token>& line) {
@@ -257,6 +279,21 @@ class Preprocessor {
   bool Expand(const Token& token, int depth) {
     if (token.kind != TokenKind::kIdentifier) return false;
     const auto found = macros_.find(token.text);
+    if (found == macros_.end() && (token.text == "__LINE__" || token.text == "__FILE__")) {
+      // The place of the name: its line, or the name of its file.
+      Token place = token;
+      if (token.text == "__LINE__") {
+        place.kind = TokenKind::kInt;
+        place.int_value = static_cast<std::uint64_t>(std::max(0, token.location.line));
+        place.text = std::to_string(place.int_value);
+      } else {
+        place.kind = TokenKind::kString;
+        const std::size_t file = static_cast<std::size_t>(std::max(0, token.location.file));
+        place.text = file < diagnostics_.file_names.size() ? diagnostics_.file_names[file] : "";
+      }
+      pending_.push_back(std::move(place));
+      return true;
+    }
     if (found == macros_.end() || Hidden(token, found->second.id)) return false;
     const Macro macro = found->second;  // a copy: the body may #undef nothing, but the map may grow
     if (++expansions_ > kMaxExpansions) {
@@ -307,6 +344,7 @@ class Preprocessor {
       hide = Union(Intersect(token.hide_set, close.hide_set), {macro.id});
       result = Substitute(macro, args, depth);
     }
+    if (!Copied(result.size(), token.location)) return true;
     // The expansion is seen at the place of the macro's name.
     for (Token& t : result) {
       t.hide_set = Union(t.hide_set, hide);
@@ -365,14 +403,19 @@ class Preprocessor {
         continue;
       }
       const bool pasted_next = i + 1 < body.size() && IsPunct(body[i + 1], "##");
-      if (pasted_next) {
-        out.insert(out.end(), args[p].begin(), args[p].end());
-      } else {
-        std::vector<Token> expanded = ExpandList(args[p], depth + 1);
-        out.insert(out.end(), expanded.begin(), expanded.end());
-      }
+      if (stopped_) return {};
+      const std::vector<Token> expanded = pasted_next ? args[p] : ExpandList(args[p], depth + 1);
+      if (!Copied(expanded.size(), t.location)) return {};
+      out.insert(out.end(), expanded.begin(), expanded.end());
     }
     return out;
+  }
+
+  bool Copied(std::size_t count, SourceLocation location) {
+    copied_ += static_cast<long>(count);
+    if (copied_ <= kMaxCopiedTokens) return true;
+    Stop(location, "macro expansion needs more than " + std::to_string(kMaxCopiedTokens) + " tokens");
+    return false;
   }
 
   // Fully expands a token list on its own (macro arguments, #if lines).
@@ -381,6 +424,7 @@ class Preprocessor {
       Stop(tokens.empty() ? SourceLocation{} : tokens[0].location, "macro expansion nested too deeply");
       return {};
     }
+    if (!Copied(tokens.size(), tokens.empty() ? SourceLocation{} : tokens[0].location)) return {};
     std::vector<Token> saved_pending = std::move(pending_);
     const std::size_t saved_pos = pos_;
     pending_.clear();
@@ -543,6 +587,7 @@ class Preprocessor {
   int line_delta_ = 0;
   int line_file_ = 0;
   int expansions_ = 0;
+  long copied_ = 0;
   bool stopped_ = false;
   std::vector<Token> expr_;
   std::size_t expr_pos_ = 0;

@@ -28,6 +28,7 @@ struct Profile {
   bool derivatives;               // dsx/dsy and texldd
   bool texldl;
   bool sincos;                    // sincos (2.0 form: two constant registers)
+  bool counted_loops = false;     // rep with a count from an integer constant, no break (vs_2_0)
 };
 
 // ps_2_0's swizzles (the identity, the four replicates, .yzxw, .zxyw and

@@ -2,12 +2,23 @@
 // techniques' compile expressions.
 #include "hlsl/sema.h"
 
+#include <algorithm>
 #include <functional>
 #include <set>
 
 #include "hlsl/sema_internal.h"
 
 namespace hlsl {
+
+bool BreaksOut(const Stmt* s) {
+  if (!s) return false;
+  if (s->kind == StmtKind::kBreak) return true;
+  if (s->kind == StmtKind::kFor || s->kind == StmtKind::kWhile || s->kind == StmtKind::kDo || s->kind == StmtKind::kSwitch)
+    return false;  // its own
+  for (const Stmt* c : s->body)
+    if (BreaksOut(c)) return true;
+  return BreaksOut(s->then) || BreaksOut(s->otherwise);
+}
 
 std::vector<FunctionDecl*> FindFunctions(const Program& program, const std::string& name) {
   std::vector<FunctionDecl*> out;
@@ -22,12 +33,26 @@ VarDecl* Sema::Lookup(const std::string& name) const {
     if (found != it->end()) return found->second;
   }
   auto found = globals_.find(name);
-  return found == globals_.end() ? nullptr : found->second;
+  return found == globals_.end() || found->second->order >= visible_order_ ? nullptr : found->second;
+}
+
+bool Sema::Visible(const FunctionDecl* f) const {
+  auto found = first_order_.find(f);
+  return std::min(f->order, found != first_order_.end() ? found->second : f->order) <= visible_order_;
 }
 
 void Sema::DeclareLocal(VarDecl* v) {
   if (scopes_.empty()) scopes_.emplace_back();
-  if (scopes_.back().count(v->name)) Error(v->location, "'" + v->name + "' is declared twice");
+  auto found = scopes_.back().find(v->name);
+  if (found != scopes_.back().end()) {
+    // A loop's variable lives on in the scope around the loop, as the
+    // reference has it: declaring it again only warns.
+    if (in_loop_init_ || loop_variables_.count(found->second))
+      Warning(v->location, "'" + v->name + "' is declared again: the later declaration holds");
+    else
+      Error(v->location, "'" + v->name + "' is declared twice");
+  }
+  if (in_loop_init_) loop_variables_.insert(v);
   scopes_.back()[v->name] = v;
 }
 
@@ -42,9 +67,9 @@ void Sema::CheckStatement(Stmt* s) {
     case StmtKind::kDecl:
       for (VarDecl* v : s->decls) {
         if (v->type->type_class == TypeClass::kVoid) Error(v->location, "a variable cannot be void");
-        if (IsObject(v->type, BaseType::kTexture) || IsSampler(v->type))
-          Error(v->location, "textures and samplers can only be global or parameters");
+        if (IsObject(v->type, BaseType::kTexture)) Error(v->location, "textures can only be global or parameters");
         if (v->flags & (kUniform | kExtern | kShared)) Error(v->location, "a local variable cannot be uniform, extern or shared");
+        if (v->flags & (kIn | kOut)) Error(v->location, "in, out and inout are for parameters");
         if (v->init) {
           if (v->init->kind == ExprKind::kSamplerState) Error(v->init->location, "sampler_state only initialises a global sampler");
           else CheckInitializer(&v->init, v->type);
@@ -66,8 +91,10 @@ void Sema::CheckStatement(Stmt* s) {
       return;
     }
     case StmtKind::kFor: case StmtKind::kWhile: case StmtKind::kDo: {
-      scopes_.emplace_back();
+      in_loop_init_ = true;
       CheckStatement(s->init);
+      in_loop_init_ = false;
+      scopes_.emplace_back();
       if (s->expr) {
         const Type* t = Check(s->expr);
         if (!IsError(t) && !IsScalar(t)) Error(s->expr->location, "a loop condition must be a scalar, not " + TypeName(t));
@@ -80,8 +107,31 @@ void Sema::CheckStatement(Stmt* s) {
       scopes_.pop_back();
       return;
     }
-    case StmtKind::kBreak: case StmtKind::kContinue:
-      if (loop_depth_ == 0) Error(s->location, std::string(s->kind == StmtKind::kBreak ? "break" : "continue") + " outside a loop");
+    case StmtKind::kBreak:
+      if (loop_depth_ == 0 && switch_depth_ == 0) Error(s->location, "break outside a loop or switch");
+      return;
+    case StmtKind::kContinue:
+      if (loop_depth_ == 0) Error(s->location, "continue outside a loop");
+      return;
+    case StmtKind::kSwitch: {
+      const Type* t = Check(s->expr);
+      if (!IsError(t) && !IsScalar(t)) Error(s->expr->location, "a switch needs a scalar, not " + TypeName(t));
+      else Convert(&s->expr, types_.Scalar(BaseType::kInt), "switch value");
+      std::set<std::int64_t> labels;
+      bool has_default = false;
+      for (const Stmt* label : s->then->body) {
+        if (label->kind != StmtKind::kCase) continue;
+        if (!label->expr && has_default) Error(label->location, "a switch has one default only");
+        else if (label->expr && !labels.insert(label->case_value).second)
+          Error(label->location, "case " + std::to_string(label->case_value) + " is given twice");
+        has_default = has_default || !label->expr;
+      }
+      ++switch_depth_;
+      CheckStatement(s->then);
+      --switch_depth_;
+      return;
+    }
+    case StmtKind::kCase:
       return;
     case StmtKind::kReturn: {
       const Type* want = function_->return_type;
@@ -128,6 +178,35 @@ void CollectCalls(const Stmt* s, std::set<FunctionDecl*>& out) {
   CollectCalls(s->otherwise, out);
 }
 
+bool IsConstantTrue(const Expr* e) {
+  while (e && e->kind == ExprKind::kCast && e->implicit) e = e->a;
+  if (!e) return true;  // for (;;)
+  return (e->kind == ExprKind::kBoolLiteral || e->kind == ExprKind::kIntLiteral) && e->int_value != 0;
+}
+
+// Whether control cannot run past the end of `s`: every path returns (or
+// loops for ever). discard does not count, as the reference has it.
+bool AlwaysReturns(const Stmt* s) {
+  if (!s) return false;
+  switch (s->kind) {
+    case StmtKind::kReturn: return true;
+    case StmtKind::kBlock:
+      for (const Stmt* c : s->body)
+        if (AlwaysReturns(c)) return true;
+      return false;
+    case StmtKind::kIf: return AlwaysReturns(s->then) && AlwaysReturns(s->otherwise);
+    case StmtKind::kFor: case StmtKind::kWhile: return IsConstantTrue(s->expr) && !BreaksOut(s->then);
+    case StmtKind::kDo: return AlwaysReturns(s->then) || (IsConstantTrue(s->expr) && !BreaksOut(s->then));
+    case StmtKind::kSwitch: {
+      // With a default, and no way out of it but a return.
+      bool has_default = false;
+      for (const Stmt* c : s->then->body) has_default = has_default || (c->kind == StmtKind::kCase && !c->expr);
+      return has_default && !BreaksOut(s->then) && !s->then->body.empty() && AlwaysReturns(s->then->body.back());
+    }
+    default: return false;
+  }
+}
+
 // VertexShader shaders[2] = { compile ..., compile ... };
 bool IsShaderArray(const Type* t) {
   return t->type_class == TypeClass::kArray &&
@@ -142,8 +221,12 @@ bool IsSamplerArray(const Type* t) { return t->type_class == TypeClass::kArray &
 void Sema::Run() {
   // Globals: every non-static global is a uniform parameter of the effect.
   for (VarDecl* v : program_.globals) {
+    if ((v->flags & kStatic) && (v->flags & (kUniform | kExtern | kShared)))
+      Error(v->location, "'" + v->name + "': static cannot go with uniform, extern or shared");
+    if (v->flags & (kIn | kOut)) Error(v->location, "in, out and inout are for parameters");
     if (!(v->flags & kStatic)) v->flags |= kUniform;
     if (globals_.count(v->name)) Error(v->location, "'" + v->name + "' is declared twice");
+    visible_order_ = v->order;
     if (v->type->type_class == TypeClass::kVoid) Error(v->location, "a variable cannot be void");
     if (v->init) {
       if (v->init->kind == ExprKind::kSamplerState) {
@@ -180,6 +263,7 @@ void Sema::Run() {
     }
     globals_[v->name] = v;
   }
+  visible_order_ = 1 << 30;
   // Annotation values are constants of their declared types.
   auto check_annotations = [&](std::vector<Annotation>& list) {
     for (Annotation& a : list) {
@@ -198,24 +282,35 @@ void Sema::Run() {
     for (FunctionDecl* g : program_.functions) {
       if (g == f || g->name != f->name || !SameSignature(f, g)) continue;
       if (f->body && g->body && g < f) Error(f->location, "'" + f->name + "' is defined twice");
-      if (!f->body && g->body) f->definition = g;
+      if (!f->body && g->body) {
+        f->definition = g;
+        auto [at, added] = first_order_.emplace(g, f->order);
+        if (!added) at->second = std::min(at->second, f->order);
+      }
     }
-    if (FindIntrinsic(f->name) >= 0) Warning(f->location, "'" + f->name + "' hides the intrinsic of that name");
+
   }
   for (FunctionDecl* f : program_.functions) {
     if (!f->body) continue;
     function_ = f;
+    visible_order_ = f->order;
     scopes_.assign(1, {});
     for (VarDecl* p : f->params) {
+      // A sampler parameter is uniform: an entry point's comes from outside the shader.
+      if (IsSampler(p->type)) p->flags |= kUniform;
       if (p->type->type_class == TypeClass::kVoid) Error(p->location, "a parameter cannot be void");
+      if (p->flags & (kStatic | kExtern | kShared)) Error(p->location, "a parameter cannot be static, extern or shared");
       if (p->init) CheckInitializer(&p->init, p->type);
       DeclareLocal(p);
     }
-    scopes_.emplace_back();
+    // The body's own declarations share the parameters' scope.
     for (Stmt* s : f->body->body) CheckStatement(s);
     scopes_.clear();
+    if (f->return_type->type_class != TypeClass::kVoid && !IsError(f->return_type) && !AlwaysReturns(f->body))
+      Error(f->location, "'" + f->name + "': not every path returns a value");
   }
   function_ = nullptr;
+  visible_order_ = 1 << 30;
   // No recursion: every function is inlined.
   std::map<FunctionDecl*, std::set<FunctionDecl*>> calls;
   for (FunctionDecl* f : program_.functions)
@@ -246,9 +341,14 @@ void Sema::Run() {
     for (FunctionDecl* f : FindFunctions(program_, call->text)) {
       FunctionDecl* d = f->body ? f : f->definition;
       if (!d) continue;
-      std::size_t uniforms = 0;
-      for (VarDecl* p : d->params) uniforms += (p->flags & kUniform) ? 1 : 0;
-      if (uniforms == call->args.size()) candidates.push_back(d);
+      // Uniform parameters with defaults may go without an argument.
+      std::size_t uniforms = 0, needed = 0;
+      for (VarDecl* p : d->params)
+        if (p->flags & kUniform) {
+          ++uniforms;
+          if (!p->init) needed = uniforms;
+        }
+      if (call->args.size() >= needed && call->args.size() <= uniforms) candidates.push_back(d);
     }
     if (candidates.empty()) {
       Error(call->location, FindFunctions(program_, call->text).empty()
@@ -259,7 +359,7 @@ void Sema::Run() {
     call->function = candidates[0];
     std::size_t k = 0;
     for (VarDecl* p : call->function->params) {
-      if (!(p->flags & kUniform)) continue;
+      if (!(p->flags & kUniform) || k >= call->args.size()) continue;
       Check(call->args[k]);
       Convert(&call->args[k], p->type, "shader argument");
       ++k;

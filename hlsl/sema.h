@@ -9,6 +9,10 @@ namespace hlsl {
 
 void AnalyzeProgram(Program& program, Diagnostics& diagnostics);
 
+// Whether a break in `s` leaves it (a break of a loop or switch inside it
+// does not).
+bool BreaksOut(const Stmt* s);
+
 // The user functions named `name`, in declaration order (definitions
 // preferred to prototypes).
 std::vector<FunctionDecl*> FindFunctions(const Program& program, const std::string& name);

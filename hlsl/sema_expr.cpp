@@ -2,6 +2,7 @@
 // and overload resolution.
 #include <algorithm>
 
+#include "hlsl/constant_fold.h"
 #include "hlsl/sema.h"
 #include "hlsl/sema_internal.h"
 
@@ -56,34 +57,44 @@ bool ParseSwizzle(const std::string& text, const Type* type, Expr* e) {
 
 }  // namespace
 
+namespace {
+
+bool IsVectorLike(const Type* t) { return IsVector(t) || (IsMatrix(t) && (t->rows == 1 || t->cols == 1)); }
+
+}  // namespace
+
 bool Sema::ConvertCost(const Type* from, const Type* to, int& cost, bool& truncates) const {
   cost = 0;
   truncates = false;
   if (from == to) return true;
   if (IsError(from) || IsError(to)) return true;
   if (IsNumeric(from) && IsNumeric(to)) {
-    const int base_cost = from->base != to->base ? 1 : 0;
+    // The shape's change weighs more than the base's: among bases, an
+    // integer widening (bool to int, int and uint) before an integer to
+    // float, before a narrowing to an integer or a bool.
+    int base_cost = 0;
+    if (from->base != to->base) {
+      if (IsIntegral(from->base) && IsIntegral(to->base) && to->base != BaseType::kBool) base_cost = 1;
+      else if (to->base == BaseType::kFloat) base_cost = 2;
+      else base_cost = 3;
+    }
+    const int n = ComponentCount(from), m = ComponentCount(to);
+    int shape_cost;
     if (from->type_class == to->type_class && from->rows == to->rows && from->cols == to->cols) {
-      cost = base_cost;
-    } else if (IsScalar(from)) {
-      cost = 2 + base_cost;
-    } else if (IsVector(from) && IsVector(to) && to->cols < from->cols) {
-      cost = 3 + base_cost;
+      shape_cost = 0;
+    } else if (n == 1) {
+      shape_cost = 2;  // one component fills any shape
+    } else if (m == 1 || (IsVector(from) && IsVector(to) && m < n) ||
+               (IsMatrix(from) && IsMatrix(to) && to->rows <= from->rows && to->cols <= from->cols)) {
+      shape_cost = 3;
       truncates = true;
-    } else if (IsMatrix(from) && IsMatrix(to) && to->rows <= from->rows && to->cols <= from->cols) {
-      cost = 3 + base_cost;
-      truncates = true;
-    } else if (IsScalar(to)) {
-      cost = 3 + base_cost;
-      truncates = true;
-    } else if (ComponentCount(from) == ComponentCount(to)) {
-      cost = 4 + base_cost;
-    } else if (IsMatrix(from) && IsVector(to) && (from->rows == 1 || from->cols == 1) && to->cols <= ComponentCount(from)) {
-      cost = 4 + base_cost;
-      truncates = to->cols < ComponentCount(from);
+    } else if (IsMatrix(from) != IsMatrix(to) && IsVectorLike(from) && IsVectorLike(to) && m <= n) {
+      shape_cost = 4;  // a vector as a matrix of one row or column, or back
+      truncates = m < n;
     } else {
       return false;
     }
+    cost = shape_cost * 4 + base_cost;
     return true;
   }
   if (from->type_class == TypeClass::kObject && to->type_class == TypeClass::kObject && from->base == to->base) {
@@ -91,6 +102,21 @@ bool Sema::ConvertCost(const Type* from, const Type* to, int& cost, bool& trunca
     return from->dim == to->dim || from->dim == ObjectDim::kAny || to->dim == ObjectDim::kAny;
   }
   return false;
+}
+
+bool Sema::CastAllowed(const Type* from, const Type* to) const {
+  int cost;
+  bool truncates;
+  if (ConvertCost(from, to, cost, truncates)) return true;
+  if (IsNumeric(from) && IsNumeric(to)) {
+    const int n = ComponentCount(from), m = ComponentCount(to);
+    // Vectors and matrices of as many components, either way.
+    return IsMatrix(from) != IsMatrix(to) && (m == n || (IsVectorLike(from) && IsVectorLike(to) && m <= n));
+  }
+  // Structs and arrays: numbers only, one value fills them, else the
+  // target takes the first of the source's numbers.
+  const int n = FlatComponentCount(from), m = FlatComponentCount(to);
+  return n > 0 && m > 0 && (n == 1 || m <= n);
 }
 
 bool Sema::Convert(Expr** slot, const Type* to, const char* what) {
@@ -165,6 +191,64 @@ bool Sema::CheckInitializer(Expr** slot, const Type* target) {
   }
   e->type = ok ? target : types_.Error();
   return ok;
+}
+
+FunctionDecl* Sema::BestOverload(const std::vector<FunctionDecl*>& candidates, const std::vector<const Type*>& arg_types,
+                                 bool& ambiguous) const {
+  FunctionDecl* best = nullptr;
+  int best_cost = 1 << 30;
+  ambiguous = false;
+  for (FunctionDecl* f : candidates) {
+    if (arg_types.size() > f->params.size()) continue;
+    bool fits = true;
+    int total = 0;
+    for (std::size_t i = 0; i < f->params.size() && fits; ++i) {
+      if (i >= arg_types.size()) {
+        fits = f->params[i]->init != nullptr;
+        continue;
+      }
+      // An out value goes back converted to the argument's type.
+      int cost = 0, back = 0;
+      bool truncates;
+      const VarDecl* p = f->params[i];
+      const bool in = !(p->flags & kOut) || (p->flags & kIn);
+      if ((in && !ConvertCost(arg_types[i], p->type, cost, truncates)) ||
+          ((p->flags & kOut) && !ConvertCost(p->type, arg_types[i], back, truncates)))
+        fits = false;
+      else
+        total += cost + back;
+    }
+    if (!fits) continue;
+    if (total < best_cost) {
+      best = f;
+      best_cost = total;
+      ambiguous = false;
+    } else if (total == best_cost) {
+      ambiguous = true;
+    }
+  }
+  return best;
+}
+
+const Type* Sema::CheckIntrinsicCall(Expr* e, Intrinsic intrinsic, const std::vector<const Type*>& arg_types) {
+  IntrinsicSignature sig = ResolveIntrinsic(intrinsic, arg_types, types_);
+  if (!sig.error.empty()) {
+    Error(e->location, sig.error);
+    return types_.Error();
+  }
+  e->intrinsic = static_cast<int>(intrinsic);
+  for (std::size_t i = 0; i < e->args.size(); ++i) {
+    if (i < sig.out_params.size() && sig.out_params[i]) {
+      CheckLvalue(e->args[i], "out argument");
+      int cost;
+      bool truncates;
+      if (!ConvertCost(sig.params[i], e->args[i]->type, cost, truncates))
+        Error(e->args[i]->location, "the out argument must take " + TypeName(sig.params[i]) + ", not be " + TypeName(e->args[i]->type));
+    } else {
+      Convert(&e->args[i], sig.params[i], "argument");
+    }
+  }
+  return sig.result;
 }
 
 const Type* Sema::Check(Expr* e) {
@@ -278,6 +362,8 @@ const Type* Sema::Check(Expr* e) {
       if (IsNumeric(a) && IsNumeric(b)) {
         bool truncated;
         result = CommonType(a, b, types_, truncated);
+        // A vector condition chooses per component: the result takes its shape too.
+        if (result && !IsScalar(c)) result = CommonType(types_.WithBase(c, result->base), result, types_, truncated);
         if (!result) {
           Error(e->location, "the branches " + TypeName(a) + " and " + TypeName(b) + " do not combine");
           result = types_.Error();
@@ -303,56 +389,19 @@ const Type* Sema::Check(Expr* e) {
       }
       if (bad) break;
       std::vector<FunctionDecl*> candidates = FindFunctions(program_, e->text);
+      candidates.erase(std::remove_if(candidates.begin(), candidates.end(), [&](const FunctionDecl* f) { return !Visible(f); }),
+                       candidates.end());
+      bool ambiguous = false;
+      FunctionDecl* best = BestOverload(candidates, arg_types, ambiguous);
+      // A user function of an intrinsic's name is one more form of it.
       const int intrinsic = FindIntrinsic(e->text);
-      if (candidates.empty() && intrinsic >= 0) {
-        IntrinsicSignature sig = ResolveIntrinsic(static_cast<Intrinsic>(intrinsic), arg_types, types_);
-        if (!sig.error.empty()) {
-          Error(e->location, sig.error);
-          break;
-        }
-        e->intrinsic = intrinsic;
-        for (std::size_t i = 0; i < e->args.size(); ++i) {
-          if (i < sig.out_params.size() && sig.out_params[i]) {
-            CheckLvalue(e->args[i], "out argument");
-            if (e->args[i]->type != sig.params[i])
-              Error(e->args[i]->location, "the out argument must be " + TypeName(sig.params[i]) + ", not " + TypeName(e->args[i]->type));
-          } else {
-            Convert(&e->args[i], sig.params[i], "argument");
-          }
-        }
-        result = sig.result;
+      if (!best && intrinsic >= 0) {
+        result = CheckIntrinsicCall(e, static_cast<Intrinsic>(intrinsic), arg_types);
         break;
       }
       if (candidates.empty()) {
         Error(e->location, "unknown function '" + e->text + "'");
         break;
-      }
-      FunctionDecl* best = nullptr;
-      int best_cost = 1 << 30;
-      bool ambiguous = false;
-      for (FunctionDecl* f : candidates) {
-        if (e->args.size() > f->params.size()) continue;
-        bool fits = true;
-        int total = 0;
-        for (std::size_t i = 0; i < f->params.size() && fits; ++i) {
-          if (i >= e->args.size()) {
-            fits = f->params[i]->init != nullptr;
-            continue;
-          }
-          int cost;
-          bool truncates;
-          const bool out = f->params[i]->flags & kOut;
-          if (out ? arg_types[i] != f->params[i]->type : !ConvertCost(arg_types[i], f->params[i]->type, cost, truncates)) fits = false;
-          else total += out ? 0 : cost;
-        }
-        if (!fits) continue;
-        if (total < best_cost) {
-          best = f;
-          best_cost = total;
-          ambiguous = false;
-        } else if (total == best_cost) {
-          ambiguous = true;
-        }
       }
       if (!best) {
         std::string types;
@@ -395,6 +444,9 @@ const Type* Sema::Check(Expr* e) {
         Error(e->location, TypeName(target) + " needs " + std::to_string(want) + " values, " + std::to_string(count) + " given");
         break;
       }
+      // float4(a, b) = v: a constructor of assignable parts is a target too.
+      e->is_lvalue = count == want;
+      for (const Expr* arg : e->args) e->is_lvalue = e->is_lvalue && arg->is_lvalue;
       result = target;
       break;
     }
@@ -406,16 +458,12 @@ const Type* Sema::Check(Expr* e) {
       const Type* from = Check(e->a);
       const Type* to = e->target;
       if (IsError(from)) break;
-      int cost;
-      bool truncates;
-      const bool numeric_ok = IsNumeric(from) && IsNumeric(to) &&
-                              (ConvertCost(from, to, cost, truncates) || ComponentCount(to) <= ComponentCount(from));
-      const bool fill_ok = IsScalar(from) && FlatComponentCount(to) > 0;
-      const bool flat_ok = FlatComponentCount(from) > 0 && FlatComponentCount(from) == FlatComponentCount(to);
-      if (!numeric_ok && !fill_ok && !flat_ok && !ConvertCost(from, to, cost, truncates)) {
+      if (!CastAllowed(from, to)) {
         Error(e->location, "cannot cast " + TypeName(from) + " to " + TypeName(to));
         break;
       }
+      // (float3)v = x writes v's first components.
+      e->is_lvalue = e->a->is_lvalue && FlatComponentCount(to) > 0 && FlatComponentCount(to) <= FlatComponentCount(from);
       result = to;
       break;
     }
@@ -459,16 +507,18 @@ const Type* Sema::Check(Expr* e) {
         Error(e->location, TypeName(t) + " cannot be indexed");
         break;
       }
-      std::int64_t constant;
-      if (e->b->kind == ExprKind::kCast && e->b->a->kind == ExprKind::kIntLiteral) {
-        constant = e->b->a->int_value;
-      } else if (e->b->kind == ExprKind::kIntLiteral) {
-        constant = e->b->int_value;
-      } else {
-        constant = 0;
-      }
+      // A constant index must be within the size (a const variable's too).
+      ConstantValue index;
+      std::string problem;
+      const auto resolve = [this](const std::string& name) -> const VarDecl* {
+        const VarDecl* v = Lookup(name);
+        return v && (v->flags & kConst) && v->init ? v : nullptr;
+      };
       const int limit = t->type_class == TypeClass::kArray ? t->length : IsMatrix(t) ? t->rows : t->cols;
-      if (constant < 0 || constant >= limit) Error(e->b->location, "index " + std::to_string(constant) + " is out of range");
+      if (FoldConstant(e->b, resolve, index, problem)) {
+        const std::int64_t at = index.base == BaseType::kFloat ? static_cast<std::int64_t>(index.f) : index.i;
+        if (at < 0 || at >= limit) Error(e->b->location, "index " + std::to_string(at) + " is out of range");
+      }
       e->is_lvalue = e->a->is_lvalue;
       break;
     }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -22,8 +23,13 @@ class Sema {
   // error) when it cannot be converted implicitly.
   bool Convert(Expr** slot, const Type* to, const char* what);
   bool ConvertCost(const Type* from, const Type* to, int& cost, bool& truncates) const;
+  bool CastAllowed(const Type* from, const Type* to) const;  // an explicit cast
   bool CheckInitializer(Expr** slot, const Type* target);
   void CheckLvalue(Expr* e, const char* what);
+  // The user function the arguments fit best, or null.
+  FunctionDecl* BestOverload(const std::vector<FunctionDecl*>& candidates, const std::vector<const Type*>& arg_types,
+                             bool& ambiguous) const;
+  const Type* CheckIntrinsicCall(Expr* e, Intrinsic intrinsic, const std::vector<const Type*>& arg_types);
 
   // sema.cpp
   void CheckStatement(Stmt* s);
@@ -38,7 +44,15 @@ class Sema {
   std::map<std::string, VarDecl*> globals_;
   std::vector<std::map<std::string, VarDecl*>> scopes_;
   FunctionDecl* function_ = nullptr;
+  // Only what is declared before the function or variable being checked
+  // can be named: globals and functions with a smaller order.
+  int visible_order_ = 1 << 30;
+  std::map<const FunctionDecl*, int> first_order_;  // a definition's first declaration (its prototype's)
+  bool Visible(const FunctionDecl* f) const;
   int loop_depth_ = 0;
+  bool in_loop_init_ = false;
+  std::set<const VarDecl*> loop_variables_;  // declared in a for's first part
+  int switch_depth_ = 0;
   int expr_depth_ = 0;
 };
 

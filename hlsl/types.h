@@ -24,6 +24,7 @@ struct StructField {
   const Type* type = nullptr;
   std::string semantic;
   SourceLocation location;
+  bool row_major = false;  // a matrix member's packing in uniform registers
 };
 
 struct StructInfo {

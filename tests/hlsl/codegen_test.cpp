@@ -18,7 +18,7 @@ TEST(Codegen, GoldenAssembly) {
     const char* name;
     const char* entry;
     const char* profile;
-  } cases[] = {{"texture_tint", "PS", "ps_2_0"}, {"transform", "VS", "vs_1_1"}, {"select", "PS", "ps_2_0"}, {"loop3", "PS", "ps_3_0"}};
+  } cases[] = {{"texture_tint", "PS", "ps_2_0"}, {"transform", "VS", "vs_1_1"}, {"select", "PS", "ps_2_0"}, {"loop3", "PS", "ps_3_0"}, {"loop_exit", "PS", "ps_3_0"}};
   for (const auto& c : cases) {
     const ShaderCompileResult r = CompileShader(ReadTestFile(std::string("golden/") + c.name + ".fx"), c.entry, c.profile);
     ASSERT_TRUE(r.log.ok) << c.name << "\n" << r.log.listing;
@@ -133,6 +133,82 @@ TEST(Codegen, RelativeAddressingInVertexShaders) {
         }
       }
     EXPECT_TRUE(found) << profile;
+  }
+}
+
+// A loop counted up to a uniform in vs_2_0 repeats with rep on an integer
+// register; the effect fills it from the parameter, with the count's bias.
+TEST(Codegen, CountedLoopsReadTheirRoundsFromIntegerRegisters) {
+  const std::string source =
+      "int n; int m;\n"
+      "float4 VS(float4 p : POSITION) : POSITION {\n"
+      "  for (int i = 0; i < n; i++) p.x += 1;\n"
+      "  for (int j = 2; j <= m; j++) p.y += 1;\n"
+      "  [loop] for (int k = 0; k < n; k++) p.z += 1;\n"
+      "  return p; }\n";
+  const ShaderCompileResult r = CompileShader(source, "VS", "vs_2_0");
+  ASSERT_TRUE(r.log.ok) << r.log.listing;
+  const CompiledShader& shader = r.effect.shaders[0];
+  EXPECT_NE(shader.assembly.find("rep i0"), std::string::npos) << shader.assembly;
+  EXPECT_NE(shader.assembly.find("rep i1"), std::string::npos) << shader.assembly;
+  EXPECT_EQ(shader.assembly.find("defi"), std::string::npos) << shader.assembly;
+  ParameterValues values = DefaultValues(r.effect);
+  const float n = 3, m = 300;
+  SetParameter(r.effect, values, "n", &n, 1);
+  SetParameter(r.effect, values, "m", &m, 1);
+  const auto registers = IntegerRegisters(shader, values);
+  ASSERT_EQ(registers.size(), 2u);
+  EXPECT_EQ(registers[0].first, 0);
+  EXPECT_EQ(registers[0].second, (std::array<int, 4>{3, 0, 1, 0}));
+  EXPECT_EQ(registers[1].first, 1);
+  EXPECT_EQ(registers[1].second, (std::array<int, 4>{255, 0, 1, 0}));  // 300 - 2 + 1, within rep's 255
+  // The same count on the interpreter: n = 3 rounds of each loop that n counts.
+  const PixelRun run = RunPixel(source, "VS", "vs_2_0", {{"POSITION0", {0, 0, 0, 1}}}, {{"n", {3}}, {"m", {4}}});
+  ASSERT_TRUE(run.compiled) << run.errors;
+  EXPECT_EQ(run.color, (hlsl::Float4{3, 3, 3, 1}));
+}
+
+}  // namespace
+
+namespace {
+
+// A gradient inside a loop whose rounds differ between neighbouring pixels
+// is undefined: such a loop unrolls where its rounds are known (also when
+// asked to be a loop), and stays a loop with a warning where they are not.
+TEST(Codegen, AGradientInALoopOfVaryingRoundsUnrollsWhereItCan) {
+  const std::string known =
+      "float4 main(float2 uv : TEXCOORD0) : COLOR {\n"
+      "  float t = 0;\n"
+      "  [loop] for (int j = 0; j < 4; j++) { t += ddx(uv.x) + 1; if (t > uv.y) break; }\n"
+      "  return t; }\n";
+  const std::string unknown =
+      "int n; sampler2D s;\n"
+      "float4 main(float2 uv : TEXCOORD0) : COLOR {\n"
+      "  float4 c = 0;\n"
+      "  for (int i = 0; i < n; i++) { c += tex2D(s, uv * i); if (c.x > uv.y) break; }\n"
+      "  for (int k = 0; k < n; k++) c += tex2D(s, uv * k);\n"
+      "  [loop] for (int m = 0; m < 8; m++) { if (m >= n) break; c += tex2D(s, uv * m); }\n"
+      "  return c; }\n";
+  for (const char* profile : {"ps_2_a", "ps_3_0"}) {
+    const ShaderCompileResult a = CompileShader(known, "main", profile);
+    ASSERT_TRUE(a.log.ok) << a.log.listing;
+    EXPECT_EQ(a.effect.shaders[0].assembly.find("rep"), std::string::npos) << a.effect.shaders[0].assembly;
+    EXPECT_NE(a.log.listing.find("3:10: warning: the loop holds a gradient"), std::string::npos) << a.log.listing;
+    EXPECT_NE(a.log.listing.find("from pixel to pixel: it is unrolled"), std::string::npos) << a.log.listing;
+    const PixelRun run = RunPixel(known, "main", profile, {{"TEXCOORD0", {0, 2.5f, 0, 0}}}, {});
+    ASSERT_TRUE(run.compiled) << run.errors;
+    EXPECT_EQ(run.color[0], 3);  // uv.x is the same across the quad: ddx is 0
+    // Rounds that come from uniforms stay a loop: only the one a break
+    // leaves per pixel is warned about.
+    const ShaderCompileResult b = CompileShader(unknown, "main", profile);
+    ASSERT_TRUE(b.log.ok) << b.log.listing;
+    const std::string& code = b.effect.shaders[0].assembly;
+    EXPECT_NE(code.find("rep i0"), std::string::npos) << code;
+    EXPECT_NE(code.find("rep i0", code.find("rep i0") + 1), std::string::npos) << code;
+    EXPECT_NE(b.log.listing.find("4:3: warning: the loop holds a gradient"), std::string::npos) << b.log.listing;
+    EXPECT_NE(b.log.listing.find("it cannot be unrolled"), std::string::npos) << b.log.listing;
+    EXPECT_EQ(b.log.listing.find("warning", b.log.listing.find("warning") + 1), std::string::npos) << b.log.listing;
+    EXPECT_NE(code.find("rep i1"), std::string::npos) << code;  // the third, left by the uniform
   }
 }
 

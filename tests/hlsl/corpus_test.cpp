@@ -29,6 +29,7 @@ TEST(Corpus, EveryEffectCompiles) {
       {"object3d.fx", {"Technique0"}},
       {"shadow.fx", {"RenderScene", "RenderLight", "RenderShadow"}},
       {"sm3.fx", {"T"}},
+      {"language.fx", {"Counted", "Counted2a", "Switched", "Shapes2", "Shapes3", "Taps"}},
   };
   for (const auto& c : cases) {
     const EffectDescription e = Compile(c.file);

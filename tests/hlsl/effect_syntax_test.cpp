@@ -240,7 +240,7 @@ TEST(EffectSyntax, SamplerArraysTakeAStateBlockPerElement) {
   // The index is known when compiling and lies within the array.
   const RefusalCase refusals[] = {
       {"tex2D(s[2], uv)", "4:59: index 2 is out of range"},
-      {"tex2D(s[1 + 1], uv)", "4:61: index 2 is outside the sampler array 's' of 2"},
+      {"tex2D(s[1 + 1], uv)", "4:61: index 2 is out of range"},  // folded, it is checked as a literal is
       {"tex2D(s[which], uv)", "4:59: a sampler array's index must be known when compiling"},
   };
   for (const RefusalCase& c : refusals) {

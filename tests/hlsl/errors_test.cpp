@@ -51,8 +51,9 @@ TEST(Errors, TableOfRefusals) {
        "1:18: semantic NORMAL0 is no ps_2_0 input"},
       {"float4 PS(float2 p : VPOS) : COLOR { return p.x; }\ntechnique T { pass P { PixelShader = compile ps_2_0 PS(); } }",
        "1:18: VPOS needs ps_3_0, not ps_2_0"},
-      {"float4 PS(float2 uv : TEXCOORD0) : COLOR { return ddx(uv.x); }\ntechnique T { pass P { PixelShader = compile ps_2_0 PS(); } }",
-       "1:51: ddx needs ps_2_a or ps_3_0, not ps_2_0"},
+      {"sampler s;\nfloat4 PS(float2 uv : TEXCOORD0) : COLOR { return tex2Dgrad(s, uv, uv, uv); }\n"
+       "technique T { pass P { PixelShader = compile ps_2_0 PS(); } }",
+       "2:51: gradient sampling needs ps_2_a or ps_3_0, not ps_2_0"},
       {"float4 PS(uniform float k) : COLOR { return k; }\ntechnique T { pass P { PixelShader = compile ps_2_0 PS(); } }",
        "2:53: 'PS' has no form with 0 uniform parameters"},
       {"float a < float UIMin = b; >;", "1:25: unknown name 'b'"},

@@ -34,7 +34,8 @@ TEST(MachineCode, EveryCorpusShaderComputesWhatTheInterpreterComputes) {
         const std::vector<Float4> inputs = VariedInputs(ir, round);
         CoordinateTextures textures;
         const ShaderRunResult expected = RunShader(ir, InterpreterUniforms(shader, values), inputs, 1, &textures);
-        const MachineRun got = RunMachineCode(ir, profile, code, ConstantRegisters(shader, values), inputs);
+        const MachineRun got =
+            RunMachineCode(ir, profile, code, ConstantRegisters(shader, values), inputs, nullptr, IntegerRegisters(shader, values));
         ASSERT_EQ(got.error, "") << file << " " << shader.entry;
         EXPECT_EQ(got.killed, expected.killed[0]) << file << " " << shader.entry;
         for (std::size_t o = 0; o < ir.outputs.size(); ++o)

@@ -72,7 +72,8 @@ Float4 All(float v) { return {v, v, v, v}; }
 }  // namespace
 
 MachineRun RunMachineCode(const IrProgram& program, const Profile& profile, const ShaderCode& shader,
-                          const std::vector<Float4>& constants, const std::vector<Float4>& inputs, TextureSource* textures) {
+                          const std::vector<Float4>& constants, const std::vector<Float4>& inputs, TextureSource* textures,
+                          const std::vector<std::pair<int, std::array<int, 4>>>& integers) {
   const std::vector<MachineInst>& code = shader.instructions;
   std::vector<int> sampler_of(16, -1);
   for (const SamplerRegister& s : shader.samplers)
@@ -81,6 +82,9 @@ MachineRun RunMachineCode(const IrProgram& program, const Profile& profile, cons
   run.outputs.assign(program.outputs.size(), Float4{0, 0, 0, 0});
   Executor x{profile, {}};
   for (std::size_t i = 0; i < constants.size(); ++i) x.Ref(kConst, static_cast<int>(i)) = constants[i];
+  for (const auto& [reg, value] : integers)
+    x.Ref(kConstInt, reg) = {static_cast<float>(value[0]), static_cast<float>(value[1]), static_cast<float>(value[2]),
+                             static_cast<float>(value[3])};
   std::map<std::string, int> input_of, output_of;
   for (std::size_t i = 0; i < program.inputs.size(); ++i) input_of[Semantic(program.inputs[i].name.c_str(), program.inputs[i].index)] = static_cast<int>(i);
   for (std::size_t i = 0; i < program.outputs.size(); ++i)

@@ -5,7 +5,9 @@
 // run of the intermediate form.
 #pragma once
 
+#include <array>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "hlsl/codegen.h"
@@ -22,9 +24,11 @@ struct MachineRun {
 // nothing wrote shows. Texture reads go to `textures` (null:
 // CoordinateTextures) by the program's sampler numbers, as the
 // interpreter's do.
+// `integers` are the integer registers the effect sets (IntegerRegisters).
 MachineRun RunMachineCode(const hlsl::IrProgram& program, const hlsl::Profile& profile, const hlsl::ShaderCode& code,
                           const std::vector<hlsl::Float4>& constants, const std::vector<hlsl::Float4>& inputs,
-                          hlsl::TextureSource* textures = nullptr);
+                          hlsl::TextureSource* textures = nullptr,
+                          const std::vector<std::pair<int, std::array<int, 4>>>& integers = {});
 
 // Textures that read (u, v, u * v, 1).
 class CoordinateTextures : public hlsl::TextureSource {

@@ -45,6 +45,7 @@ TEST(Preprocess, ExpandsAndSelects) {
       {"float x = 1 + \\\n 2;", "float x = 1 + 2 ;"},
       {"#define LONG a \\\n b\nLONG", "a b"},
       {"/* c */ a // d\nb", "a b"},
+      {"a\n#define L __LINE__\nL __FILE__", "a 3 \"t.fx\""},
   };
   for (const Case& c : cases) EXPECT_EQ(PreprocessText(c.text), c.expected) << c.text;
 }
@@ -62,8 +63,15 @@ TEST(Preprocess, RefusesAndWarns) {
   std::string errors;
   PreprocessText("#include \"other.fx\"\nfloat a;", &errors);
   EXPECT_NE(errors.find("1:2: #include is not supported"), std::string::npos) << errors;
-  PreprocessText("#pragma pack_matrix(row_major)\n", &errors);
+  PreprocessText("#pragma optimize(off)\n", &errors);
   EXPECT_EQ(errors, "warning");  // a warning, not an error
+  // pack_matrix is the parser's: it stays in the tokens, without a warning.
+  std::vector<Token> pragma;
+  PreprocessText("#pragma pack_matrix(row_major)\na", &errors, &pragma);
+  EXPECT_EQ(errors, "");
+  ASSERT_EQ(pragma.size(), 3u);
+  EXPECT_EQ(pragma[0].kind, TokenKind::kPragma);
+  EXPECT_EQ(pragma[0].text, "row_major");
   PreprocessText("#if 1\na", &errors);
   EXPECT_NE(errors.find("#if without #endif"), std::string::npos);
   PreprocessText("#endif", &errors);

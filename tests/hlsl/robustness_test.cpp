@@ -150,3 +150,51 @@ TEST(Robustness, ATextureLevelOfAHeavyShaderIsCutAtItsBudget) {
 }
 
 }  // namespace
+
+namespace {
+
+// Work that folds away still counts: each of these small texts would run
+// for minutes, and stops at its budget with an error at its place.
+TEST(Robustness, WorkIsBoundedEvenWhenItFoldsAway) {
+  const std::string unroll =
+      "float4 main() : COLOR {\n float s = 0;\n"
+      " [unroll] for (int i = 0; i < 1000; i++) [unroll] for (int j = 0; j < 1000; j++) [unroll] for (int k = 0; k < 1000; k++) s += 0;\n"
+      " return s; }\n";
+  std::string calls = "float F0(float x) { return x; }\n";
+  for (int i = 1; i <= 30; ++i)
+    calls += "float F" + std::to_string(i) + "(float x) { return F" + std::to_string(i - 1) + "(x) + F" + std::to_string(i - 1) + "(x); }\n";
+  calls += "float4 main(float4 p : TEXCOORD0) : COLOR { return F30(p.x); }\n";
+  std::string macros;
+  for (int i = 0; i < 20; ++i)
+    macros += "#define M_" + std::to_string(i) + "(x) M_" + std::to_string(i + 1) + "(M_" + std::to_string(i + 1) + "(x))\n";
+  macros += "#define M_20(x) x\nfloat4 main() : COLOR { return M_0(";
+  for (int i = 0; i < 150; ++i) macros += i ? " + 1" : "1";
+  macros += "); }\n";
+  std::string statements = "float4 main() : COLOR { float s = 0; [unroll] for (int i = 0; i < 250; i++) {";
+  for (int i = 0; i < 20000; ++i) statements += " s += 0;";
+  statements += " } return s; }\n";
+  const struct {
+    const std::string& text;
+    const char* error;
+  } cases[] = {
+      {unroll, "3:122: the effect needs more than 262144 unrolled loop rounds and inlined calls"},
+      {calls, "2:28: the effect needs more than 262144 unrolled loop rounds and inlined calls"},
+      {macros, "22:32: macro expansion needs more than 2097152 tokens"},
+      {statements, "the effect needs more than 4194304 steps to compile"},
+  };
+  for (const auto& c : cases) {
+    const ShaderCompileResult r = CompileShader(c.text, "main", "ps_3_0");
+    EXPECT_FALSE(r.log.ok);
+    EXPECT_NE(r.log.error_lines.find(c.error), std::string::npos) << r.log.error_lines.substr(0, 300);
+  }
+  // The budget is the effect's: shaders that each fit may not together
+  // exceed it.
+  std::string effect = "float4 PS(uniform int n) : COLOR { float s = 0; [unroll] for (int i = 0; i < 1000; i++) [unroll] for (int j = 0; j < 100; j++) s += 0; return s + n; }\n";
+  for (int t = 0; t < 4; ++t)
+    effect += "technique T" + std::to_string(t) + " { pass P { PixelShader = compile ps_3_0 PS(" + std::to_string(t) + "); } }\n";
+  const EffectCompileResult all = CompileEffect(effect);
+  EXPECT_FALSE(all.log.ok);
+  EXPECT_NE(all.log.error_lines.find("the effect needs more than 262144 unrolled loop rounds"), std::string::npos) << all.log.error_lines;
+}
+
+}  // namespace

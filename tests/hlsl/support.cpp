@@ -69,7 +69,7 @@ bool Close(float a, float b) {
 
 PixelRun RunPixel(const std::string& source, const std::string& entry, const std::string& profile,
                   const std::map<std::string, Float4>& inputs, const std::map<std::string, std::vector<float>>& parameters,
-                  TextureSource* textures) {
+                  TextureSource* textures, const std::map<int, Float4>& registers) {
   PixelRun run;
   const ShaderCompileResult r = CompileShader(source, entry, profile, "test.fx");
   if (!r.log.ok || r.effect.shaders.empty()) {
@@ -86,7 +86,23 @@ PixelRun RunPixel(const std::string& source, const std::string& entry, const std
     auto found = inputs.find(s.name + std::to_string(s.index));
     in.push_back(found != inputs.end() ? found->second : Float4{0, 0, 0, 0});
   }
-  const ShaderRunResult result = RunShader(ir, InterpreterUniforms(shader, values), in, 1, textures);
+  UniformValues uniforms = InterpreterUniforms(shader, values);
+  std::vector<Float4> registers_given = ConstantRegisters(shader, values);
+  if (!registers.empty()) {
+    // The constant registers as given, for both runs.
+    for (const ConstantBinding& b : shader.constants)
+      for (int r = 0; r < b.register_count; ++r) {
+        auto found = registers.find(b.first_register + r);
+        uniforms[b.uniform].resize(std::max<std::size_t>(uniforms[b.uniform].size(), r + 1));
+        uniforms[b.uniform][r] = found != registers.end() ? found->second : Float4{0, 0, 0, 0};
+      }
+    for (const auto& [reg, value] : registers) {
+      if (reg >= static_cast<int>(registers_given.size())) registers_given.resize(reg + 1, Float4{0, 0, 0, 0});
+      registers_given[reg] = value;
+    }
+  }
+  const ShaderRunResult result = RunShader(ir, uniforms, in, 1, textures);
+  for (std::size_t i = 0; i < ir.outputs.size(); ++i) run.outputs[ir.outputs[i].name + std::to_string(ir.outputs[i].index)] = result.outputs[i];
   // Our machine code computes the same.
   if (!shader.tokens.empty()) {
     ShaderCode code;
@@ -94,7 +110,8 @@ PixelRun RunPixel(const std::string& source, const std::string& entry, const std
     const Profile& p = *FindProfile(shader.profile);
     if (GenerateCode(ir, p, code, d, {})) {
       TextureSource unbound;  // what the interpreter reads without textures
-      const MachineRun machine = RunMachineCode(ir, p, code, ConstantRegisters(shader, values), in, textures ? textures : &unbound);
+      const MachineRun machine =
+          RunMachineCode(ir, p, code, registers_given, in, textures ? textures : &unbound, IntegerRegisters(shader, values));
       bool same = machine.error.empty() && machine.killed == result.killed[0];
       for (std::size_t o = 0; o < ir.outputs.size(); ++o)
         for (int c = 0; c < ir.outputs[o].width; ++c) same = same && Close(machine.outputs[o][c], result.outputs[o][c]);

@@ -24,11 +24,14 @@ struct PixelRun {
   bool compiled = false;
   std::string errors;  // the listing when it did not compile
   hlsl::Float4 color{0, 0, 0, 0};
+  std::map<std::string, hlsl::Float4> outputs;  // every output by semantic ("COLOR1")
   bool killed = false;
 };
 
 // Compiles `entry` of `source` for `profile` and runs it once with inputs
-// by semantic ("TEXCOORD0") and parameters by name.
+// by semantic ("TEXCOORD0") and parameters by name, or (when `registers`
+// are given) with the constant registers' values as the device has them.
 PixelRun RunPixel(const std::string& source, const std::string& entry, const std::string& profile,
                   const std::map<std::string, hlsl::Float4>& inputs,
-                  const std::map<std::string, std::vector<float>>& parameters = {}, hlsl::TextureSource* textures = nullptr);
+                  const std::map<std::string, std::vector<float>>& parameters = {}, hlsl::TextureSource* textures = nullptr,
+                  const std::map<int, hlsl::Float4>& registers = {});

@@ -26,7 +26,7 @@ constexpr uint32_t kProbeClear = 0xFF204060;
 inline constexpr const char* kPixelProbeCorpus[] = {
     "blur.fx",   "dense_blur.fx", "dense_lighting.fx", "dense_preshader.fx", "dense_trig.fx",
     "layer.fx",  "object3d.fx",   "phong.fx",          "raster.fx",          "shadow.fx",
-    "sm3.fx",    "shader_arrays.fx", "sampler_blocks.fx"};
+    "sm3.fx",    "shader_arrays.fx", "sampler_blocks.fx", "language.fx"};
 
 // The effect's pixel shaders that the probe can draw (2D samplers only), in
 // the order of the effect's shader list.

@@ -567,6 +567,8 @@ void ShaderProbe() {
     d->SetVertexShader(shader.profile == "ps_3_0" ? vs3 : vs2);
     d->SetPixelShader(shaders[k]);
     if (!registers.empty()) d->SetPixelShaderConstantF(0, registers[0].data(), static_cast<UINT>(registers.size()));
+    for (const auto& [reg, value] : hlsl::IntegerRegisters(shader, values))
+      d->SetPixelShaderConstantI(static_cast<UINT>(reg), value.data(), 1);
     if (SUCCEEDED(d->BeginScene())) {
       d->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(ProbeVertex));
       d->EndScene();
@@ -594,6 +596,7 @@ void VertexProbeScene() {
     std::vector<float> vertices;
     UINT stride = 0;
     std::vector<hlsl::Float4> constants;
+    std::vector<std::pair<int, std::array<int, 4>>> integers;
   };
   std::vector<Drawn> drawn(probes.size());
   const int points = kVertexProbeColumns * kVertexProbeRows;
@@ -622,6 +625,7 @@ void VertexProbeScene() {
         p.vertices.insert(p.vertices.end(), v.begin(), v.end());
       }
     p.constants = hlsl::ConstantRegisters(shader, values);
+    p.integers = hlsl::IntegerRegisters(shader, values);
     ReportLine("vertex_probe_%zu %s %s", k + 1, shader.entry.c_str(), shader.profile.c_str());
   }
   SetProbeStates(d);
@@ -636,6 +640,7 @@ void VertexProbeScene() {
     d->SetVertexShader(p.vs);
     d->SetPixelShader(p.ps);
     if (!p.constants.empty()) d->SetVertexShaderConstantF(0, p.constants[0].data(), static_cast<UINT>(p.constants.size()));
+    for (const auto& [reg, value] : p.integers) d->SetVertexShaderConstantI(static_cast<UINT>(reg), value.data(), 1);
     if (SUCCEEDED(d->BeginScene())) {
       d->DrawPrimitiveUP(D3DPT_POINTLIST, static_cast<UINT>(points), p.vertices.data(), p.stride);
       d->EndScene();

@@ -61,6 +61,8 @@ std::string Registers(const EffectDescription& effect, int parameter) {
             (b.register_count > 1 ? "-c" + std::to_string(b.first_register + b.register_count - 1) : ""));
     for (const SamplerBinding& b : shader.samplers)
       if (b.parameter == parameter) add(stage + "s" + std::to_string(b.sampler_register));
+    for (const IntegerBinding& b : shader.integers)
+      if (b.parameter == parameter) add(stage + "i" + std::to_string(b.register_index));
     for (const ConstantBinding& b : shader.preshader_inputs)
       if (b.parameter == parameter) add(stage + "preshader");
   }

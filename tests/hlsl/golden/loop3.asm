@@ -1,15 +1,8 @@
 ps_3_0
-def c1, 0, 1, 0, 0
+def c0, 0, 0, 0, 0
 dcl_texcoord v0.xy
-defi i0, 255, 0, 0, 0
-mov r0.x, c1.x
-mov r0.y, c1.x
+mov r0.x, c0.x
 rep i0
-add r0.z, r0.y, -c0.x
-cmp r0.z, r0, c1.x, c1.y
-add r0.z, c1.y, -r0
-break_ne r0.z, c1.x
 add r0.x, r0.x, v0.x
-add r0.y, r0, c1
 endrep
 mov oC0, r0.x
