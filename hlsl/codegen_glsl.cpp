@@ -37,6 +37,8 @@ class GlslWriter {
       out_.registers = std::max(out_.registers, b.first_register + b.register_count);
     }
     for (const auto& literal : shader_.literals) out_.registers = std::max(out_.registers, literal.first + 1);
+    for (const IntegerBinding& b : shader_.integers)
+      out_.integer_registers = std::max(out_.integer_registers, b.register_index + 1);
     for (const SamplerBinding& s : shader_.samplers) {
       sampler_register_[s.sampler] = s.sampler_register;
       out_.samplers.push_back({s.sampler_register, s.dim});
@@ -65,6 +67,9 @@ class GlslWriter {
   void Declarations() {
     std::string& d = out_.declarations;
     d += "uniform vec4 " + constants_ + "[" + std::to_string(std::max(out_.registers, 1)) + "];\n";
+    if (out_.integer_registers > 0)
+      d += std::string("uniform ivec4 ") + (out_.vertex ? "vi" : "pi") + "[" + std::to_string(out_.integer_registers) +
+           "];\n";
     for (const GlslSampler& s : out_.samplers) {
       const char* type = s.dim == ObjectDim::k3D ? "sampler3D" : s.dim == ObjectDim::kCube ? "samplerCube" : "sampler2D";
       d += std::string("uniform ") + type + " " + SamplerName(s.sampler_register) + ";\n";
@@ -192,11 +197,27 @@ class GlslWriter {
 
   bool Instruction(const IrInst& inst) {
     switch (inst.op) {
-      case IrOp::kLoop:
-        body_ += "  for (int round" + std::to_string(depth_) + " = 0; round" + std::to_string(depth_) + " < " +
-                 std::to_string(inst.index) + "; ++round" + std::to_string(depth_) + ") {\n";
+      case IrOp::kLoop: {
+        // Counted by a uniform: the integer register that holds its value
+        // plus the bias, within 0 to 255, as rep counts.
+        std::string rounds = std::to_string(inst.index);
+        if (inst.src[0].kind != OperandKind::kNone) {
+          const IntegerBinding* binding = nullptr;
+          for (const IntegerBinding& b : shader_.integers)
+            if (b.uniform == inst.src[0].index && b.offset == inst.src[0].offset &&
+                b.component == inst.src[0].swizzle[0] && b.bias == inst.count)
+              binding = &b;
+          if (!binding) {
+            error_ = "the GLSL writer found no integer register for a loop's count";
+            return false;
+          }
+          rounds = std::string(out_.vertex ? "vi" : "pi") + "[" + std::to_string(binding->register_index) + "].x";
+        }
+        const std::string round = "round" + std::to_string(depth_);
+        body_ += "  for (int " + round + " = 0; " + round + " < " + rounds + "; ++" + round + ") {\n";
         ++depth_;
         return true;
+      }
       case IrOp::kEndLoop:
         if (depth_ > 0) --depth_;
         body_ += "  }\n";

@@ -1,5 +1,6 @@
 #include "engine/gles/gl_effect_runtime.h"
 
+#include <algorithm>
 #include <cstring>
 
 struct GlSavedStates {
@@ -62,6 +63,8 @@ GlPassProgram* ProgramFor(GlEffect& e, int vertex, int pixel) {
   }
   p.vertex_constants_at = glGetUniformLocation(p.program, "vc");
   p.pixel_constants_at = glGetUniformLocation(p.program, "pc");
+  p.vertex_integers_at = glGetUniformLocation(p.program, "vi");
+  p.pixel_integers_at = glGetUniformLocation(p.program, "pi");
   return &p;
 }
 
@@ -132,6 +135,21 @@ void ApplyPassProgram(const GlPassProgram& pass) {
   if (pass.pixel_constants_at >= 0 && pass.pixel_constants && !pass.pixel_constants->empty())
     glUniform4fv(pass.pixel_constants_at, static_cast<GLsizei>(pass.pixel_constants->size()),
                  (*pass.pixel_constants)[0].data());
+  for (const auto& [at, integers] : {std::make_pair(pass.vertex_integers_at, &pass.vertex_integers),
+                                     std::make_pair(pass.pixel_integers_at, &pass.pixel_integers)})
+    if (at >= 0) {
+      const std::vector<int> words = GlIntegerArray(*integers);
+      glUniform4iv(at, static_cast<GLsizei>(words.size() / 4), words.data());
+    }
+}
+
+std::vector<int> GlIntegerArray(const std::vector<std::pair<int, std::array<int, 4>>>& registers) {
+  int count = 0;
+  for (const auto& [reg, value] : registers) count = std::max(count, reg + 1);
+  std::vector<int> words(static_cast<size_t>(count) * 4, 0);
+  for (const auto& [reg, value] : registers)
+    if (reg >= 0) std::copy(value.begin(), value.end(), words.begin() + reg * 4);
+  return words;
 }
 
 void MakeGlEffect(GlEffect& e) {
@@ -196,6 +214,10 @@ void BeginGlEffectPass(GlEffect& e, int pass) {
     program->pixel_constants = ValidShader(e, pixel) ? &hlsl::CachedConstantRegisters(e.description.shaders[pixel], e.values,
                                                                                      e.constants[pixel])
                                                      : nullptr;
+    program->vertex_integers = ValidShader(e, vertex) ? hlsl::IntegerRegisters(e.description.shaders[vertex], e.values)
+                                                      : decltype(program->vertex_integers){};
+    program->pixel_integers = ValidShader(e, pixel) ? hlsl::IntegerRegisters(e.description.shaders[pixel], e.values)
+                                                    : decltype(program->pixel_integers){};
   }
   d.pass_program = program;
 }

@@ -7,6 +7,7 @@
 // effect calls do. Private to the second engine.
 #pragma once
 
+#include <array>
 #include <map>
 #include <utility>
 #include <vector>
@@ -32,10 +33,16 @@ struct GlPassProgram {
   GLint pixel_constants_at = -1;
   const std::vector<hlsl::Float4>* vertex_constants = nullptr;
   const std::vector<hlsl::Float4>* pixel_constants = nullptr;
+  GLint vertex_integers_at = -1;  // the integer registers (loop counts)
+  GLint pixel_integers_at = -1;
+  std::vector<std::pair<int, std::array<int, 4>>> vertex_integers, pixel_integers;
 };
 
 // Uploads the pass's constants (the draw calls it with the program in use).
 void ApplyPassProgram(const GlPassProgram& pass);
+// Integer registers (register, x y z w) as one array from register 0, the
+// registers between them 0.
+std::vector<int> GlIntegerArray(const std::vector<std::pair<int, std::array<int, 4>>>& registers);
 
 struct GlSavedStates;
 

@@ -16,6 +16,7 @@
 #include <sstream>
 
 #include "engine/gles/gl_device.h"
+#include "engine/gles/gl_effect_runtime.h"
 #include "hlsl/codegen_glsl.h"
 #include "hlsl/compiler.h"
 #include "tests/support/shader_probe.h"
@@ -152,6 +153,9 @@ std::vector<uint32_t> DrawProbe(const hlsl::EffectDescription& effect, int index
   const std::vector<hlsl::Float4> registers = hlsl::ConstantRegisters(shader, ProbeValues(effect));
   if (!registers.empty())
     glUniform4fv(glGetUniformLocation(program, "pc"), static_cast<GLsizei>(registers.size()), registers[0].data());
+  const std::vector<int> integers = GlIntegerArray(hlsl::IntegerRegisters(shader, ProbeValues(effect)));
+  if (!integers.empty())
+    glUniform4iv(glGetUniformLocation(program, "pi"), static_cast<GLsizei>(integers.size() / 4), integers.data());
 
   BindProbeTarget();
   BindProbeTextures();
