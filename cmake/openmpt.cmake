@@ -39,7 +39,10 @@ if(WIN32)
   target_link_libraries(openmpt INTERFACE ole32 rpcrt4)
 else()
   find_package(Threads REQUIRED)
-  target_link_libraries(openmpt INTERFACE Threads::Threads m)
+  # The C++ library right after it: the standard templates it calls are
+  # then taken from there, not from the first object of a later archive
+  # that happens to hold a copy (and brings its own needs along).
+  target_link_libraries(openmpt INTERFACE Threads::Threads m stdc++)
 endif()
 
 add_library(modplug STATIC ${OPENMPT_MODPLUG_SOURCE}/libopenmpt_modplug.c)

@@ -54,6 +54,7 @@ add_library(marquee_program STATIC
   engine/model_loading.cpp
   engine/mesh_passes.cpp
   engine/shadow_effect.cpp
+  engine/sound_buffer.cpp
   engine/entity_matrices.cpp
   engine/render_states.cpp
   engine/render_pipeline.cpp
@@ -84,6 +85,7 @@ add_executable(marquee-capture
   tools/capture/capture_main.cpp
   tools/capture/host_capture.cpp
   tools/capture/capture_sound.cpp
+  tools/capture/live_run.cpp
   engine/host_files.cpp)
 target_link_libraries(marquee-capture PRIVATE marquee_program marquee_template capture_script)
 target_link_options(marquee-capture PRIVATE ${MARQUEE_STATIC_RUNTIME})
@@ -93,11 +95,14 @@ marquee_split_debug(marquee-capture)
 add_executable(leave-mark WIN32 tests/wine/leave_mark.cpp)
 target_link_options(leave-mark PRIVATE ${MARQUEE_STATIC_RUNTIME})
 add_executable(engine-scenes tests/wine/engine_scenes.cpp tests/wine/scenes_3d.cpp tests/wine/scenes_effects.cpp tests/support/shader_probe.cpp tools/capture/host_capture.cpp
-  tools/capture/capture_sound.cpp engine/host_files.cpp)
+  tools/capture/capture_sound.cpp tools/capture/live_run.cpp engine/host_files.cpp)
 target_link_libraries(engine-scenes PRIVATE marquee_program marquee_template capture_script model_writers)
 target_link_options(engine-scenes PRIVATE ${MARQUEE_STATIC_RUNTIME})
 add_executable(close-window tests/wine/close_window.cpp)
 target_link_options(close-window PRIVATE ${MARQUEE_STATIC_RUNTIME})
+add_executable(picture-loader tests/wine/picture_loader.cpp)
+target_link_libraries(picture-loader PRIVATE d3dx9_43 d3d9)
+target_link_options(picture-loader PRIVATE ${MARQUEE_STATIC_RUNTIME})
 
 # Benchmark programs (tests/bench).
 add_executable(minimal-device tests/bench/minimal_device.cpp)

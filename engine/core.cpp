@@ -21,6 +21,7 @@ int StartEngine() {
   if (engine.main_window) return kOpenAlreadyStarted;
   if (engine.started) return kOpenOk;
   StartFrameTiming(engine.timing, HostInterruptTime());
+  engine.shows_frame = HostShowsFrame();
 
   // A start repeated after a failure later on keeps the Direct3D object it
   // already made.
@@ -240,10 +241,12 @@ void* GetDevice(int kind) {
 }
 
 int Flip() {
+  const bool shown = engine.shows_frame;
   HostFrameDone();
+  engine.shows_frame = HostShowsFrame();
   PollInputDevices();
   MeasureFrame(engine.timing, HostInterruptTime());
-  if (!engine.device) return 0;
+  if (!engine.device || !shown) return 0;
   // While the device is lost the frame is not shown; Present is not even
   // tried until a reset has brought the device back.
   HRESULT presented = D3DERR_DEVICELOST;

@@ -46,6 +46,8 @@ struct ResetCounts {
 
 struct EngineState {
   int started = 0;
+  // The frame now being worked is drawn and presented (HostShowsFrame).
+  bool shows_frame = true;
   IDirect3D9* d3d = nullptr;
   IDirect3DDevice9* device = nullptr;
   IDirectInput8A* dinput = nullptr;

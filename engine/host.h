@@ -83,6 +83,13 @@ void HostShowError(const char* caption, const char* text);
 // capture tool saves chosen frames here and advances its clock.
 void HostFrameDone();
 
+// Whether the frame now being worked is drawn and presented. The player
+// shows every frame; the capture tool's run up to a moment of the show
+// works the frames before it without drawing or presenting them, as fast as
+// the program's own code goes (what the frames change besides pixels, the
+// animations' frames included, changes all the same).
+bool HostShowsFrame();
+
 // ---- the device, for tests
 // True while the device is to be taken as lost: Present and Reset then fail
 // as on a lost device. The player's device is lost only by the system; the

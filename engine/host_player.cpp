@@ -25,13 +25,7 @@ uint64_t HostInterruptTime() {
 
 void HostSleep(uint32_t ms) { Sleep(ms); }
 
-HostInputOpenResult HostOpenInput() {
-  HostInputOpenResult result;
-  result.keyboard = OpenKeyboard(engine.main_window);
-  result.mouse = OpenMouse(engine.main_window);
-  result.controller = OpenGameController(engine.main_window);
-  return result;
-}
+HostInputOpenResult HostOpenInput() { return OpenInputDevices(engine.main_window); }
 
 bool HostReadKeyboard(uint8_t key_state[256]) { return ReadKeyboardDevice(key_state); }
 
@@ -65,6 +59,8 @@ bool HostAskYesNo(const char* caption, const char* text) {
 void HostShowError(const char* caption, const char* text) { MessageBoxA(nullptr, text, caption, MB_OK); }
 
 void HostFrameDone() {}
+
+bool HostShowsFrame() { return true; }
 
 bool HostHoldsDeviceLost() { return false; }
 

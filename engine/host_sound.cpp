@@ -10,6 +10,7 @@
 #include "engine/device_check.h"
 #include "engine/engine_state.h"
 #include "engine/host.h"
+#include "engine/sound_buffer.h"
 
 namespace {
 
@@ -40,21 +41,8 @@ bool LockRestoring(uint32_t offset, uint32_t bytes, LockedParts& parts) {
 
 bool HostOpenSoundStream(uint32_t bytes) {
   if (!engine.dsound || stream) return false;
-  WAVEFORMATEX format{};
-  format.wFormatTag = WAVE_FORMAT_PCM;
-  format.nChannels = 2;
-  format.nSamplesPerSec = kSoundStreamRate;
-  format.wBitsPerSample = 16;
-  format.nBlockAlign = kSoundStreamFrameBytes;
-  format.nAvgBytesPerSec = kSoundStreamRate * kSoundStreamFrameBytes;
-  DSBUFFERDESC description{};
-  description.dwSize = sizeof description;
-  description.dwFlags = DSBCAPS_GLOBALFOCUS | DSBCAPS_GETCURRENTPOSITION2;
-  description.dwBufferBytes = bytes;
-  description.lpwfxFormat = &format;
   IDirectSoundBuffer* buffer = nullptr;
-  if (!DEVICE_CALL("CreateSoundBuffer", engine.dsound->CreateSoundBuffer(&description, &buffer, nullptr)))
-    return false;
+  if (!DEVICE_CALL("CreateSoundBuffer", CreateStreamBuffer(bytes, &buffer))) return false;
   stream = buffer;
   // A new buffer's bytes are not defined: start from silence.
   if (uint8_t* data = HostLockSoundStream(0, bytes)) {

@@ -62,6 +62,14 @@ int OpenGameController(HWND window) {
   return OpenDevice(guid, &c_dfDIJoystick, window, DISCL_EXCLUSIVE | DISCL_BACKGROUND, &controller_device);
 }
 
+HostInputOpenResult OpenInputDevices(HWND window) {
+  HostInputOpenResult result;
+  result.keyboard = OpenKeyboard(window);
+  result.mouse = OpenMouse(window);
+  result.controller = OpenGameController(window);
+  return result;
+}
+
 bool ReadKeyboardDevice(uint8_t key_state[256]) {
   if (!keyboard_device) return false;
   if (DEVICE_CALL("GetDeviceState.keyboard", keyboard_device->GetDeviceState(256, key_state))) return true;

@@ -52,6 +52,16 @@ void DrawQueues() {
   FlushText();
 }
 
+// A frame the host does not show is worked without the device: its queues
+// pass as a drawn frame's would (the animations step), and no picture is
+// drawn, grabbed or copied.
+bool FrameUnshown() { return !engine.shows_frame; }
+
+void PassQueuesUndrawn() {
+  PassQueuedSpritesUndrawn();
+  engine.text_queue.clear();
+}
+
 // Draws the queues into the current render target inside a scene of their
 // own; false, with the queues kept, when the scene cannot begin.
 bool DrawQueuesInScene(IDirect3DDevice9* device) {
@@ -93,6 +103,10 @@ int RenderWorld() {
   if (!device) return 0;
   if (engine.device_lost != 0) {
     DropQueuedDraws();
+    return 0;
+  }
+  if (FrameUnshown()) {
+    PassQueuesUndrawn();
     return 0;
   }
   DEVICE_CALL("Clear", device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, frame_state.clear_colour, 1.0f, 0));
@@ -146,6 +160,7 @@ bool DeviceLost() { return engine.device_lost != 0; }
 int GrabBackBuffer(Handle texture) {
   TextureRecord* record = engine.textures.Find(texture);
   if (!record || DeviceLost()) return 0;
+  if (FrameUnshown()) return 1;
   IDirect3DSurface9* back_buffer = BackBuffer();
   IDirect3DSurface9* target = Level0(*record);
   if (back_buffer && target) {
@@ -166,6 +181,7 @@ int GrabBackBuffer(Handle texture) {
 int CopyTextureToBackBuffer(Handle texture) {
   TextureRecord* record = engine.textures.Find(texture);
   if (!record || DeviceLost()) return 0;
+  if (FrameUnshown()) return 1;
   return CopySurface(Level0(*record), BackBuffer());
 }
 
@@ -177,6 +193,10 @@ int RenderToTexture(Handle texture) {
     return 0;
   }
   if (!record || !record->texture || !device) return 0;
+  if (FrameUnshown()) {
+    PassQueuesUndrawn();
+    return 1;
+  }
 
   if (record->render_target == 1) {
     IDirect3DSurface9* target = Level0(*record);
@@ -234,6 +254,7 @@ int RenderEffectToTexture(Handle texture, Handle effect) {
   TextureRecord* record = engine.textures.Find(texture);
   IDirect3DDevice9* device = engine.device;
   if (!record || !device || DeviceLost()) return 0;
+  if (FrameUnshown()) return 1;
 
   // A fresh render target each call: an effect parameter bound to the old
   // texture keeps it, so an effect reads the last picture while the new

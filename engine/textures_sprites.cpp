@@ -543,6 +543,13 @@ void DrawQueuedSprites() {
   RunSpritePass(engine.sprites, engine.sprite_queue, engine.timing.frame_seconds, output);
 }
 
+void PassQueuedSpritesUndrawn() {
+  const SpritePassOutput output{nullptr, [](void*, SpriteRecord&) {}, [](void*, SpriteRecord&, int, int) {},
+                                [](void*, SpriteRecord&, const SpriteDrawRequest&, const PixelRect*) {},
+                                [](void*, SpriteRecord&) {}};
+  RunSpritePass(engine.sprites, engine.sprite_queue, engine.timing.frame_seconds, output);
+}
+
 void ReadLevelDesc(TextureRecord& record) {
   D3DSURFACE_DESC desc;
   if (record.texture && DEVICE_CALL("GetLevelDesc", record.texture->GetLevelDesc(0, &desc))) {

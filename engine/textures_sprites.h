@@ -59,6 +59,9 @@ uint32_t RGBA(int c1, int c2, int c3, int c4);
 // Draws and removes the queued requests of every sprite, in sprite-list
 // order (RenderWorld and RenderToTexture).
 void DrawQueuedSprites();
+// The sprite pass of a frame that is not drawn: the queue empties and the
+// animations step as a drawn pass steps them, and nothing reaches the device.
+void PassQueuedSpritesUndrawn();
 
 struct TextureRecord;
 // Reads the format and size of level 0 into the record.

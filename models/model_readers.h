@@ -5,7 +5,8 @@
 // data, and a model that gives no vertices or no triangles is refused with
 // the reason. Platform-free: the engine turns the result into a Direct3D
 // mesh, and the authoring tool checks and describes models with the same
-// code. X files are read through the platform's own loader.
+// code. The player reads X files through the platform's own loader; the
+// authoring tool has a reader of its own (model_x.h).
 #pragma once
 
 #include <cstddef>
@@ -27,8 +28,9 @@ struct ModelRead {
   MeshData mesh;
   Material material;          // 3DS colours are on the 0..255 scale
   std::string texture_name;   // as the file names it; empty for none
-  int objects = 0;            // 3DS object chunks, B3D MESH chunks; the last one is kept
-  std::string object_name;    // 3DS: the last object's name
+  int objects = 0;            // 3DS object chunks, B3D MESH chunks (the last one is kept), X meshes (joined)
+  std::string object_name;    // 3DS, X: the last object's name
+  int materials = 0;          // X: the materials of the meshes' lists
   int dropped_triangles = 0;  // triangles naming a vertex the array lacks
   std::string note;           // where the walk stopped early, when it did
 };

@@ -38,6 +38,9 @@ done
 # The music library's ModPlug interface decodes the music (app/music.cpp)
 # the same way in both builds.
 library='\s*#\s*include\s*<libmodplug/modplug\.h>'
+# zlib inflates compressed X models (models/x_inflate.cpp, the authoring
+# tool's reader).
+libraries_beside='\s*#\s*include\s*<zlib\.h>'
 
 status=0
 while IFS= read -r -d '' file; do
@@ -57,7 +60,7 @@ while IFS= read -r -d '' file; do
   while IFS=: read -r line text; do
     echo "$file:$line: platform header: $text"
     status=1
-  done < <(grep -nE '^\s*#\s*include\s*<[^>]+\.h>' "$file" || true)
+  done < <(grep -nE '^\s*#\s*include\s*<[^>]+\.h>' "$file" | grep -vE "^[0-9]+:$libraries_beside" || true)
   while IFS=: read -r line text; do
     echo "$file:$line: engine header in a platform-free library: $text"
     status=1

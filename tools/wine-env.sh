@@ -1,6 +1,7 @@
 # Sourced by the scripts that run Windows programs: the player's Wine
 # prefix, and a display. Without DISPLAY an Xvfb server is started for the
-# life of the calling script.
+# life of the calling script, and the programs' sound goes to ALSA's null
+# device (HOME becomes the prefix's home folder).
 top=${top:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}
 # MARQUEE_WINE_PREFIX picks another prefix (benchmarks running side by side).
 export WINEPREFIX="${MARQUEE_WINE_PREFIX:-$top/build/wine/play}" WINEARCH=win32 WINEDEBUG=-all
@@ -12,5 +13,10 @@ source "$top/tools/xvfb.sh"
 if [ -z "${DISPLAY:-}" ]; then
   read -r DISPLAY marquee_xvfb_pid < <(start_xvfb 2048x1200)
   export DISPLAY
-  trap 'kill $marquee_xvfb_pid 2>/dev/null; wineserver -k 2>/dev/null || true' EXIT
+  # Nobody hears a virtual screen: the sound goes to ALSA's null device
+  # (on a machine without a sound card DirectSound could not start at all).
+  export HOME="$WINEPREFIX/silent-home"
+  mkdir -p "$HOME"
+  [ -f "$HOME/.asoundrc" ] || echo 'pcm.!default { type null }' >"$HOME/.asoundrc"
+  trap 'kill $marquee_xvfb_pid 2>/dev/null || true; wineserver -k 2>/dev/null || true' EXIT
 fi

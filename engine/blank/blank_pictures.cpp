@@ -10,6 +10,19 @@
 
 namespace {
 
+uint32_t Le32(const stbi_uc* at) { return at[0] | at[1] << 8 | at[2] << 16 | static_cast<uint32_t>(at[3]) << 24; }
+
+// A DDS file's size from its header (magic, header size, flags, height,
+// width).
+bool MeasureDds(const stbi_uc* bytes, size_t length, int* width, int* height) {
+  if (length < 128 || bytes[0] != 'D' || bytes[1] != 'D' || bytes[2] != 'S' || bytes[3] != ' ') return false;
+  const uint32_t h = Le32(bytes + 12), w = Le32(bytes + 16);
+  if (w == 0 || h == 0 || w > INT_MAX || h > INT_MAX) return false;
+  *width = static_cast<int>(w);
+  *height = static_cast<int>(h);
+  return true;
+}
+
 // The picture's bytes through stb_image's reader callbacks, which stop a
 // skip at the end of the data. Read from memory directly, stb_image moves
 // its pointer by a chunk's length unchecked: on 32 bits a length near 2^31
@@ -42,6 +55,7 @@ int AtEnd(void* user) {
 
 bool MeasurePicture(const void* data, size_t length, int* width, int* height) {
   if (!data || length == 0 || length > INT_MAX) return false;
+  if (MeasureDds(static_cast<const stbi_uc*>(data), length, width, height)) return true;
   PictureBytes bytes{static_cast<const unsigned char*>(data), length, 0};
   const stbi_io_callbacks callbacks{ReadBytes, SkipBytes, AtEnd};
   int channels = 0;

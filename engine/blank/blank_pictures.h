@@ -1,7 +1,7 @@
 // The sizes of pictures for the engine without a device: any PNG, JPEG,
 // BMP, TGA, GIF, PSD, HDR or PNM file is measured (not decoded) with
-// stb_image, Debian's libstb. DDS files, which the device's loader also
-// reads, are not measured: they count as pictures that do not load.
+// stb_image, Debian's libstb; a DDS file, which the device's loader reads
+// too, by its header.
 #pragma once
 
 #include <cstddef>

@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)made;
   std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data),
                                                                static_cast<std::streamsize>(size));
-  const Result<ManifestValues> values = ReadManifest(path);
-  if (values.ok()) WriteBlock(*values.value);
+  const Result<Manifest> manifest = ReadManifest(path);
+  if (manifest.ok()) WriteBlock(manifest.value->slots);
   return 0;
 }

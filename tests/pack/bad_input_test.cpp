@@ -7,6 +7,7 @@
 #include "tests/pack/test_files.h"
 #include "tools/pack/block_writer.h"
 #include "tools/pack/commands.h"
+#include "tools/pack/manifest.h"
 #include "tools/pack/schema.h"
 
 namespace fs = std::filesystem;
@@ -25,7 +26,19 @@ const BadManifest kBadManifests[] = {
      "m.toml:2: a character beyond ASCII outside a string or a comment"},
     {"... in a table header", "# caf\xc3\xa9 is fine here\n[\xc2\xa1ZOMK_ST]\n",
      "m.toml:2: a character beyond ASCII"},
-    {"unknown slot", "[ZOMK_QQ]\nx = 1\n", "m.toml:1: unknown slot ZOMK_QQ"},
+    {"unknown slot", "[ZOMK_QQ]\nx = 1\n", "m.toml:1: unknown slot ZOMK_QQ (slots are named by their tags"},
+    {"misspelt slot", "[ZOMK_LO]\nx = 1\n", "m.toml:1: unknown slot ZOMK_LO (did you mean ZOMK_L0?)"},
+    {"misspelt field", "[ZOMK_L0]\nscale_x_precent = 1\n",
+     "m.toml:2: ZOMK_L0.scale_x_precent: unknown field (did you mean scale_x_percent?)"},
+    {"misspelt file field", "[ZOMK_L0]\npicture_flie = \"a.png\"\n",
+     "ZOMK_L0.picture_flie: unknown field (did you mean picture_file?)"},
+    {"a character beyond ASCII inside a string", "[ZOMK_TX]\ntext1 = \"CAF\xc3\x89\"\n",
+     "m.toml:2: a character beyond ASCII inside a string: the player reads single-byte text, so put such text in a "
+     "file and name it with NAME_file"},
+    {"a Windows path in a basic string", "[ZOMK_L0]\npicture_file = \"gfx\\logo.png\"\n",
+     "(a path with backslashes: write it with /, or in single quotes"},
+    {"a Windows path in a literal string", "[ZOMK_L0]\npicture_file = 'gfx\\logo.png'\n",
+     "(a backslash is no folder separator here: write the path with /, \"gfx/logo.png\")"},
     {"slot not a table", "ZOMK_ST = 5\n", "ZOMK_ST: expected a table of fields, got an integer"},
     {"unknown field", "[ZOMK_L0]\ncolour = 1\n", "m.toml:2: ZOMK_L0.colour: unknown field"},
     {"suffix of a field of another kind", "[ZOMK_L0]\nx_file = \"a\"\n", "ZOMK_L0.x_file: unknown field"},
@@ -124,6 +137,28 @@ INSTANTIATE_TEST_SUITE_P(Manifests, BadInputTest, testing::ValuesIn(kBadManifest
                            return name;
                          });
 
+// A manifest's mistakes come together, in the order of their lines, each
+// on a line of its own, up to a limit.
+TEST(BadManifests, AllMistakesAreReportedInOneRun) {
+  ScratchDir dir;
+  WriteText(dir / "m.toml", "[ZOMK_ST]\nscreen_width = \"wide\"\n[ZOMK_L0]\nx = 1.5\ny = 2\ncolour = 3\n[ZOMK_QQ]\n");
+  const Result<std::vector<uint8_t>> block = BuildBlockFromManifest(dir / "m.toml");
+  ASSERT_FALSE(block.ok());
+  const std::string m = (dir / "m.toml").string();
+  EXPECT_EQ(block.error, m + ":2: ZOMK_ST.screen_width: expected an integer, got a string\n" + m +
+                             ":4: ZOMK_L0.x: expected an integer, got a floating-point number\n" + m +
+                             ":6: ZOMK_L0.colour: unknown field\n" + m +
+                             ":7: unknown slot ZOMK_QQ (slots are named by their tags, e.g. ZOMK_ST)");
+
+  std::string many = "[ZOMK_PG]\n";
+  for (int i = 0; i < kMostManifestErrors + 5; ++i) many += "wrong_" + std::to_string(i) + " = 1\n";
+  WriteText(dir / "m.toml", many);
+  const Result<std::vector<uint8_t>> capped = BuildBlockFromManifest(dir / "m.toml");
+  ASSERT_FALSE(capped.ok());
+  EXPECT_EQ(std::count(capped.error.begin(), capped.error.end(), '\n'), kMostManifestErrors);
+  EXPECT_TRUE(capped.error.ends_with("\n... and 5 more")) << capped.error;
+}
+
 // Files that are not what a command needs: the message names the file.
 TEST(BadFiles, AreRefusedByName) {
   ScratchDir dir;
@@ -169,7 +204,8 @@ TEST(BadFiles, AreRefusedByName) {
 // slot and field, and nothing is written.
 TEST(Rooms, EveryPayloadFitsItsSlotAndTheToolRefusesAnythingElse) {
   ScratchDir dir;
-  const BuildOptions accept{.accept_no_object = true, .accept_effect_errors = true};
+  // Pictures and texts are stored as given (counted bytes, no picture).
+  const BuildOptions accept{.keep_bytes = true, .accept_no_object = true, .accept_effect_errors = true};
   int fields = 0;
   for (int s = 0; s < kSlotCount; ++s) {
     const SlotSchema& slot = SchemaOf(SlotAt(s));

@@ -13,10 +13,11 @@ namespace {
 
 class BuildTest : public testing::Test {
  protected:
-  // The block stays in use by the slot cursors until the next Build.
+  // The block stays in use by the slot cursors until the next Build. The
+  // payloads here are counted bytes, stored as given.
   const std::vector<uint8_t>& Build(const std::string& manifest) {
     WriteText(dir_ / "manifest.toml", manifest);
-    Result<std::vector<uint8_t>> block = BuildBlockFromManifest(dir_ / "manifest.toml");
+    Result<std::vector<uint8_t>> block = BuildBlockFromManifest(dir_ / "manifest.toml", ManifestOptions{true});
     EXPECT_TRUE(block.ok()) << block.error;
     block_ = block.ok() ? std::move(*block.value) : std::vector<uint8_t>();
     EXPECT_EQ(block_.size(), kTemplateBlockSize);

@@ -3,7 +3,10 @@
 // found and named; the shipped intro and every example pass.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "tests/pack/test_files.h"
+#include "tests/support/picture_variants.h"
 #include "tests/support/pictures.h"
 #include "tests/support/test_music.h"
 #include "tools/pack/check.h"
@@ -36,13 +39,18 @@ struct Intro {
     WriteText(dir / "broken.png", "\x89PNG\r\n\x1a\n and then nothing");
     WriteBytes(dir / "garbage.mod", GarbageModule());
     WriteSolidPng((dir / "strip.png").string(), 4, 16, 0xFF102030);
+    for (const PictureVariant& v : PictureVariants(dir.path().string()))
+      if (v.file == "png-16-rgba.png") WriteBytes(dir / "deep.png", v.bytes);
+    WriteText(dir / "lf.txt", "ONE\nTWO\nTHREE\n");
     WriteText(dir / "huge.png", PngHeader(8192, 7681));
     WriteText(dir / "largest.png", PngHeader(8192, 7680));
     WriteText(dir / "m.toml", "[ZOMK_ST]\ndisplay_mode = " + std::to_string(display_mode) +
                                   "\nscreen_width = 640\nscreen_height = 480\ntitle = \"T\"\n" + slots);
   }
-  CheckReport Check() const {
-    const Result<CheckReport> report = CheckCommand(dir / "m.toml");
+  // `keep_bytes`: the manifest's files stored as given, as by another tool.
+  CheckReport Check(bool keep_bytes = false) const {
+    const Result<CheckReport> report =
+        CheckCommand(dir / "m.toml", CheckOptions{.manifest = {.keep_bytes = keep_bytes, .refuse_nothing = true}});
     EXPECT_TRUE(report.ok()) << report.error;
     return report.ok() ? *report.value : CheckReport{};
   }
@@ -67,6 +75,7 @@ TEST(Check, FindsEachFaultAndNamesTheLayerAndWhy) {
     const char* why;  // a fragment of the row
     int display_mode = 1;
     int faults = 1;  // a fault that others follow from counts them too
+    bool keep_bytes = false;
   };
   const Case cases[] = {
       {"a picture that does not decode", "[ZOMK_L0]\npicture_file = \"broken.png\"\nalpha = 255\n", "logo",
@@ -110,10 +119,28 @@ TEST(Check, FindsEachFaultAndNamesTheLayerAndWhy) {
       {"an overlay over a full screen",
        "[ZOMK_OV]\noverlay_enabled = 1\noverlay_picture_file = \"logo.png\"\n", "overlay window",
        "fault  the display is a full screen", 2},
+      {"a picture the player's loader refuses", "[ZOMK_L0]\npicture_file = \"deep.png\"\nalpha = 255\n", "logo",
+       "fault  ZOMK_L0 holds a 16-bit RGBA PNG, which the player's loader refuses (marquee-pack build stores it as an "
+       "8-bit RGB or RGBA PNG)", 1, 1, true},
+      {"frames past the strip",
+       "[ZOMK_AN]\npicture_file = \"strip.png\"\nframe_width = 4\nframe_height = 16\nframe_count = 3\nalpha = 255\n"
+       "scale_x_percent = 100\nscale_y_percent = 100\n",
+       "animation 1",
+       "fault  the picture of 4 x 16 holds 1 frame of 4 x 16; frame_count 3 needs 12 pixels in a row: frames 2 to 3 "
+       "show nothing"},
+      {"a logo of no size", "[ZOMK_L0]\npicture_file = \"logo.png\"\nalpha = 255\nscale_y_percent = 100\n", "logo",
+       "fault  drawn at a size of 0 x 110: a scale (or frame size) of 0"},
+      {"a logo wholly off the screen",
+       "[ZOMK_L0]\npicture_file = \"logo.png\"\nx = 700\nalpha = 255\nscale_x_percent = 50\nscale_y_percent = 50\n",
+       "logo", "fault  at (700, 0), 280 x 55: wholly off the 640 x 480 screen"},
+      {"a pager text of LF line ends",
+       std::string(kFont1) + "[ZOMK_PG]\nenabled = 1\nlines_per_page = 1\npager_text_file = \"lf.txt\"\n", "pager",
+       "fault  the text holds no line (each line ends with a CR); ZOMK_PG: 3 lines end with an LF alone, and the "
+       "player ends a line at a CR (marquee-pack build stores CR LF)", 1, 1, true},
   };
   for (const Case& c : cases) {
     Intro intro(c.slots, c.display_mode);
-    const CheckReport report = intro.Check();
+    const CheckReport report = intro.Check(c.keep_bytes);
     EXPECT_FALSE(report.passes) << c.what << "\n" << report.text;
     EXPECT_NE(RowOf(report.text, c.layer).find(c.why), std::string::npos) << c.what << "\n" << report.text;
     const std::string count = c.faults == 1 ? "1 layer" : std::to_string(c.faults) + " layers";
@@ -159,9 +186,90 @@ TEST(Check, ReportsWhatShowsAndWarnsOfTextThatNeverShows) {
       << report.text;
 }
 
+// What shows, but otherwise than the author may think, with the numbers.
+TEST(Check, WarnsOfSpritesUnderTheBorderAndMoreBobsThanTheFieldGives) {
+  const std::string border =
+      "[ZOMK_BO]\npicture_file = \"strip.png\"\ntile_step = 4\nthickness = 16\nedge_top = 1\nedge_left = 1\n"
+      "scale_x_percent = 100\nscale_y_percent = 100\n";
+  struct Case {
+    std::string slots;
+    const char* warning;
+  };
+  const Case cases[] = {
+      {border + "[ZOMK_G1]\npicture_file = \"strip.png\"\nx = 10\ny = 100\nalpha = 255\nscale_x_percent = 100\n"
+                "scale_y_percent = 100\n",
+       "warning: picture 1 at (10, 100), 4 x 16 lies under the border's left edge (thickness 16)"},
+      {"[ZOANIM2]\npicture_file = \"strip.png\"\nframe_width = 4\nframe_height = 16\nframe_count = 1\nalpha = 255\n"
+       "[ZO_ANMP]\nenabled = 1\nbob_count = 100001\n",
+       "warning: bob_count 100001: the bob field gives 100000 bobs at most"},
+  };
+  for (const Case& c : cases) {
+    Intro intro(c.slots);
+    const CheckReport report = intro.Check();
+    EXPECT_NE(report.text.find(c.warning), std::string::npos) << report.text;
+  }
+}
+
+// The same table as JSON, with what the build stored otherwise than given.
+TEST(Check, PrintsTheTableAsJsonWithTheBuildsNotes) {
+  Intro intro("[ZOMK_L0]\npicture_file = \"deep.png\"\nalpha = 255\nscale_x_percent = 100\nscale_y_percent = 100\n"
+              "[ZOMK_SL]\nelement_id = [99]\n");
+  const RunOutput run = RunPack("check --json " + (intro.dir / "m.toml").string());
+  EXPECT_EQ(run.status, 1) << run.output;
+  const nlohmann::json table = nlohmann::json::parse(run.output, nullptr, false);
+  ASSERT_FALSE(table.is_discarded()) << run.output;
+  EXPECT_EQ(table["passes"], false);
+  EXPECT_EQ(table["faults"], 1);
+  // The pre-roll and the fade from black: 1.5 s and 255 frames.
+  EXPECT_NEAR(table["lit_seconds"].get<double>(), 1.5 + 255.0 / 60, 1e-9);
+  bool logo = false;
+  for (const nlohmann::json& row : table["layers"])
+    if (row["layer"] == "logo") {
+      logo = true;
+      EXPECT_EQ(row["state"], "on");
+      EXPECT_EQ(row["slots"], "ZOMK_L0");
+    }
+  EXPECT_TRUE(logo) << run.output;
+  ASSERT_EQ(table["notes"].size(), 1u) << run.output;
+  EXPECT_EQ(table["notes"][0].get<std::string>().rfind("ZOMK_L0.picture_file (deep.png): a 16-bit RGBA PNG (37 x 23)", 0), 0u);
+  // As text, the note follows the table.
+  EXPECT_NE(RunPack("check " + (intro.dir / "m.toml").string()).output.find("\nnote: ZOMK_L0.picture_file (deep.png): "),
+            std::string::npos);
+}
+
+// --only and --without write a block with the other layers switched off,
+// as the check sees it.
+TEST(Check, OnlyAndWithoutSwitchTheOtherLayersOff) {
+  ScratchDir dir;
+  const fs::path shipped = kSource / "content" / "manifest.toml";
+  const auto state = [](const std::string& table, const std::string& layer) {
+    const std::string row = RowOf(table, layer);
+    for (const char* s : {"  on  ", "  off  ", "  fault  "})
+      if (row.find(s) != std::string::npos) return std::string(s).substr(2, std::string(s).size() - 4);
+    return std::string("?");
+  };
+  ASSERT_EQ(BuildCommand(shipped, dir / "only.bin", BuildOptions{.only = {"pager", "scroller1"}}), "");
+  const std::string only = CheckCommand(dir / "only.bin").value->text;
+  for (const char* layer : {"pager", "scroller 1", "music"}) EXPECT_EQ(state(only, layer), "on") << layer << "\n" << only;
+  for (const char* layer : {"logo", "scroller 2", "background", "border", "3D object", "bob field", "animation 1",
+                            "pixel-shader layer", "raster 1", "overlay window", "sign"})
+    EXPECT_EQ(state(only, layer), "off") << layer << "\n" << only;
+
+  ASSERT_EQ(BuildCommand(shipped, dir / "without.bin", BuildOptions{.without = {"object3d", "music", "animation2"}}), "");
+  const std::string without = CheckCommand(dir / "without.bin").value->text;
+  for (const char* layer : {"3D object", "music"}) EXPECT_EQ(state(without, layer), "off") << layer << "\n" << without;
+  // Animation 2 is moved off the screen: the bobs keep its picture.
+  for (const char* layer : {"logo", "pager", "bob field", "animation 2"}) EXPECT_EQ(state(without, layer), "on") << layer;
+  EXPECT_NE(RowOf(without, "animation 2").find("only the bobs show it"), std::string::npos) << without;
+
+  EXPECT_NE(BuildCommand(shipped, dir / "bad.bin", BuildOptions{.only = {"scroler1"}}).find(
+                "no layer \"scroler1\" (did you mean scroller1?)"),
+            std::string::npos);
+}
+
 // The rule's edge: one row of pixels less than the fault above is on.
 TEST(Check, ThePictureOfTheMostPixelsTheLoaderTakesIsOn) {
-  Intro intro("[ZOMK_L0]\npicture_file = \"largest.png\"\nalpha = 255\n");
+  Intro intro("[ZOMK_L0]\npicture_file = \"largest.png\"\nalpha = 255\nscale_x_percent = 100\nscale_y_percent = 100\n");
   const CheckReport report = intro.Check();
   EXPECT_TRUE(report.passes) << report.text;
   EXPECT_NE(RowOf(report.text, "logo").find("on     8192 x 7680 at (0, 0)"), std::string::npos) << report.text;
@@ -186,6 +294,8 @@ TEST(Check, PassesTheShippedIntroAndEveryExampleFromAManifestOrAnExecutable) {
   EXPECT_EQ(from_block.output, from_manifest.output);
   EXPECT_NE(RowOf(from_block.output, "3D object").find("on     a 3DS model of 768 triangles"), std::string::npos)
       << from_block.output;
+  // Lit once scroller 2 has come in at 8 s after the 1.5 s pre-roll.
+  EXPECT_NE(from_block.output.find("\nthe show is fully lit from 9.50 s\n"), std::string::npos) << from_block.output;
   const std::string music = RowOf(from_block.output, "music");
   EXPECT_NE(music.find("on     a ProTracker MOD (M.K.) of 20386 bytes, \"marquee theme\", 53.759 s long, played by libopenmpt 0.6"),
             std::string::npos)

@@ -33,7 +33,8 @@ element_id = [3, 4]
 [ZOMK_PG]
 pager_text = "ONE\r\nTWO\u00C9"
 )");
-    ASSERT_EQ(BuildCommand(dir_ / "m.toml", dir_ / "block.bin"), "");
+    // The picture is a PNG in its first bytes only: stored as given.
+    ASSERT_EQ(BuildCommand(dir_ / "m.toml", dir_ / "block.bin", BuildOptions{.keep_bytes = true}), "");
   }
 
   json Dump(const std::filesystem::path& file) {

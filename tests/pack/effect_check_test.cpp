@@ -45,10 +45,10 @@ TEST(EffectCheck, AnEffectThatDoesNotCompileIsRefusedNamingSlotLineAndColumnAndN
   texture_shader.replace(texture_shader.find("p.y"), 3, "p.q");
   const Case cases[] = {
       {"ZOMK_SH", Effect("PostProcess", "time", " * nowhere"),
-       "ZOMK_SH.source: the pixel-shader layer does not compile"},
-      {"ZOMK_VS", Effect("Technique0", "Var1", " +"), "ZOMK_VS.source: the object effect does not compile"},
-      {"ZOMK_3T", texture_shader, "ZOMK_3T.data: the object's texture shader does not compile"},
-      {"ZOMK_ND", Effect("recolor", "time", " )"), "ZOMK_ND.source: the raster effect does not compile"},
+       "ZOMK_SH.source (effect.fx): the pixel-shader layer does not compile"},
+      {"ZOMK_VS", Effect("Technique0", "Var1", " +"), "ZOMK_VS.source (effect.fx): the object effect does not compile"},
+      {"ZOMK_3T", texture_shader, "ZOMK_3T.data (effect.fx): the object's texture shader does not compile"},
+      {"ZOMK_ND", Effect("recolor", "time", " )"), "ZOMK_ND.source (effect.fx): the raster effect does not compile"},
   };
   for (const Case& c : cases) {
     ScratchDir dir;
@@ -57,7 +57,9 @@ TEST(EffectCheck, AnEffectThatDoesNotCompileIsRefusedNamingSlotLineAndColumnAndN
     EXPECT_NE(error.find(c.message), std::string::npos) << c.slot << ": " << error;
     EXPECT_NE(error.find("--accept-effect-errors"), std::string::npos) << error;
     // The listing: slot and field, line, column, the message, the line and its caret.
-    const std::string where = std::string(c.slot) + (std::string(c.slot) == "ZOMK_3T" ? ".data:" : ".source:");
+    // The file the source came from is named beside the slot and field.
+    const std::string where =
+        std::string(c.slot) + (std::string(c.slot) == "ZOMK_3T" ? ".data (effect.fx):" : ".source (effect.fx):");
     const size_t at = error.find("\n" + where + (std::string(c.slot) == "ZOMK_3T" ? "3:" : "4:"));
     ASSERT_NE(at, std::string::npos) << c.slot << ": " << error;
     EXPECT_NE(error.find(": error: ", at), std::string::npos) << error;
@@ -75,7 +77,7 @@ TEST(EffectCheck, PatchRefusesTooAndLeavesTheExecutableAsItWas) {
   const std::vector<uint8_t> before = ReadBytes(dir / "player.bin");
   const RunOutput run = RunPack("patch " + (dir / "player.bin").string() + " " + (dir / "m.toml").string());
   EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.output.find("ZOMK_SH.source:4:"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("ZOMK_SH.source (effect.fx):4:"), std::string::npos) << run.output;
   EXPECT_EQ(ReadBytes(dir / "player.bin"), before);
 }
 
@@ -88,9 +90,9 @@ TEST(EffectCheck, WarnsWhenAnEffectMissesItsRolesParametersOrTechniqueAndWritesI
   const Case cases[] = {
       {"ZOMK_SH", Effect("PostProcess", "time"), {}},
       {"ZOMK_SH", Effect("PostProcess", "brightness"),
-       {"ZOMK_SH.source: the effect declares none of the parameters the pixel-shader layer is fed (\"mouse\""}},
+       {"ZOMK_SH.source (effect.fx): the effect declares none of the parameters the pixel-shader layer is fed (\"mouse\""}},
       {"ZOMK_SH", Effect("Technique0", "textureBG"),
-       {"ZOMK_SH.source: the effect has no technique \"PostProcess\", which the pixel-shader layer selects; the "
+       {"ZOMK_SH.source (effect.fx): the effect has no technique \"PostProcess\", which the pixel-shader layer selects; the "
         "player keeps the technique the effect starts with (\"Technique0\")"}},
       {"ZOMK_VS", Effect("Technique0", "Var3"), {}},
       {"ZOMK_VS", Effect("PostProcess", "textureBG"),
@@ -102,8 +104,9 @@ TEST(EffectCheck, WarnsWhenAnEffectMissesItsRolesParametersOrTechniqueAndWritesI
   for (const Case& c : cases) {
     ScratchDir dir;
     WriteText(dir / "m.toml", ManifestFor(c.slot, dir, c.source));
-    std::vector<std::string> warnings;
-    EXPECT_EQ(BuildCommand(dir / "m.toml", dir / "out.bin", {}, &warnings), "") << c.slot;
+    CommandMessages messages;
+    EXPECT_EQ(BuildCommand(dir / "m.toml", dir / "out.bin", {}, &messages), "") << c.slot;
+    const std::vector<std::string>& warnings = messages.warnings;
     ASSERT_EQ(warnings.size(), c.warnings.size()) << c.slot << ": " << (warnings.empty() ? "" : warnings[0]);
     for (size_t i = 0; i < warnings.size(); ++i)
       EXPECT_NE(warnings[i].find(c.warnings[i]), std::string::npos) << warnings[i];
@@ -113,7 +116,7 @@ TEST(EffectCheck, WarnsWhenAnEffectMissesItsRolesParametersOrTechniqueAndWritesI
   WriteText(dir / "m.toml", ManifestFor("ZOMK_SH", dir, Effect("PostProcess", "brightness")));
   const RunOutput run = RunPack("build " + (dir / "m.toml").string() + " -o " + (dir / "out.bin").string());
   EXPECT_EQ(run.status, 0);
-  EXPECT_NE(run.output.find("marquee-pack: warning: ZOMK_SH.source: the effect declares none"), std::string::npos)
+  EXPECT_NE(run.output.find("marquee-pack: warning: ZOMK_SH.source (effect.fx): the effect declares none"), std::string::npos)
       << run.output;
 }
 

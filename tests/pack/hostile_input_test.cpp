@@ -33,7 +33,7 @@ struct AuthorFolder {
   AuthorFolder() {
     WriteSolidPng((dir / "logo.png").string(), 8, 8, 0xFF336699);
     WriteText(dir / "m.toml", "[ZOMK_ST]\ndisplay_mode = 1\nscreen_width = 320\nscreen_height = 200\ntitle = \"Mine\"\n"
-                             "[ZOMK_L0]\npicture_file = \"logo.png\"\nalpha = 255\n");
+                             "[ZOMK_L0]\npicture_file = \"logo.png\"\nalpha = 255\nscale_x_percent = 100\nscale_y_percent = 100\n");
     block = EmptyBlock();
     WriteBytes(dir / "intro.exe", FakeExe(block));
     chmod((dir / "intro.exe").c_str(), 0755);

@@ -9,18 +9,23 @@ TEST(ManifestText, CharactersBeyondAsciiOnlyInComments) {
   struct Case {
     const char* text;
     int line;  // of the first refused character; 0: none
+    bool in_string;
   };
   const Case cases[] = {
-      {"# caf\xc3\xa9\n[ZOMK_ST]\ntitle = \"Cafe\" # caf\xc3\xa9\n", 0},
-      {"x = \"# not a comment \xc2\xa1\"\n", 1},
-      {"x = 'lit\xc3\xa9ral'\n", 1},
-      {"x = \"\"\"multi\nline\n\"\"\"\ny = '''\n\xc2\xa1'''\n", 5},
-      {"x = \"escaped \\\" quote\" # \xc2\xa1\n", 0},
-      {"[ZOMK_ST]\nx = 1 \xc2\xa1\n", 2},
-      {"x = \"unclosed\n\xc2\xa1 = 1\n", 2},
-      {"a = 1\nb = 2\n\xe3\x80\x80" "c = 3\n", 3},
+      {"# caf\xc3\xa9\n[ZOMK_ST]\ntitle = \"Cafe\" # caf\xc3\xa9\n", 0, false},
+      {"x = \"# not a comment \xc2\xa1\"\n", 1, true},
+      {"x = 'lit\xc3\xa9ral'\n", 1, true},
+      {"x = \"\"\"multi\nline\n\"\"\"\ny = '''\n\xc2\xa1'''\n", 5, true},
+      {"x = \"escaped \\\" quote\" # \xc2\xa1\n", 0, false},
+      {"[ZOMK_ST]\nx = 1 \xc2\xa1\n", 2, false},
+      {"x = \"unclosed\n\xc2\xa1 = 1\n", 2, false},
+      {"a = 1\nb = 2\n\xe3\x80\x80" "c = 3\n", 3, false},
   };
-  for (const Case& c : cases) EXPECT_EQ(LineOfStrayNonAscii(c.text), c.line) << c.text;
+  for (const Case& c : cases) {
+    const StrayCharacter stray = FindStrayNonAscii(c.text);
+    EXPECT_EQ(stray.line, c.line) << c.text;
+    EXPECT_EQ(stray.in_string, c.in_string) << c.text;
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "tests/pack/test_files.h"
+#include "tests/support/pictures.h"
 #include "tools/pack/block_writer.h"
 #include "tools/pack/commands.h"
 
@@ -24,7 +25,7 @@ class PatchTest : public testing::Test {
     original_ = FakeExe(old_block, kBefore, kAfter);
     WriteBytes(exe_, original_);
     fs::permissions(exe_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
-    WriteBytes(dir_ / "logo.png", CountingBytes(1234));
+    WriteText(dir_ / "logo.png", TestPicture(16, 8, 0xFF2080C0));
     WriteText(manifest_, "[ZOMK_ST]\nscreen_height = 480\n[ZOMK_L0]\npicture_file = \"logo.png\"\n");
   }
 

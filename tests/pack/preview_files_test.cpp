@@ -80,8 +80,10 @@ TEST_F(PreviewFilesTest, ReplacesOnlyItsOwnResultsOnceTheRunSucceeded) {
   const RunOutput run = Preview();
   ASSERT_EQ(run.status, 0) << run.output;
   EXPECT_NE(run.output.find("sheet.png: 2 frames from 2.50 s to 3.50 s"), std::string::npos) << run.output;
-  EXPECT_EQ(Names(shots_), (std::vector<std::string>{"ending.png", "frame-00001.png", "frame-holiday.png", "music.wav",
-                                                     "notes.txt", "report.txt", "sheet.png"}));
+  // The sheet's frames at full size are among the results.
+  EXPECT_EQ(Names(shots_), (std::vector<std::string>{"at-2.50s.png", "at-3.50s.png", "ending.png", "frame-00001.png",
+                                                     "frame-holiday.png", "music.wav", "notes.txt", "report.txt",
+                                                     "sheet.png"}));
   EXPECT_EQ(ReadBytes(shots_ / "frame-holiday.png").size(), 20u);
   EXPECT_EQ(ReadBytes(shots_ / "frame-00001.png").size(), 24u) << "a frame of the author's, not of this run";
   EXPECT_EQ(ReadBytes(shots_ / "notes.txt").size(), 7u);

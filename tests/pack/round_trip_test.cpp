@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "tests/pack/test_files.h"
+#include "tests/support/pictures.h"
 #include "tools/pack/block_writer.h"
 #include "tools/pack/commands.h"
 
@@ -78,9 +79,14 @@ TEST(RoundTrip, ExtractThenBuildGivesTheSameBlock) {
 
   const Result<std::vector<std::string>> extracted = ExtractCommand(dir / "block.bin", dir / "out");
   ASSERT_TRUE(extracted.ok()) << extracted.error;
-  EXPECT_TRUE(extracted.value->empty()) << extracted.value->front();
+  // Its payloads are counted bytes, not pictures: the same block comes
+  // with --keep-bytes, and the extract says so.
+  ASSERT_EQ(extracted.value->size(), 1u);
+  EXPECT_NE(extracted.value->front().find("only with --keep-bytes"), std::string::npos) << extracted.value->front();
+  EXPECT_NE(extracted.value->front().find("ZOMK_L0.picture_file"), std::string::npos) << extracted.value->front();
 
-  const Result<std::vector<uint8_t>> rebuilt = BuildBlockFromManifest(dir / "out" / "manifest.toml");
+  const Result<std::vector<uint8_t>> rebuilt =
+      BuildBlockFromManifest(dir / "out" / "manifest.toml", ManifestOptions{.keep_bytes = true});
   ASSERT_TRUE(rebuilt.ok()) << rebuilt.error;
   ASSERT_EQ(rebuilt.value->size(), original.size());
   EXPECT_TRUE(*rebuilt.value == original);
@@ -99,7 +105,8 @@ TEST(RoundTrip, ExtractThenBuildGivesTheSameBlock) {
 
 TEST(RoundTrip, ManifestBuildExtractBuild) {
   ScratchDir dir;
-  WriteBytes(dir / "logo.png", CountingBytes(2000));
+  const std::string logo = TestPicture(40, 20, 0x80FF0000);
+  WriteText(dir / "logo.png", logo);
   WriteText(dir / "fx.hlsl", "float4 main() : COLOR { return 1; }\n");
   WriteText(dir / "m.toml", R"(
 [ZOMK_ST]
@@ -119,7 +126,7 @@ element_id = [5, 6]
   ASSERT_TRUE(extracted.ok()) << extracted.error;
   ASSERT_EQ(BuildCommand(dir / "out" / "manifest.toml", dir / "second.bin"), "");
   EXPECT_TRUE(ReadBytes(dir / "first.bin") == ReadBytes(dir / "second.bin"));
-  EXPECT_EQ(ReadBytes(dir / "out" / "ZOMK_L0.picture.bin"), CountingBytes(2000));
+  EXPECT_EQ(ReadBytes(dir / "out" / "ZOMK_L0.picture.png"), std::vector<uint8_t>(logo.begin(), logo.end()));
 }
 
 // A free text whose room holds no NUL cannot be written by a manifest; the

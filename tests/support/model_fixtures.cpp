@@ -12,6 +12,60 @@ SimpleModel FixtureCube() {
   return cube;
 }
 
+namespace {
+
+XNode Matrix(const std::vector<double>& m) {
+  XNode matrix{"FrameTransformMatrix", "", {}, {}};
+  for (size_t i = 0; i < m.size(); ++i) matrix.values.push_back(XFloat(m[i], i + 1 < m.size() ? "," : ";;"));
+  return matrix;
+}
+
+XNode Material(const std::string& name, double r, double g, double b, const std::string& texture) {
+  XNode material{"Material", name, {XFloat(r), XFloat(g), XFloat(b), XFloat(1.0, ";;"), XFloat(8.0), XFloat(0.5),
+                                    XFloat(0.5), XFloat(0.5, ";;"), XFloat(0.0), XFloat(0.0), XFloat(0.0, ";;")},
+                 {}};
+  material.children.push_back(XNode{"TextureFilename", "", {XString(texture)}, {}});
+  return material;
+}
+
+// A mesh of `corners` (x, y, z each) and faces given as corner lists.
+XNode Mesh(const std::string& name, const std::vector<std::array<double, 3>>& corners,
+           const std::vector<std::vector<int>>& faces, std::vector<XNode> materials) {
+  XNode mesh{"Mesh", name, {XInt(static_cast<double>(corners.size()))}, {}};
+  for (size_t i = 0; i < corners.size(); ++i) {
+    mesh.values.push_back(XFloat(corners[i][0]));
+    mesh.values.push_back(XFloat(corners[i][1]));
+    mesh.values.push_back(XFloat(corners[i][2], i + 1 < corners.size() ? ";," : ";;"));
+  }
+  mesh.values.push_back(XInt(static_cast<double>(faces.size())));
+  for (size_t f = 0; f < faces.size(); ++f) {
+    mesh.values.push_back(XInt(static_cast<double>(faces[f].size())));
+    for (size_t k = 0; k < faces[f].size(); ++k)
+      mesh.values.push_back(XInt(faces[f][k], k + 1 < faces[f].size() ? "," : f + 1 < faces.size() ? ";," : ";;"));
+  }
+  XNode list{"MeshMaterialList", "", {XInt(static_cast<double>(materials.size())), XInt(static_cast<double>(faces.size()))},
+             std::move(materials)};
+  for (size_t f = 0; f < faces.size(); ++f)
+    list.values.push_back(XInt(static_cast<double>(f % list.children.size()), f + 1 < faces.size() ? "," : ";"));
+  mesh.children.push_back(list);
+  return mesh;
+}
+
+}  // namespace
+
+std::vector<XNode> FramesXObjects() {
+  XNode child{"Frame", "Turned", {}, {}};
+  child.children.push_back(Matrix({0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 2, 0, 0, 1}));
+  child.children.push_back(Mesh("quad", {{0, 0, 1}, {2, 0, 1}, {2, 1, 1}, {0, 1, 1}}, {{0, 1, 2, 3}},
+                                {XReference("Red")}));
+  XNode root{"Frame", "Root", {}, {}};
+  root.children.push_back(Matrix({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 5, 1}));
+  root.children.push_back(child);
+  root.children.push_back(Mesh("plate", {{0, 0, 0}, {3, 0, 0}, {3, 2, 0}, {0, 2, 0}}, {{0, 1, 2}},
+                               {XReference("Red"), Material("Blue", 0, 0, 1, "blue.png")}));
+  return {Material("Red", 1, 0, 0, "red.png"), root};
+}
+
 SimpleModel ThreeColourSquares() {
   SimpleModel squares;
   squares.name = "squares";
@@ -31,12 +85,24 @@ SimpleModel ThreeColourSquares() {
 
 std::vector<ModelFixture> ModelFixtures() {
   std::vector<ModelFixture> fixtures;
+  const std::pair<const char*, XForm> x_forms[] = {{"_x", XForm::kText},
+                                                   {"_x_bin", XForm::kBinary},
+                                                   {"_x_tzip", XForm::kCompressedText},
+                                                   {"_x_bzip", XForm::kCompressedBinary}};
   for (const auto& [name, model] : {std::pair{std::string("cube"), FixtureCube()}, std::pair{std::string("cog"), ShippedModel()}}) {
     fixtures.push_back({name + "_3ds", "3ds", model, Write3ds(model)});
     fixtures.push_back({name + "_b3d", "b3d", model, WriteB3d(model)});
-    fixtures.push_back({name + "_x", "x", model, WriteXText(model)});
+    for (const auto& [suffix, form] : x_forms)
+      fixtures.push_back({name + suffix, "x", model, WriteX(model, form, name == "cog" ? 2048 : 32768)});
   }
+  for (const auto& [suffix, form] : x_forms)
+    fixtures.push_back({std::string("frames") + suffix, "x", SimpleModel{}, WriteX(FramesXObjects(), form)});
   return fixtures;
+}
+
+std::vector<ModelFixture> RefusedXFixtures() {
+  const SimpleModel cog = ShippedModel();
+  return {{"cog_x_tzip_history", "x", cog, WriteX(std::vector<XNode>{XMesh(cog)}, XForm::kCompressedText, 2048, true)}};
 }
 
 SimpleModel LargeFixtureModel() {

@@ -1,7 +1,10 @@
 // Models the readers' tests load: a small cube and the shipped cog, each
-// written as 3DS, B3D and text X. Platform-free, so that the Wine scenes
-// and the native tests (and the reference reader they run) see the same
-// bytes.
+// written as 3DS, B3D and X in its four forms (the compressed cog in small
+// blocks, so that back references reach into the blocks before), and an X
+// file of frames: two meshes placed by nested frame matrices, a face of
+// four corners, a material referenced by name and one of its own, both
+// textured. Platform-free, so that the Wine scenes and the native tests
+// (and the reference reader they run) see the same bytes.
 #pragma once
 
 #include <string>
@@ -18,13 +21,23 @@ SimpleModel FixtureCube();
 SimpleModel ThreeColourSquares();
 
 struct ModelFixture {
-  std::string name;       // e.g. "cube_3ds"
+  std::string name;       // e.g. "cube_3ds", "cog_x_bzip"
   std::string extension;  // "3ds", "b3d", "x"
-  SimpleModel model;
+  SimpleModel model;      // empty for the frames file
   std::vector<uint8_t> bytes;
 };
 
+// The X file of frames, as objects; what it comes to: 8 vertices, 3
+// triangles, bounds x 0 .. 3, y 0 .. 2, z 5 .. 6 (one mesh moved to z 5,
+// the other turned a quarter about z, moved to x 2 and to z 6), its first
+// material red with "red.png", 3 materials in the meshes' lists.
+std::vector<XNode> FramesXObjects();
+
 std::vector<ModelFixture> ModelFixtures();
+
+// X files the platform's loader refuses, and so must the tool's reader: a
+// compressed file whose blocks refer back into the ones before.
+std::vector<ModelFixture> RefusedXFixtures();
 
 // A grid of 145 x 145 vertices: as a 3DS file, about 500 KB.
 SimpleModel LargeFixtureModel();

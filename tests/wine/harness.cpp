@@ -56,7 +56,7 @@ std::string MissingForWine() {
   need(!WinePrefix().empty(), "a Wine prefix (MARQUEE_WINE_PREFIXES or WINEPREFIX)");
   if (!Env("MARQUEE_WIN32_DIR").empty())
     for (const char* program : {"marquee.exe", "marquee-capture.exe", "engine-scenes.exe", "leave-mark.exe",
-                                "close-window.exe"})
+                                "close-window.exe", "picture-loader.exe"})
       need(fs::exists(Env("MARQUEE_WIN32_DIR") + "/" + program), Env("MARQUEE_WIN32_DIR") + "/" + program);
   if (!Env("MARQUEE_PACK").empty()) need(fs::exists(Env("MARQUEE_PACK")), Env("MARQUEE_PACK"));
   int status = -1;
@@ -442,6 +442,11 @@ Compositor::~Compositor() {
     kill(pid, SIGTERM);
     waitpid(pid, nullptr, 0);
   }
+}
+
+std::string RunWindowsProgram(const std::string& program, const std::string& arguments, int* status) {
+  return Shell(WithPrefix(WithDisplay(TestScreen(), "timeout 120 wine " + Quote(Win32Dir() + "/" + program) + " " + arguments)),
+               status);
 }
 
 bool CloseWindowNamed(const std::string& display, const std::string& title) {

@@ -187,5 +187,10 @@ struct Compositor {
 // window was there.
 bool CloseWindowNamed(const std::string& display, const std::string& title);
 
+// Runs a program of the Windows build (its file name in MARQUEE_WIN32_DIR)
+// with these arguments (already quoted for the shell) in the test's prefix
+// and on its screen; returns what it printed.
+std::string RunWindowsProgram(const std::string& program, const std::string& arguments, int* status = nullptr);
+
 // Runs a shell command; returns its output. `status` gets the exit status.
 std::string Shell(const std::string& command, int* status = nullptr);

@@ -220,7 +220,7 @@ const std::map<std::string, std::function<void()>> kScenes3d = {
      [] {
        CreateCamera(0);
        FrontLight();
-       PositionEntity(Load(WriteXText(ThreeColourSquares())), 0, 0, 5);
+       PositionEntity(Load(WriteX(ThreeColourSquares())), 0, 0, 5);
        Run([](int) {});
      }},
     // A sphere lit from the right by a light whose direction was set (the
@@ -246,8 +246,9 @@ const std::map<std::string, std::function<void()>> kScenes3d = {
        AddReportLine(std::string("turn_before_flip ") + (TurnEntity(bar, 0, 1, 0) == 0 ? "0" : "1"));
        Run([&](int) { TurnEntity(bar, 0, 1, 0); });
      }},
-    // The shipped intro's 3D object as the start-up makes it, but lit from
-    // the front by a directional light, turning once a frame.
+    // The shipped intro's 3D object as the start-up makes it, but in the
+    // middle of the view at its own distance, lit from the front by a
+    // directional light, turning once a frame.
     {"shipped_object",
      [] {
        TemplateBlock::Use(EmbeddedTemplateBlock());
@@ -255,6 +256,7 @@ const std::map<std::string, std::function<void()>> kScenes3d = {
        scene_light = CreateLight(1);
        RotateEntity(scene_light, 0, 0, 0, 0);
        LoadObject3D();
+       PositionEntity(object3d.object_mesh, 0, 0, object3d.pos_z);
        ShowObject3D();
        Run([](int) { TurnObject3D(); });
      }},
@@ -298,6 +300,7 @@ const std::map<std::string, std::function<void()>> kScenes3d = {
     {"models",
      [] {
        for (const ModelFixture& fixture : ModelFixtures()) ReportMesh(fixture.name.c_str(), Load(fixture.bytes));
+       for (const ModelFixture& fixture : RefusedXFixtures()) ReportMesh(fixture.name.c_str(), Load(fixture.bytes));
        Run([](int) {});
      }},
     // Results of the 3D operations: one square each, green when right.
@@ -309,7 +312,7 @@ const std::map<std::string, std::function<void()>> kScenes3d = {
        const size_t meshes_before = scene.meshes.records.size();
        std::vector<uint8_t> truncated = Write3ds(FixtureCube());
        truncated.resize(truncated.size() - 8);
-       const Handle x_cube = Load(WriteXText(FixtureCube()));
+       const Handle x_cube = Load(WriteX(FixtureCube()));
        const MeshRecord* x_record = scene.meshes.Find(x_cube);
        D3DXMATRIX d3dx;
        const D3DXVECTOR3 eye(1, 2, -3), at(0, 0, 1), up(0, 1, 0);

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "models/model_x.h"
 #include "tests/support/model_fixtures.h"
 #include "tests/wine/harness.h"
 
@@ -169,19 +170,19 @@ TEST(Object3D, TheShippedCogTurnsInFrontOfTheCamera) {
   const CaptureRun run = RunScene(dir, "shipped_object", {"capture 1 45"});
   const Image edge_on = run.Frame(1), turned = run.Frame(45);
   ASSERT_FALSE(edge_on.empty());
-  // 7.37 units wide and 0.15 thick at z = 10, seen edge on at first.
+  // 6 units wide and 0.12 thick at z = 20, seen edge on at first.
   int top = 240, bottom = -1;
   for (int y = 0; y < 240; ++y)
     if (LitWidth(edge_on, y) > 0) {
       top = std::min(top, y);
       bottom = std::max(bottom, y);
     }
-  // Its near half, closer than z = 10, looks a little wider.
-  const double width_at_10 = 7.37 / (2 * 10 * std::tan(22.5 * M_PI / 180) * 4 / 3) * 320;
-  EXPECT_GT(LitWidth(edge_on, 120), width_at_10 - 4);
-  EXPECT_LT(LitWidth(edge_on, 120), width_at_10 * 1.15);
-  EXPECT_LE(bottom - top, 6);
-  EXPECT_GT(LitWidth(turned, 60), 40) << "tilted by then, the cog shows its face";
+  // Its near half, closer than z = 20, looks a little wider.
+  const double width_at_20 = 6.0 / (2 * 20 * std::tan(22.5 * M_PI / 180) * 4 / 3) * 320;
+  EXPECT_GT(LitWidth(edge_on, 120), width_at_20 - 4);
+  EXPECT_LT(LitWidth(edge_on, 120), width_at_20 * 1.15);
+  EXPECT_LE(bottom - top, 4);
+  EXPECT_GT(LitWidth(turned, 95), 16) << "tilted by then, the cog shows its face";
   EXPECT_EQ(turned.At(160, 120), kBlack) << "through its hole";
 }
 
@@ -201,7 +202,8 @@ struct Summary {
 
 Summary AssimpSummary(const std::string& path) {
   Summary s;
-  std::istringstream out(Shell("assimp info " + path + " -r 2>/dev/null"));
+  // Without -r: its faces are triangles, as ours (an X face of four corners is two).
+  std::istringstream out(Shell("assimp info " + path + " 2>/dev/null"));
   std::string line;
   while (std::getline(out, line)) {
     if (line.rfind("Vertices:", 0) == 0) s.vertices = std::stol(line.substr(9));
@@ -252,6 +254,52 @@ TEST(ModelReaders, AgreeWithAReferenceReaderOnTrianglesAndBounds) {
       EXPECT_NEAR(ours.high[axis], high, 1e-3) << fixture.name << " axis " << axis;
     }
   }
+}
+
+// The authoring tool's X reader and the player's loader make the same of
+// every X fixture: the same vertices, triangles and bounds, and the same
+// refusals.
+TEST(ModelReaders, TheToolsXReaderAgreesWithThePlatformsLoader) {
+  REQUIRE_WINE();
+  TempDir dir;
+  const CaptureRun run = RunScene(dir, "models", {"stop 1"});
+  std::vector<ModelFixture> fixtures = ModelFixtures();
+  const std::vector<ModelFixture> refused = RefusedXFixtures();
+  fixtures.insert(fixtures.end(), refused.begin(), refused.end());
+  int compared = 0;
+  for (const ModelFixture& fixture : fixtures) {
+    if (fixture.extension != "x") continue;
+    SCOPED_TRACE(fixture.name);
+    std::string loaded;
+    for (const std::string& line : run.ReportAll("model"))
+      if (line.rfind(fixture.name + " ", 0) == 0) loaded = line.substr(fixture.name.size() + 1);
+    ASSERT_FALSE(loaded.empty()) << "the scene reported nothing of it";
+    const ModelRead ours = ReadX(fixture.bytes.data(), fixture.bytes.size());
+    ++compared;
+    if (loaded == "none") {
+      EXPECT_FALSE(ours.ok);
+      continue;
+    }
+    ASSERT_TRUE(ours.ok) << ours.failure;
+    unsigned long vertices = 0, triangles = 0, stride = 0;
+    double low[3], high[3];
+    ASSERT_EQ(std::sscanf(loaded.c_str(), "vertices %lu triangles %lu stride %lu bounds %lf %lf %lf %lf %lf %lf", &vertices,
+                          &triangles, &stride, &low[0], &low[1], &low[2], &high[0], &high[1], &high[2]),
+              9)
+        << loaded;
+    EXPECT_EQ(ours.mesh.vertices.size(), vertices);
+    EXPECT_EQ(ours.mesh.TriangleCount(), triangles);
+    for (int axis = 0; axis < 3; ++axis) {
+      float least = 1e30f, most = -1e30f;
+      for (const EngineVertex& v : ours.mesh.vertices) {
+        const float p = axis == 0 ? v.x : axis == 1 ? v.y : v.z;
+        least = std::min(least, p), most = std::max(most, p);
+      }
+      EXPECT_NEAR(least, low[axis], 1e-3) << axis;
+      EXPECT_NEAR(most, high[axis], 1e-3) << axis;
+    }
+  }
+  EXPECT_EQ(compared, 13);
 }
 
 }  // namespace

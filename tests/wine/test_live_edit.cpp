@@ -1,7 +1,8 @@
 // Live edit (tools/watch.sh, which tools/play.sh MANIFEST runs): the
-// author's intro plays, and plays again from the start when the manifest
-// or a file it names changes; a manifest that does not build leaves the
-// last intro playing; stopping the watch ends the player.
+// author's intro plays, and plays again when the manifest or a file it
+// names changes, from the moment the show had reached; a manifest that does
+// not build leaves the last intro playing; stopping the watch ends the
+// player.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -53,11 +54,31 @@ TEST(LiveEdit, TheIntroPlaysAgainWhenItsManifestOrAFileItNamesChanges) {
     waitpid(watch, nullptr, 0);
   };
 
+  // The log's text once `said` stands in it after `from` (or after 30 s).
+  const auto wait_log = [&](const std::string& said, const std::string& from) {
+    std::string text;
+    for (int waited = 0; waited < 300; ++waited) {
+      text = Shell("cat '" + log + "'");
+      const size_t after = from.empty() ? 0 : text.find(from);
+      if (after != std::string::npos && text.find(said, after) != std::string::npos) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return text;
+  };
   EXPECT_FALSE(WaitWindowNamed(display, "Live One", 60).id.empty()) << Shell("cat '" + log + "'");
-  // A file the manifest names changes: the title comes from it.
+  // The show plays on for a while from its first frame (the window is there
+  // before it; on a loaded machine well before); a file the manifest names
+  // changes: the title comes from it, and the show goes on from where it
+  // was.
+  wait_log("watch: playing", "");
+  std::this_thread::sleep_for(std::chrono::seconds(4));
   WriteTextFile(dir.File("title.txt"), "Live Two");
   EXPECT_FALSE(WaitWindowNamed(display, "Live Two", 60).id.empty()) << Shell("cat '" + log + "'");
   EXPECT_FALSE(HasWindowNamed(display, "Live One"));
+  const std::string first = wait_log("watch: playing", "watch: a file changed");
+  const size_t second_run = first.find("from ", first.find("watch: playing", first.find("watch: a file changed")));
+  ASSERT_NE(second_run, std::string::npos) << first;
+  EXPECT_GE(std::atof(first.c_str() + second_run + 5), 2.0) << "the second run does not go on from the moment:\n" << first;
   // A manifest that does not build: the last intro plays on.
   WriteTextFile(dir.File("m.toml"), manifest("title = \"Live Three\"") + "broken = [\n");
   std::this_thread::sleep_for(std::chrono::seconds(3));
@@ -72,6 +93,7 @@ TEST(LiveEdit, TheIntroPlaysAgainWhenItsManifestOrAFileItNamesChanges) {
   EXPECT_FALSE(HasWindowNamed(display, "Live Three")) << "the player outlived the watch";
   const std::string said = Shell("cat '" + log + "'");
   EXPECT_NE(said.find("watch: not built; the last intro plays on"), std::string::npos) << said;
+  EXPECT_NE(said.find("from 0 s, on the screen "), std::string::npos) << said;
   EXPECT_NE(said.find("m.toml:"), std::string::npos) << said;
 }
 

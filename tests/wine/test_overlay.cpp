@@ -104,14 +104,16 @@ TEST(OverlayCapture, ReportsTheRectangleAndComposesTheDesktopAViewerSees) {
   for (const Probe& p : probes) EXPECT_EQ(desktop.At(p.x, p.y), p.seen) << p.what;
 }
 
-// A picture that cannot be decoded leaves a 0 x 0 window that nothing is
+// A picture that cannot be decoded (kept as given: build refuses it
+// otherwise) leaves a 0 x 0 window that nothing is
 // handed to and nothing shows of; the show goes on and the follower runs.
 TEST(OverlayCapture, APictureThatCannotBeDecodedShowsNothing) {
   REQUIRE_WINE();
   TempDir dir;
   WriteTextFile(dir.File("garbage.png"), "this is no picture at all");
   const CaptureRun run =
-      RunCapture(dir, BuildTemplate(dir, OverlayManifest(SmallShow("Broken"), "garbage.png", 40, 40)),
+      RunCapture(dir, BuildTemplate(dir, OverlayManifest(SmallShow("Broken"), "garbage.png", 40, 40), "template",
+                                       "--keep-bytes"),
                  {"compose ffffff", "capture 100", "count UpdateLayeredWindow"});
   EXPECT_EQ(run.Report("end"), "frames");
   EXPECT_EQ(run.Report("overlay"), "392 304 0 0");

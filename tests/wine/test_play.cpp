@@ -1,7 +1,9 @@
 // The headless tools/play.sh: without a display it plays the intro on a
-// virtual screen of its own once the player's window is there, and writes
-// what was shown. The window is found by the executable's name as it
-// stands, also when that holds pattern characters.
+// virtual screen of its own once the player's window is there, until the
+// show is fully lit (9.5 s for the shipped intro, and a second more), and
+// writes the player's window, not the whole screen. The window is found by
+// the executable's name as it stands, also when that holds pattern
+// characters.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -20,14 +22,19 @@ TEST(Play, FindsTheWindowOfAnExecutableWhoseNameHoldsPatternCharacters) {
   int status = -1;
   const std::string output =
       Shell("env -u DISPLAY MARQUEE_WINE_PREFIX='" + WinePrefix() + "' HOME='" + WineHome() + "' MARQUEE_PLAY_EXE='" +
-                exe + "' MARQUEE_PREVIEW_SECONDS=1 MARQUEE_PREVIEW_PNG='" + picture + "' '" + MARQUEE_SOURCE_DIR +
+                exe + "' MARQUEE_PREVIEW_PNG='" + picture + "' '" + MARQUEE_SOURCE_DIR +
                 "/tools/play.sh'",
             &status);
   EXPECT_EQ(status, 0) << output;
-  EXPECT_NE(output.find("play: no display, so the intro ran 1 s on a virtual screen; what it showed is in " + picture),
+  EXPECT_NE(output.find("play: no display, so the intro ran 10.5 s on a virtual screen; its window then is in " + picture),
             std::string::npos)
       << output;
-  EXPECT_TRUE(fs::exists(picture));
+  ASSERT_TRUE(fs::exists(picture));
+  // The window of at most 1,920 x 1,080, not the virtual screen of 2,048 x 1,200.
+  const Image shown = LoadPng(picture);
+  EXPECT_GT(shown.width, 0);
+  EXPECT_LE(shown.width, 1920);
+  EXPECT_LE(shown.height, 1080);
 }
 
 }  // namespace

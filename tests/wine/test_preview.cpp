@@ -23,10 +23,14 @@ TEST(Preview, WritesTheSheetTheEndingAndTheMusicOfTheShippedIntro) {
   REQUIRE_WINE();
   TempDir dir;
   const std::string out = dir.File("preview");
-  const std::string command = "WINEPREFIX='" + WinePrefix() + "' HOME='" + WineHome() + "' '" +
+  // A home without sound settings, as on a machine without a sound card:
+  // preview gives the capture tool ALSA's null device, so that nothing
+  // fails that the show needs (DirectSoundCreate8 did).
+  const std::string command = "WINEPREFIX='" + WinePrefix() + "' HOME='" + dir.path + "' '" +
                               std::getenv("MARQUEE_PACK") + "' preview '" + MARQUEE_SOURCE_DIR +
-                              "/content/manifest.toml' -o '" + out + "' --seconds 6 --frames 4 --capture-tool '" +
-                              Win32Dir() + "/marquee-capture.exe' --display " + TestScreen();
+                              "/content/manifest.toml' -o '" + out +
+                              "' --seconds 6 --frames 4 --capture-tool '" + Win32Dir() +
+                              "/marquee-capture.exe' --display " + TestScreen();
   int status = -1;
   const std::string output = Shell(command, &status);
   ASSERT_EQ(status, 0) << output;
@@ -34,17 +38,20 @@ TEST(Preview, WritesTheSheetTheEndingAndTheMusicOfTheShippedIntro) {
   EXPECT_NE(output.find("frames from the ESC at 7.52 s"), std::string::npos) << output;
   EXPECT_NE(output.find(", until the program ended at "), std::string::npos) << output;
 
-  // Four thumbnails of 200 x 150 in a row, each with its time under it.
+  // By default thumbnails half the width of the show's window (1,920), so
+  // that a 32-pixel font stays 16 pixels high: 960 x 720 of the 1024 x 768
+  // test screen, two in a row, each with its time under it.
+  EXPECT_NE(output.find("4 frames from 3.00 s to 7.50 s, 960 pixels wide"), std::string::npos) << output;
   const Image sheet = LoadPng(out + "/sheet.png");
-  ASSERT_EQ(sheet.width, 8 + 4 * 208);
-  ASSERT_EQ(sheet.height, 8 + 150 + 20 + 8);
+  ASSERT_EQ(sheet.width, 8 + 2 * 968);
+  ASSERT_EQ(sheet.height, 8 + 2 * (720 + 20 + 8));
   int lit = 0, label = 0;
   for (int x = 8; x < sheet.width - 8; ++x) {
-    for (int y = 8; y < 158; y += 2) lit += sheet.At(x, y) != 0x202020 && sheet.At(x, y) != 0;
-    for (int y = 160; y < 178; ++y) label += sheet.At(x, y) == 0xFFFFFF;
+    for (int y = 8; y < 8 + 720; y += 2) lit += sheet.At(x, y) != 0x202020 && sheet.At(x, y) != 0;
+    for (int y = 8 + 720 + 2; y < 8 + 720 + 20; ++y) label += sheet.At(x, y) == 0xFFFFFF;
   }
-  EXPECT_GT(lit, 4 * 200 * 75 / 2) << "the thumbnails are dark";
-  EXPECT_GT(label, 4 * 40) << "no time labels";
+  EXPECT_GT(lit, 2 * 960 * 360 / 2) << "the thumbnails are dark";
+  EXPECT_GT(label, 2 * 40) << "no time labels";
   const Image ending = LoadPng(out + "/ending.png");
   EXPECT_GT(ending.height, 2 * (75 + 20 + 8)) << "fewer than two rows of ending frames";
 
@@ -59,8 +66,51 @@ TEST(Preview, WritesTheSheetTheEndingAndTheMusicOfTheShippedIntro) {
   for (size_t i = 0; i < 2 * 44100; ++i) ASSERT_EQ(sample(i), 0) << "sound in the pre-roll, sample " << i;
 
   EXPECT_TRUE(fs::exists(out + "/report.txt"));
+  const std::vector<uint8_t> report = ReadAll(out + "/report.txt");
+  EXPECT_NE(std::string(report.begin(), report.end()).find("\nfailed_calls 0\n"), std::string::npos)
+      << std::string(report.begin(), report.end());
   for (const fs::directory_entry& entry : fs::directory_iterator(out))
     EXPECT_EQ(entry.path().filename().string().rfind("frame-", 0), std::string::npos) << entry.path();
+}
+
+// From a moment, frames at chosen moments (each also at full size, on a
+// sheet of a size given), a video of the seconds with their music, and
+// two layers alone.
+TEST(Preview, StartsAtAMomentWritesFramesAtMomentsAVideoAndLayersAlone) {
+  REQUIRE_WINE();
+  TempDir dir;
+  const std::string out = dir.File("preview");
+  const std::string command = "WINEPREFIX='" + WinePrefix() + "' HOME='" + WineHome() + "' '" +
+                              std::getenv("MARQUEE_PACK") + "' preview '" + MARQUEE_SOURCE_DIR +
+                              "/content/manifest.toml' -o '" + out +
+                              "' --from 6 --seconds 3 --at 6.5,8 --thumb-width 480 --video --only pager,scroller1 "
+                              "--capture-tool '" + Win32Dir() + "/marquee-capture.exe' --display " + TestScreen();
+  int status = -1;
+  const std::string output = Shell(command, &status);
+  ASSERT_EQ(status, 0) << output;
+  EXPECT_NE(output.find("sheet.png: 2 frames from 6.50 s to 8.00 s, 480 pixels wide"), std::string::npos) << output;
+  EXPECT_NE(output.find("video.mp4: 91 frames at 30 a second from 6.00 s, with the music"), std::string::npos) << output;
+
+  const Image sheet = LoadPng(out + "/sheet.png");
+  EXPECT_EQ(sheet.width, 8 + 2 * (480 + 8));
+  // At full size: the window's, which the test's screen of 1024 x 768 cuts.
+  const Image full = LoadPng(out + "/at-8.00s.png");
+  ASSERT_GE(full.width, 1024);
+  ASSERT_GE(full.height, 768);
+  // Only the pager and scroller 1: where the logo and the background stand,
+  // nothing; the pager's letters are there.
+  int logo = 0, letters = 0;
+  for (int y = 60; y < 160; y += 4)
+    for (int x = 560; x < 1080; x += 4) logo += full.At(x, y) != 0;
+  for (int y = 300; y < 760; y += 4)
+    for (int x = 100; x < 1000; x += 4) letters += full.At(x, y) != 0;
+  EXPECT_EQ(logo, 0) << "the logo or the background shows";
+  EXPECT_GT(letters, 100) << "no pager letters";
+
+  const std::string probe = Shell("ffprobe -v error -show_entries stream=codec_type,width,duration -of compact '" + out +
+                                  "/video.mp4'");
+  EXPECT_NE(probe.find("codec_type=video|width=" + std::to_string(full.width)), std::string::npos) << probe;
+  EXPECT_NE(probe.find("codec_type=audio"), std::string::npos) << probe;
 }
 
 }  // namespace

@@ -3,12 +3,16 @@
 //
 //   marquee-capture.exe [--template FILE] [--script FILE] [-e LINE]...
 //                       [--out DIR] [--fps N] [--capture FRAMES]
-//                       [--answer yes|no] [--stop FRAME]
+//                       [--answer yes|no] [--stop FRAME] [--from SECONDS]
+//                       [--live] [--moment FILE]
 //
 // FILE is a raw template block or an executable that carries one; without
 // --template the shipped block is used. Each -e is one script line (see
 // capture_script.h); --fps, --capture, --answer and --stop are shorthands
-// for the script commands of those names. Unix paths (/tmp/x) are taken as
+// for the script commands of those names, and so are --from and --live.
+// --moment FILE: a live run writes the moment of the show it has reached
+// there (seconds from the program's start) a few times a second, for the
+// live edit to start the next run at. Unix paths (/tmp/x) are taken as
 // paths on Wine's Z: drive.
 #include <windows.h>
 
@@ -24,6 +28,7 @@
 #include "app/template_slots.h"
 #include "tools/capture/capture_script.h"
 #include "tools/capture/host_capture.h"
+#include "tools/version.h"
 
 namespace {
 
@@ -63,11 +68,16 @@ std::vector<uint8_t> template_bytes;
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (PrintedVersion(argc, argv, "marquee-capture")) return 0;
   CaptureScript script;
   std::string template_path, out_dir = ".", error;
   std::vector<std::string> lines;
   for (int i = 1; i < argc; ++i) {
     const std::string option = argv[i];
+    if (option == "--live") {
+      lines.push_back("live");
+      continue;
+    }
     if (i + 1 >= argc) return Fail("option " + option + " needs a value");
     const std::string value = argv[++i];
     if (option == "--template") {
@@ -80,7 +90,10 @@ int main(int argc, char** argv) {
       if (!ParseScriptText(text, script, error)) return Fail(value + ": " + error);
     } else if (option == "-e") {
       lines.push_back(value);
-    } else if (option == "--fps" || option == "--capture" || option == "--answer" || option == "--stop") {
+    } else if (option == "--moment") {
+      script.moment_file = WindowsPath(value);
+    } else if (option == "--fps" || option == "--capture" || option == "--answer" || option == "--stop" ||
+               option == "--from") {
       lines.push_back(option.substr(2) + " " + value);
     } else {
       return Fail("unknown option " + option);
@@ -88,6 +101,7 @@ int main(int argc, char** argv) {
   }
   for (const std::string& line : lines)
     if (!ParseScriptLine(line, script, error)) return Fail("'" + line + "': " + error);
+  if (const std::string problem = ScriptProblem(script); !problem.empty()) return Fail(problem);
 
   if (template_path.empty()) {
     TemplateBlock::Use(EmbeddedTemplateBlock());

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cerrno>
 #include <climits>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <sstream>
@@ -229,6 +231,17 @@ bool ParseScriptLine(const std::string& line, CaptureScript& script, std::string
       error = "memory every needs a frame count from 1 on";
       return false;
     }
+  } else if (command == "from") {
+    words >> w1;
+    char* end = nullptr;
+    const double seconds = std::strtod(w1.c_str(), &end);
+    if (w1.empty() || *end != '\0' || !(seconds >= 0) || seconds > 86400) {
+      error = "from takes the seconds of the run to start showing at (0 to 86400), not '" + w1 + "'";
+      return false;
+    }
+    script.from_seconds = seconds;
+  } else if (command == "live") {
+    script.live = true;
   } else if (command == "unbatched") {
     script.unbatched = true;
   } else if (command == "steps") {
@@ -273,6 +286,23 @@ bool ParseScriptText(const std::string& text, CaptureScript& script, std::string
     }
   }
   return true;
+}
+
+int FirstShownFrame(const CaptureScript& script) {
+  return static_cast<int>(std::lround(script.from_seconds * script.fps)) + 1;
+}
+
+std::string ScriptProblem(const CaptureScript& script) {
+  const int first = FirstShownFrame(script);
+  if (!script.capture_frames.empty() && script.capture_frames.First() < first) {
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%g", script.from_seconds);
+    return "frame " + std::to_string(script.capture_frames.First()) + " is captured, but the run shows frames from " +
+           std::to_string(first) + " on (from " + seconds + ")";
+  }
+  if (script.live && (script.stop_frame > 0 || !script.capture_frames.empty()))
+    return "a live run plays until the program ends: it takes no stop and no capture";
+  return "";
 }
 
 int LastFrame(const CaptureScript& script) {

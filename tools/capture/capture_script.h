@@ -39,6 +39,16 @@
 //                              the frame order, the program's own code
 //                              apart from the device calls, the mean over
 //                              the main-loop frames FIRST to LAST
+//   from 12.5                  start showing at this moment of the run
+//                              (seconds from the program's start): the
+//                              frames before the one made then are worked
+//                              without being drawn or presented, as fast
+//                              as the program's code goes; frames count
+//                              from the program's start all the same
+//   live                       from the first shown frame on, the run
+//                              plays in real time (the virtual clock waits
+//                              for the real one) with the real keyboard,
+//                              mouse and sound, until the program ends
 //   compose [RRGGBB]           each captured frame is also written as the
 //                              desktop shows it, desktop-NNNNN.png: the
 //                              desktop's size in that colour (default
@@ -66,6 +76,7 @@ struct FrameSet {
   void Add(int first, int last);
   bool Contains(int frame) const;
   bool empty() const { return ranges.empty(); }
+  int First() const { return ranges.empty() ? 0 : ranges.front().first; }
   int Last() const { return ranges.empty() ? 0 : ranges.back().second; }
 };
 
@@ -100,7 +111,17 @@ struct CaptureScript {
   bool unbatched = false;
   int steps_first = 0;   // 0: the steps are not timed
   int steps_last = 0;
+  double from_seconds = 0;  // the first shown frame's moment
+  bool live = false;
+  std::string moment_file;  // live: where the run's moment is written now and then (a Windows path)
 };
+
+// The first frame that is drawn and presented (1 without `from`).
+int FirstShownFrame(const CaptureScript& script);
+
+// What does not go together in a whole script (frames captured before the
+// first shown one, a stop in a live run), or "".
+std::string ScriptProblem(const CaptureScript& script);
 
 // Whether the device is lost in `frame`.
 bool DeviceLostIn(const CaptureScript& script, int frame);

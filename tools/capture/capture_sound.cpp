@@ -18,6 +18,7 @@ struct CaptureSound {
   uint32_t cursor = 0;
   bool sound_object_refused = false;
   FILE* wav = nullptr;
+  void (*sink)(const uint8_t* pcm, size_t bytes) = nullptr;
   uint64_t recorded_frames = 0;
   std::vector<uint64_t> starts;  // recording frames at which the stream started
   int feeder_starts = 0;
@@ -49,10 +50,13 @@ void WriteWavHeader(FILE* file, uint32_t data_bytes) {
 
 }  // namespace
 
-void StartSoundRecording(const std::string& wav_path) {
+void StartSoundRecording(const std::string& wav_path, bool wav) {
+  if (!wav) return;
   sound.wav = std::fopen(wav_path.c_str(), "wb");
   if (sound.wav) WriteWavHeader(sound.wav, 0);
 }
+
+void SetSoundSink(void (*sink)(const uint8_t* pcm, size_t bytes)) { sound.sink = sink; }
 
 void NoteRefusedCall(const char* what) {
   if (std::strcmp(what, "DirectSoundCreate8") == 0) sound.sound_object_refused = true;
@@ -64,6 +68,7 @@ void RecordSoundUntil(uint32_t ms_since_start) {
   std::vector<uint8_t> piece((until - sound.recorded_frames) * kSoundStreamFrameBytes, 0);
   TakeSoundStream(piece.data(), piece.size());
   if (sound.wav) std::fwrite(piece.data(), 1, piece.size(), sound.wav);
+  if (sound.sink) sound.sink(piece.data(), piece.size());
   sound.recorded_frames = until;
 }
 

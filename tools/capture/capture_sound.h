@@ -15,8 +15,11 @@
 #include <cstdint>
 #include <string>
 
-// Starts the recording into the file at `wav_path`.
-void StartSoundRecording(const std::string& wav_path);
+// Starts the recording into the file at `wav_path`. Without `wav` nothing
+// is written (a live run plays what it records instead).
+void StartSoundRecording(const std::string& wav_path, bool wav = true);
+// Where each recorded piece goes too (a live run's sound), or nowhere.
+void SetSoundSink(void (*sink)(const uint8_t* pcm, size_t bytes));
 // A call the script made fail; the sound object's refusal takes the stream
 // with it.
 void NoteRefusedCall(const char* what);

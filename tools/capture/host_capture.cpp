@@ -16,9 +16,11 @@
 #include "engine/engine_state.h"
 #include "engine/frame_cost.h"
 #include "engine/host.h"
+#include "engine/input_devices.h"
 #include "engine/layered_window.h"
 #include "tools/capture/capture_sound.h"
 #include "tools/capture/desktop_view.h"
+#include "tools/capture/live_run.h"
 
 namespace {
 
@@ -68,6 +70,9 @@ struct CaptureState {
 };
 
 CaptureState capture;
+
+// The frame now worked belongs to the live part of a live run.
+bool Live() { return capture.script.live && capture.frames_done.load() + 1 >= FirstShownFrame(capture.script); }
 
 // Applies the script's events of frame `frame`, and times its steps when
 // the script asks.
@@ -313,7 +318,8 @@ void ConfigureCapture(const CaptureScript& script, const std::string& out_dir) {
   capture.main_thread = GetCurrentThreadId();
   for (const std::string& name : script.counted_calls) capture.call_counts[name] = 0;
   engine.sprite_flush_each_draw = script.unbatched;
-  StartSoundRecording(out_dir + "\\music.wav");
+  StartSoundRecording(out_dir + "\\music.wav", !script.live);
+  if (script.live) SetSoundSink(PlayLiveSound);
   ApplyEvents(1);
 }
 
@@ -336,14 +342,18 @@ void HostSleep(uint32_t ms) {
   if (GetCurrentThreadId() != capture.main_thread) Sleep(ms);
 }
 
-HostInputOpenResult HostOpenInput() { return HostInputOpenResult{1, 1, 5}; }
+HostInputOpenResult HostOpenInput() {
+  return capture.script.live ? OpenInputDevices(engine.main_window) : HostInputOpenResult{1, 1, 5};
+}
 
 bool HostReadKeyboard(uint8_t key_state[256]) {
+  if (Live()) return ReadLiveKeyboard(key_state);
   for (int i = 0; i < 256; ++i) key_state[i] = capture.keys[i];
   return true;
 }
 
 bool HostPollMouse(uint8_t buttons[4]) {
+  if (Live()) return PollLiveMouse(buttons);
   for (int i = 0; i < 4; ++i) buttons[i] = capture.buttons[i];
   return true;
 }
@@ -351,18 +361,27 @@ bool HostPollMouse(uint8_t buttons[4]) {
 void HostPollController() {}
 
 void HostCursorPos(int* x, int* y) {
-  *x = capture.pointer_x;
-  *y = capture.pointer_y;
+  POINT point{capture.pointer_x, capture.pointer_y};
+  if (Live()) GetCursorPos(&point);
+  *x = point.x;
+  *y = point.y;
 }
 
-bool HostHasFocus() { return engine.main_window && capture.focused; }
+bool HostHasFocus() {
+  if (Live()) return engine.main_window && GetFocus() == engine.main_window;
+  return engine.main_window && capture.focused;
+}
 
 // The scripted focus stands for the foreground too.
-bool HostIsForeground() { return engine.main_window && capture.focused; }
+bool HostIsForeground() {
+  if (Live()) return engine.main_window && GetForegroundWindow() == engine.main_window;
+  return engine.main_window && capture.focused;
+}
 
 void HostShowCursor(bool show) { capture.cursor_hidden = !show; }
 
 WindowEvent HostPollEvent() {
+  if (Live()) return PumpWindowEvent();
   WindowEvent event = PumpWindowEvent();
   if (event == WindowEvent::LeftButtonDown) event = WindowEvent::Other;  // only scripted clicks count
   if (capture.close_due) {
@@ -377,8 +396,11 @@ WindowEvent HostPollEvent() {
 }
 
 // The system's move loop would wait for a real button release: count the
-// drag instead.
-void HostDragWindow() { ++capture.drags; }
+// drag instead (a live run lets the system drag, as the player does).
+void HostDragWindow() {
+  ++capture.drags;
+  if (Live() && engine.main_window) SendMessageA(engine.main_window, WM_NCLBUTTONDOWN, HTCAPTION, 0);
+}
 
 bool HostAskYesNo(const char*, const char*) {
   capture.asked = true;
@@ -406,11 +428,15 @@ void HostFrameDone() {
   capture.layers = LayerReportLines();
   capture.frames_done.store(frame);
   FeedMusicUntilNow();
+  if (capture.script.live && frame + 1 >= FirstShownFrame(capture.script))
+    PaceLiveFrame(frame, capture.script.fps, capture.script.moment_file);
   const int last = LastFrame(capture.script);
   if (last > 0 && frame >= last) EndCapture("frames", 0);
   ApplyEvents(frame + 1);
   EndHostWork();
 }
+
+bool HostShowsFrame() { return capture.frames_done.load() + 1 >= FirstShownFrame(capture.script); }
 
 bool HostHoldsDeviceLost() { return DeviceLostIn(capture.script, capture.frames_done.load()); }
 

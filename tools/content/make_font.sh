@@ -3,8 +3,8 @@
 # order, 10 cells a row, 6 rows, from Debian's fonts-dejavu-core, with
 # ImageMagick. The background is pure black, which the player keys out.
 #
-#   Font1 (font1.png): 32 x 32 cells in DejaVu Sans Bold with a warm
-#     gradient and a dark blue edge.
+#   Font1 (font1.png): 32 x 32 cells in DejaVu Sans Bold with a light warm
+#     gradient and a dark edge, so that it reads over any part of the show.
 #   Font2 (font2.png): 64 x 64 cells in DejaVu Sans Mono Bold whose faces
 #     are two flat key colours, magenta above and cyan below, inside a dark
 #     edge: the shipped raster bars replace both keys with running colours.
@@ -49,8 +49,8 @@ render_font() {
   echo "make_font: wrote $out ($(identify -format '%wx%h' "$out"))"
 }
 
-convert -size 32x32 gradient:'#fff080-#ff2a00' "$work/font1-fill.png"
-render_font "$dir/font1.png" 32 DejaVu-Sans-Bold 30 "$work/font1-fill.png" '#20207a' 1.4
+convert -size 32x32 gradient:'#ffffe0-#ffb850' "$work/font1-fill.png"
+render_font "$dir/font1.png" 32 DejaVu-Sans-Bold 30 "$work/font1-fill.png" '#100828' 2
 
 # Font2's faces stay exact key colours (no smoothing inside the edge), so
 # that the finished frame holds them to the level and the rasters find them.

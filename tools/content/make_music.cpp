@@ -5,8 +5,10 @@
 #include <fstream>
 
 #include "tools/content/marquee_theme.h"
+#include "tools/version.h"
 
 int main(int argc, char** argv) {
+  if (PrintedVersion(argc, argv, "marquee-make-music")) return 0;
   if (argc != 2) {
     std::fprintf(stderr, "usage: marquee-make-music OUT.mod\n");
     return 2;

@@ -87,7 +87,8 @@ convert -size 4x43 gradient:'#ff50d0-#50e0ff' -size 4x43 gradient:'#50e0ff-#ffd0
 echo "make_pictures: wrote grain.png, sky.png and ramp.png"
 
 # The shipped raster bars' pictures (ZOMK_R1, R2): twelve copper bars
-# down the screen, gold and ice blue, each 1 x 120 (under 1,024 bytes).
+# down the screen, gold and ice blue, each 1 x 120 (under 1,024 bytes),
+# light enough at their darkest to read over the sky.
 copper() {  # OUT DARK BRIGHT
   local bars=()
   for i in $(seq 1 12); do
@@ -97,8 +98,8 @@ copper() {  # OUT DARK BRIGHT
   done
   convert "${bars[@]}" -append +repage -depth 8 -define png:exclude-chunks=date,time "PNG24:$1"  # true colour, as the fonts
 }
-copper "$dir/copper1.png" '#401000' '#ffe070'
-copper "$dir/copper2.png" '#001040' '#a0f0ff'
+copper "$dir/copper1.png" '#c07018' '#fff4b0'
+copper "$dir/copper2.png" '#3880d0' '#e0ffff'
 echo "make_pictures: wrote copper1.png and copper2.png"
 
 # The trainer's highlight bar for the examples: a soft violet strip.

@@ -4,8 +4,10 @@
 #include <cstdio>
 
 #include "tools/content/shipped_model.h"
+#include "tools/version.h"
 
 int main(int argc, char** argv) {
+  if (PrintedVersion(argc, argv, "marquee-make-model")) return 0;
   if (argc != 2) {
     std::fprintf(stderr, "usage: marquee-make-model FILE.3ds\n");
     return 2;

@@ -141,59 +141,48 @@ std::vector<uint8_t> WriteB3d(const SimpleModel& model) {
   return ChunkBytes(root);
 }
 
-std::vector<uint8_t> WriteXText(const SimpleModel& model) {
-  std::string text = "xof 0303txt 0032\n";
-  char line[160];
-  text += "Mesh " + model.name + " {\n";
-  std::snprintf(line, sizeof line, " %zu;\n", model.positions.size());
-  text += line;
+XNode XMesh(const SimpleModel& model) {
+  XNode mesh{"Mesh", model.name, {XInt(static_cast<double>(model.positions.size()))}, {}};
   for (size_t i = 0; i < model.positions.size(); ++i) {
     const auto& p = model.positions[i];
-    std::snprintf(line, sizeof line, " %.6f;%.6f;%.6f;%s\n", p[0], p[1], p[2],
-                  i + 1 < model.positions.size() ? "," : ";");
-    text += line;
+    mesh.values.push_back(XFloat(p[0]));
+    mesh.values.push_back(XFloat(p[1]));
+    mesh.values.push_back(XFloat(p[2], i + 1 < model.positions.size() ? ";," : ";;"));
   }
-  std::snprintf(line, sizeof line, " %zu;\n", model.triangles.size());
-  text += line;
+  mesh.values.push_back(XInt(static_cast<double>(model.triangles.size())));
   for (size_t i = 0; i < model.triangles.size(); ++i) {
     const auto& t = model.triangles[i];
-    std::snprintf(line, sizeof line, " 3;%u,%u,%u;%s\n", t[0], t[1], t[2], i + 1 < model.triangles.size() ? "," : ";");
-    text += line;
+    mesh.values.push_back(XInt(3));
+    mesh.values.push_back(XInt(t[0], ","));
+    mesh.values.push_back(XInt(t[1], ","));
+    mesh.values.push_back(XInt(t[2], i + 1 < model.triangles.size() ? ";," : ";;"));
   }
-  std::snprintf(line, sizeof line, " MeshMaterialList {\n  %zu;\n  %zu;\n", model.more_colours.size() + 1,
-                model.triangles.size());
-  text += line;
-  for (size_t i = 0; i < model.triangles.size(); ++i) {
-    std::snprintf(line, sizeof line, "  %u%s\n", i < model.face_materials.size() ? model.face_materials[i] : 0u,
-                  i + 1 < model.triangles.size() ? "," : ";");
-    text += line;
-  }
-  const auto material = [&](const ModelColour& diffuse, const ModelColour& specular, const ModelColour& emissive) {
-    std::snprintf(line, sizeof line, "  Material {\n   %.6f;%.6f;%.6f;1.000000;;\n   0.000000;\n", diffuse.r,
-                  diffuse.g, diffuse.b);
-    text += line;
-    std::snprintf(line, sizeof line, "   %.6f;%.6f;%.6f;;\n   %.6f;%.6f;%.6f;;\n", specular.r, specular.g, specular.b,
-                  emissive.r, emissive.g, emissive.b);
-    text += line;
+  const auto material = [](const ModelColour& diffuse, const ModelColour& specular, const ModelColour& emissive) {
+    XNode m{"Material", "", {XFloat(diffuse.r), XFloat(diffuse.g), XFloat(diffuse.b), XFloat(1.0, ";;"), XFloat(0.0)}, {}};
+    m.values.insert(m.values.end(), {XFloat(specular.r), XFloat(specular.g), XFloat(specular.b, ";;")});
+    m.values.insert(m.values.end(), {XFloat(emissive.r), XFloat(emissive.g), XFloat(emissive.b, ";;")});
+    return m;
   };
-  material(model.diffuse, model.specular, model.emissive);
-  if (!model.texture.empty()) text += "   TextureFilename { \"" + model.texture + "\"; }\n";
-  text += "  }\n";
-  for (const ModelColour& colour : model.more_colours) {
-    material(colour, ModelColour{0.0f, 0.0f, 0.0f}, colour);
-    text += "  }\n";
-  }
-  text += " }\n";
+  XNode first = material(model.diffuse, model.specular, model.emissive);
+  if (!model.texture.empty()) first.children.push_back(XNode{"TextureFilename", "", {XString(model.texture)}, {}});
+  XNode list{"MeshMaterialList", "",
+             {XInt(static_cast<double>(model.more_colours.size() + 1)), XInt(static_cast<double>(model.triangles.size()))},
+             {first}};
+  for (const ModelColour& colour : model.more_colours) list.children.push_back(material(colour, ModelColour{0, 0, 0}, colour));
+  for (size_t i = 0; i < model.triangles.size(); ++i)
+    list.values.push_back(XInt(i < model.face_materials.size() ? model.face_materials[i] : 0, i + 1 < model.triangles.size() ? "," : ";"));
+  mesh.children.push_back(list);
   if (!model.tex_coords.empty()) {
-    std::snprintf(line, sizeof line, " MeshTextureCoords {\n  %zu;\n", model.tex_coords.size());
-    text += line;
+    XNode coords{"MeshTextureCoords", "", {XInt(static_cast<double>(model.tex_coords.size()))}, {}};
     for (size_t i = 0; i < model.tex_coords.size(); ++i) {
-      std::snprintf(line, sizeof line, "  %.6f;%.6f;%s\n", model.tex_coords[i][0], model.tex_coords[i][1],
-                    i + 1 < model.tex_coords.size() ? "," : ";");
-      text += line;
+      coords.values.push_back(XFloat(model.tex_coords[i][0]));
+      coords.values.push_back(XFloat(model.tex_coords[i][1], i + 1 < model.tex_coords.size() ? ";," : ";;"));
     }
-    text += " }\n";
+    mesh.children.push_back(coords);
   }
-  text += "}\n";
-  return std::vector<uint8_t>(text.begin(), text.end());
+  return mesh;
+}
+
+std::vector<uint8_t> WriteX(const SimpleModel& model, XForm form, size_t block) {
+  return WriteX(std::vector<XNode>{XMesh(model)}, form, block);
 }

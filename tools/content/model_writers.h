@@ -1,5 +1,5 @@
 // Writing small model files: 3DS and B3D chunk by chunk, and whole models
-// in 3DS, B3D and text X. The shipped model's generator and the tests of
+// in 3DS, B3D and X (x_writer.h). The shipped model's generator and the tests of
 // the model readers use them. Platform-free.
 #pragma once
 
@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "tools/content/x_writer.h"
 
 // ---- chunks
 
@@ -64,5 +66,6 @@ std::vector<uint8_t> Write3ds(const SimpleModel& model);
 // B3D version 1: one brush, one node with one mesh, normals-free vertices
 // with one texture coordinate set of two values when the model has them.
 std::vector<uint8_t> WriteB3d(const SimpleModel& model);
-// X text format: one mesh with its materials.
-std::vector<uint8_t> WriteXText(const SimpleModel& model);
+// X: one mesh with its materials, in any of the four forms.
+XNode XMesh(const SimpleModel& model);
+std::vector<uint8_t> WriteX(const SimpleModel& model, XForm form = XForm::kText, size_t block = 32768);

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "tools/damage/damage.h"
+#include "tools/version.h"
 
 namespace fs = std::filesystem;
 
@@ -32,6 +33,7 @@ bool ReadBytes(const std::string& path, std::string& bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (PrintedVersion(argc, argv, "marquee-damage")) return 0;
   std::vector<std::string> blocks;
   DamageSources sources;
   for (int i = 3; i < argc; ++i) {

@@ -5,11 +5,13 @@
 #include <iostream>
 
 #include "tools/hlsl/commands.h"
+#include "tools/version.h"
 
 // A memory limit too small for the work ends with a message (the try
 // block is the whole of main).
 int main(int argc, char** argv) try {
   CLI::App app{"Compiles Direct3D 9 effects and shaders, and evaluates pixel and texture shaders."};
+  app.set_version_flag("--version", ToolVersion("marquee-hlsl"));
   app.require_subcommand(1);
 
   HlslCompileOptions compile_options;

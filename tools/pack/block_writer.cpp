@@ -62,8 +62,16 @@ std::vector<uint8_t> WriteBlock(const ManifestValues& slots) {
   return block;
 }
 
-Result<std::vector<uint8_t>> BuildBlockFromManifest(const std::filesystem::path& manifest) {
-  Result<ManifestValues> values = ReadManifest(manifest);
-  if (!values.ok()) return Result<std::vector<uint8_t>>::Fail(values.error);
-  return Result<std::vector<uint8_t>>::Ok(WriteBlock(*values.value));
+Result<BuiltBlock> BuildBlock(const std::filesystem::path& manifest, const ManifestOptions& options) {
+  Result<Manifest> read = ReadManifest(manifest, options);
+  if (!read.ok()) return Result<BuiltBlock>::Fail(read.error);
+  std::vector<uint8_t> block = WriteBlock(read.value->slots);
+  return Result<BuiltBlock>::Ok(BuiltBlock{std::move(block), std::move(*read.value)});
+}
+
+Result<std::vector<uint8_t>> BuildBlockFromManifest(const std::filesystem::path& manifest,
+                                                    const ManifestOptions& options) {
+  Result<BuiltBlock> built = BuildBlock(manifest, options);
+  if (!built.ok()) return Result<std::vector<uint8_t>>::Fail(built.error);
+  return Result<std::vector<uint8_t>>::Ok(std::move(built.value->block));
 }

@@ -15,6 +15,14 @@ std::vector<uint8_t> EmptyBlock();
 // payload whose length field the values do not set gets its size there.
 std::vector<uint8_t> WriteBlock(const ManifestValues& slots);
 
-Result<std::vector<uint8_t>> BuildBlockFromManifest(const std::filesystem::path& manifest);
+// A block built from a manifest, with what the manifest's reading noted.
+struct BuiltBlock {
+  std::vector<uint8_t> block;
+  Manifest manifest;
+};
+Result<BuiltBlock> BuildBlock(const std::filesystem::path& manifest, const ManifestOptions& options = {});
+
+Result<std::vector<uint8_t>> BuildBlockFromManifest(const std::filesystem::path& manifest,
+                                                    const ManifestOptions& options = {});
 
 void WriteInt32LE(uint8_t* at, uint32_t word);

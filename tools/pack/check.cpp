@@ -9,6 +9,8 @@
 #include <cstring>
 #include <new>
 
+#include <nlohmann/json.hpp>
+
 #include "tools/pack/commands.h"
 #include "tools/pack/layer_table.h"
 #include "tools/pack/startup_run.h"
@@ -29,28 +31,31 @@ void WriteAll(int out, const std::string& text) {
   }
 }
 
-[[noreturn]] void DescribeInChild(const std::vector<uint8_t>& block, int out) {
+[[noreturn]] void DescribeInChild(const std::vector<uint8_t>& block, const Manifest& manifest, bool json, int out) {
   try {
     const StartUpRun run = RunPlayerStartUp(block.data());
-    const LayerTable table = DescribeLayers(block.data(), run);
-    WriteAll(out, FormatLayerTable(table));
+    LayerTable table = DescribeLayers(block.data(), run, manifest.files);
+    table.warnings.insert(table.warnings.begin(), manifest.warnings.begin(), manifest.warnings.end());
+    table.notes = manifest.notes;
+    WriteAll(out, json ? FormatLayerJson(table) : FormatLayerTable(table));
     _exit(table.faults() == 0 ? 0 : 1);
   } catch (const std::bad_alloc&) {
-    WriteAll(out, "the check ran out of memory on this template (the process's memory limit is too small)\n");
+    const std::string what = "the check ran out of memory on this template (the process's memory limit is too small)";
+    WriteAll(out, json ? nlohmann::ordered_json{{"passes", false}, {"error", what}}.dump(2) + "\n" : what + "\n");
     _exit(1);
   }
 }
 
 }  // namespace
 
-CheckReport CheckBlock(const std::vector<uint8_t>& block) {
+CheckReport CheckBlock(const std::vector<uint8_t>& block, const Manifest& manifest, bool json) {
   int pipe_ends[2];
   if (pipe(pipe_ends) != 0) return CheckReport{std::string("cannot make a pipe: ") + std::strerror(errno), false};
   const pid_t child = fork();
   if (child < 0) return CheckReport{std::string("cannot start the check: ") + std::strerror(errno), false};
   if (child == 0) {
     close(pipe_ends[0]);
-    DescribeInChild(block, pipe_ends[1]);
+    DescribeInChild(block, manifest, json, pipe_ends[1]);
   }
   close(pipe_ends[1]);
   std::string text;
@@ -72,16 +77,19 @@ CheckReport CheckBlock(const std::vector<uint8_t>& block) {
   close(pipe_ends[0]);
   int status = 0;
   waitpid(child, &status, 0);
-  if (hung) return CheckReport{"the player's start-up does not finish on this template (it ran 30 s)\n", false};
+  const auto failed = [json, &text](const std::string& what) {
+    if (json) return CheckReport{nlohmann::ordered_json{{"passes", false}, {"error", what}}.dump(2) + "\n", false};
+    return CheckReport{text + what + "\n", false};
+  };
+  if (hung) return failed("the player's start-up does not finish on this template (it ran 30 s)");
   if (WIFSIGNALED(status))
-    return CheckReport{text + "the player's start-up crashes on this template (signal " + std::to_string(WTERMSIG(status)) +
-                           ": " + strsignal(WTERMSIG(status)) + ")\n",
-                       false};
+    return failed("the player's start-up crashes on this template (signal " + std::to_string(WTERMSIG(status)) + ": " +
+                  strsignal(WTERMSIG(status)) + ")");
   return CheckReport{text, WIFEXITED(status) && WEXITSTATUS(status) == 0};
 }
 
-Result<CheckReport> CheckCommand(const fs::path& file) {
-  Result<std::vector<uint8_t>> block = IntroBlock(file);
-  if (!block.ok()) return Result<CheckReport>::Fail(block.error);
-  return Result<CheckReport>::Ok(CheckBlock(*block.value));
+Result<CheckReport> CheckCommand(const fs::path& file, const CheckOptions& options) {
+  Result<BuiltBlock> built = IntroBlock(file, options.manifest);
+  if (!built.ok()) return Result<CheckReport>::Fail(built.error);
+  return Result<CheckReport>::Ok(CheckBlock(built.value->block, built.value->manifest, options.json));
 }

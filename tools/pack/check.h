@@ -6,9 +6,11 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "tools/pack/manifest.h"
 #include "tools/pack/result.h"
 
 struct CheckReport {
@@ -16,7 +18,14 @@ struct CheckReport {
   bool passes = false;  // every layer that is switched on will appear
 };
 
-CheckReport CheckBlock(const std::vector<uint8_t>& block);
+struct CheckOptions {
+  ManifestOptions manifest{.refuse_nothing = true};  // how a manifest is built
+  bool json = false;                                 // the table as JSON (FormatLayerJson)
+};
+
+// `manifest`: what building the block noted (its files name the effect
+// sources in the listings; its notes and warnings join the table's).
+CheckReport CheckBlock(const std::vector<uint8_t>& block, const Manifest& manifest = {}, bool json = false);
 
 // `file`: a manifest, an executable or a raw block (see IntroBlock).
-Result<CheckReport> CheckCommand(const std::filesystem::path& file);
+Result<CheckReport> CheckCommand(const std::filesystem::path& file, const CheckOptions& options = {});

@@ -108,20 +108,24 @@ const char* SelectedTechnique(SlotId slot) {
   }
 }
 
-std::vector<EffectCheck> CheckEffects(const uint8_t* block) {
+std::vector<EffectCheck> CheckEffects(const uint8_t* block, const std::map<std::string, std::string>& files) {
+  const auto named = [&files](const std::string& field) {
+    const auto file = files.find(field);
+    return file == files.end() ? field : field + " (" + file->second + ")";
+  };
   std::vector<EffectCheck> checks;
   if (ReadInt32LE(SlotIn(block, SlotId::ZOMK_SH) + 8) > 0)
-    checks.push_back(Compile(SlotId::ZOMK_SH, "ZOMK_SH.source", "the pixel-shader layer",
+    checks.push_back(Compile(SlotId::ZOMK_SH, named("ZOMK_SH.source"), "the pixel-shader layer",
                              CountedSource(block, SlotId::ZOMK_SH, 8)));
   if (std::string source = CountedSource(block, SlotId::ZOMK_VS, 8); !source.empty())
-    checks.push_back(Compile(SlotId::ZOMK_VS, "ZOMK_VS.source", "the object effect", std::move(source)));
+    checks.push_back(Compile(SlotId::ZOMK_VS, named("ZOMK_VS.source"), "the object effect", std::move(source)));
   const uint8_t* object_texture = SlotIn(block, SlotId::ZOMK_3T);
   if (ReadInt32LE(object_texture + 12) == 1 && ReadInt32LE(object_texture + 8) > 0)
-    checks.push_back(Compile(SlotId::ZOMK_3T, "ZOMK_3T.data", "the object's texture shader",
+    checks.push_back(Compile(SlotId::ZOMK_3T, named("ZOMK_3T.data"), "the object's texture shader",
                              CountedSource(block, SlotId::ZOMK_3T, 8)));
   const SlotLayout& end = LayoutOf(SlotId::ZOMK_ND);
   if (std::string source = TextInRoom(SlotIn(block, SlotId::ZOMK_ND) + end.payload_offset, end.payload_room);
       !source.empty())
-    checks.push_back(Compile(SlotId::ZOMK_ND, "ZOMK_ND.source", "the raster effect", std::move(source)));
+    checks.push_back(Compile(SlotId::ZOMK_ND, named("ZOMK_ND.source"), "the raster effect", std::move(source)));
   return checks;
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,7 @@
 
 struct EffectCheck {
   SlotId slot;
-  std::string where;  // the field, "ZOMK_SH.source"; compiler messages are named by it
+  std::string where;  // the field, "ZOMK_SH.source" or "ZOMK_SH.source (tide.fx)"; compiler messages are named by it
   std::string role;   // "the pixel-shader layer"
   std::string source;
   bool compiles = false;
@@ -31,8 +32,9 @@ struct EffectCheck {
 // Every effect source the player compiles from `block`, in block order:
 // ZOMK_SH when its source_length is above 0, ZOMK_VS when it holds a
 // source, ZOMK_3T when its kind is 1 and its data_length above 0, and
-// ZOMK_ND when it holds a text.
-std::vector<EffectCheck> CheckEffects(const uint8_t* block);
+// ZOMK_ND when it holds a text. `files` names the file each source came
+// from by "TAG.field" (a manifest's), which its messages name too.
+std::vector<EffectCheck> CheckEffects(const uint8_t* block, const std::map<std::string, std::string>& files = {});
 
 // The names of the parameters the player sets on an effect in the role of
 // `slot`'s effect, and the technique it selects ("" for a texture shader).

@@ -199,7 +199,7 @@ Result<std::vector<std::string>> ExtractBlock(const uint8_t* block, const fs::pa
     std::vector<ExtractedFile> files;
     std::ostringstream manifest;
     manifest << "# Extracted by marquee-pack from " << source_name << ".\n"
-             << "# `marquee-pack build` makes the same block from this manifest.\n";
+             << "# `marquee-pack build --keep-bytes` makes the same block from this manifest.\n";
     for (int i = 0; i < kSlotCount; ++i) {
       const SlotSchema& slot = SchemaOf(SlotAt(i));
       std::ostringstream fields;
@@ -220,12 +220,18 @@ Result<std::vector<std::string>> ExtractBlock(const uint8_t* block, const fs::pa
     const fs::path manifest_path = dir / "manifest.toml";
 
     std::vector<std::string> problems;
-    const Result<std::vector<uint8_t>> rebuilt = BuildBlockFromManifest(manifest_path);
+    const Result<std::vector<uint8_t>> rebuilt = BuildBlockFromManifest(manifest_path, ManifestOptions{.keep_bytes = true});
     if (!rebuilt.ok()) {
       problems.push_back("the extracted manifest does not build: " + rebuilt.error);
     } else if (std::memcmp(rebuilt.value->data(), block, kTemplateBlockSize) != 0) {
       problems.push_back("the extracted manifest builds a different block, first at " +
                          FirstDifference(rebuilt.value->data(), block));
+    } else if (const Result<BuiltBlock> as_built = BuildBlock(manifest_path); !as_built.ok()) {
+      problems.push_back("the extracted manifest gives the same block only with --keep-bytes:\n" + as_built.error);
+    } else if (!as_built.value->manifest.notes.empty()) {
+      std::string changes;
+      for (const std::string& note : as_built.value->manifest.notes) changes += "\n" + note;
+      problems.push_back("the extracted manifest gives the same block only with --keep-bytes; without it:" + changes);
     }
     return Out::Ok(std::move(problems));
   } catch (const PackError& error) {

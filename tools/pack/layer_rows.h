@@ -27,10 +27,12 @@ struct PayloadBytes {
   uint32_t size;
 };
 PayloadBytes UsedPayload(const uint8_t* block, SlotId id);
-// Why a picture of `size` bytes gave nothing (it does not decode, or has
-// more pixels than the player's loader takes; a DDS file is one the player
-// reads and the check cannot measure).
+// Why a picture of `size` bytes gave nothing: it does not decode, or has
+// more pixels than the player's loader takes.
 std::string NoPicture(const PayloadBytes& picture);
 
 void AddTextRows(LayerTable& table);
+// Run over the finished rows: faults and warnings the rows' own reading
+// leaves out (pictures the loader misreads, placements, animation strips).
+void AddPlayerChecks(LayerTable& table, const uint8_t* block);
 void AddEffectRows(LayerTable& table, const uint8_t* block, const std::vector<EffectCheck>& effects);

@@ -1,6 +1,7 @@
 #include "tools/pack/layer_table.h"
 
 #include <libopenmpt/libopenmpt.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cstdio>
@@ -51,8 +52,6 @@ PayloadBytes UsedPayload(const uint8_t* block, SlotId id) {
 
 std::string NoPicture(const PayloadBytes& picture) {
   const std::string bytes = " (" + std::to_string(picture.size) + " bytes)";
-  if (picture.size >= 4 && std::string(reinterpret_cast<const char*>(picture.data), 4) == "DDS ")
-    return "a DDS picture" + bytes + ": the player's loader reads it, the check cannot";
   int width = 0, height = 0;
   if (MeasurePicture(picture.data, picture.size, &width, &height))
     return "the picture" + bytes + " is " + Size(width, height) + ", " +
@@ -270,13 +269,8 @@ void AddObjectRow(LayerTable& table, const uint8_t* block) {
   } else {
     const PayloadBytes model = UsedPayload(block, SlotId::ZOMK_3D);
     const ModelFormat format = DetectModelFormat(model.data, model.size);
-    what = std::string("a ") + ModelFormatName(format) + " model";
-    if (format == ModelFormat::kX) {
-      what += " (read by the player's loader: not counted here)";
-    } else {
-      const ModelRead read = format == ModelFormat::k3ds ? Read3ds(model.data, model.size) : ReadB3d(model.data, model.size);
-      what += " of " + std::to_string(read.mesh.TriangleCount()) + " triangles";
-    }
+    what = std::string(format == ModelFormat::kX ? "an " : "a ") + ModelFormatName(format) + " model of " +
+           std::to_string(ReadModel(format, model.data, model.size).mesh.TriangleCount()) + " triangles";
   }
   char place[96];
   std::snprintf(place, sizeof place, " at (%g, %g, %g)", o.pos_x, o.pos_y, o.pos_z);
@@ -319,6 +313,35 @@ void AddExitRow(LayerTable& table) {
            "starts " + Quoted(exit_settings.run_after_exit) + " after an orderly end, when it exists");
 }
 
+// The 1.5 s pre-roll, the show's fade from black (255 steps of 1 a frame at
+// 60 frames a second, without intro_mode 1), and each timed layer that is
+// on: its start, its fade-in (255 steps of 2, or 5 for the pictures), or a
+// second for the sign's entrance.
+double LitSeconds(const LayerTable& table) {
+  constexpr double kPreRoll = 1.5, kFrame = 1.0 / 60.0;
+  double lit = kPreRoll + (main_settings.intro_mode == 1 ? 0.0 : 255.0 * kFrame);
+  const struct {
+    int timer;
+    const char* layer;
+  } timed[] = {{kTimerAnim1, "animation 1"}, {kTimerAnim2, "animation 2"}, {kTimerScroller1, "scroller 1"},
+               {kTimerScroller2, "scroller 2"}, {kTimerPager, "pager"},   {kTimerLogo, "logo"},
+               {kTimerBorder, "border"},       {kTimerSign, "sign"},      {kTimerTrainer, "trainer menu"},
+               {kTimerGfx1, "picture 1"},      {kTimerGfx1 + 1, "picture 2"}, {kTimerGfx1 + 2, "picture 3"},
+               {kTimerGfx1 + 3, "picture 4"},  {kTimerGfx5, "picture 5"}};
+  for (const auto& t : timed) {
+    const auto row = std::find_if(table.rows.begin(), table.rows.end(), [&](const LayerRow& r) { return r.layer == t.layer; });
+    if (row == table.rows.end() || row->state != LayerState::kOn) continue;
+    const ElementTimer& timer = element_timers[t.timer];
+    if (timer.start_delay_ms <= 0 && t.timer != kTimerSign) continue;
+    double in = 0;
+    if (t.timer == kTimerSign) in = 1.0;
+    else if (timer.fade_in == 1 && t.timer != kTimerPager)
+      in = 255.0 / (t.timer >= kTimerGfx1 ? kPictureFadeInStep : kFadeInStep) * kFrame;
+    lit = std::max(lit, kPreRoll + std::max(0, timer.start_delay_ms) / 1000.0 + in);
+  }
+  return lit;
+}
+
 const char* StateName(LayerState state) {
   switch (state) {
     case LayerState::kOn: return "on";
@@ -334,11 +357,11 @@ int LayerTable::faults() const {
   return static_cast<int>(std::count_if(rows.begin(), rows.end(), [](const LayerRow& r) { return r.state == LayerState::kFault; }));
 }
 
-LayerTable DescribeLayers(const uint8_t* block, const StartUpRun& run) {
+LayerTable DescribeLayers(const uint8_t* block, const StartUpRun& run, const std::map<std::string, std::string>& files) {
   LayerTable table;
   AddDisplayRow(table, run);
   if (run.ended) return table;
-  const std::vector<EffectCheck> effects = CheckEffects(block);
+  const std::vector<EffectCheck> effects = CheckEffects(block, files);
   AddMusicRow(table);
   AddPictureRows(table, block);
   AddBobFieldRow(table);
@@ -349,6 +372,8 @@ LayerTable DescribeLayers(const uint8_t* block, const StartUpRun& run) {
   AddOverlayRow(table, block);
   AddStackingRow(table);
   AddExitRow(table);
+  AddPlayerChecks(table, block);
+  table.lit_seconds = LitSeconds(table);
   for (const EffectCheck& effect : effects) {
     table.warnings.insert(table.warnings.end(), effect.warnings.begin(), effect.warnings.end());
     if (!effect.compiles) table.listings.push_back(effect.listing);
@@ -373,10 +398,28 @@ std::string FormatLayerTable(const LayerTable& table) {
   for (const LayerRow& row : table.rows)
     out += pad(row.layer, layer_width) + pad(row.slots, slots_width) + pad(StateName(row.state), 5) + row.why + "\n";
   for (const std::string& warning : table.warnings) out += "warning: " + warning + "\n";
+  for (const std::string& note : table.notes) out += "note: " + note + "\n";
   for (const std::string& listing : table.listings) out += listing;
+  char lit[80];
+  std::snprintf(lit, sizeof lit, "the show is fully lit from %.2f s\n", table.lit_seconds);
+  out += lit;
   const int faults = table.faults();
   out += faults == 0 ? "every layer that is switched on will appear\n"
                      : std::to_string(faults) + (faults == 1 ? " layer" : " layers") +
                            " switched on will not appear as given\n";
   return out;
+}
+
+std::string FormatLayerJson(const LayerTable& table) {
+  nlohmann::ordered_json out;
+  out["passes"] = table.faults() == 0;
+  out["faults"] = table.faults();
+  out["lit_seconds"] = table.lit_seconds;
+  out["layers"] = nlohmann::ordered_json::array();
+  for (const LayerRow& row : table.rows)
+    out["layers"].push_back({{"layer", row.layer}, {"slots", row.slots}, {"state", StateName(row.state)}, {"why", row.why}});
+  out["warnings"] = table.warnings;
+  out["notes"] = table.notes;
+  out["listings"] = table.listings;
+  return out.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
 }

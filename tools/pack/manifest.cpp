@@ -2,6 +2,7 @@
 
 #include <toml++/toml.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -10,6 +11,8 @@
 
 #include "tools/pack/file_io.h"
 #include "tools/pack/manifest_text.h"
+#include "tools/pack/near_names.h"
+#include "tools/pack/picture_convert.h"
 
 namespace fs = std::filesystem;
 
@@ -40,28 +43,83 @@ const char* TypeName(const toml::node& node) {
   }
 }
 
-// Reads one slot table; every message it raises starts with where the key
-// stands and its slot-qualified name.
+// A mistake and the manifest line it stands on.
+struct LineError {
+  int64_t line;
+  std::string text;
+};
+
+// Every key a slot's table may hold: its field names, NAME_file for texts
+// and payloads, NAME_bits for floats.
+std::vector<std::string> KeyNames(const SlotSchema& slot) {
+  std::vector<std::string> names;
+  for (const SlotField& field : slot.fields) {
+    names.push_back(field.name);
+    if (field.kind == FieldKind::kText || field.kind == FieldKind::kPayload) names.push_back(std::string(field.name) + "_file");
+    if (field.kind == FieldKind::kFloat) names.push_back(std::string(field.name) + "_bits");
+  }
+  return names;
+}
+
+std::string BackslashHint(const std::string& path) {
+  if (path.find('\\') == std::string::npos) return "";
+  std::string forward = path;
+  for (char& c : forward)
+    if (c == '\\') c = '/';
+  return " (a backslash is no folder separator here: write the path with /, \"" + forward + "\")";
+}
+
+// Brings every line end of a text to CR LF: a lone LF or a lone CR. The
+// number of line ends changed.
+int LineEndsToCrLf(std::vector<uint8_t>& text) {
+  std::vector<uint8_t> out;
+  out.reserve(text.size());
+  int changed = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const uint8_t c = text[i];
+    if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+      out.insert(out.end(), {'\r', '\n'});
+      ++i;
+    } else if (c == '\r' || c == '\n') {
+      out.insert(out.end(), {'\r', '\n'});
+      ++changed;
+    } else {
+      out.push_back(c);
+    }
+  }
+  text.swap(out);
+  return changed;
+}
+
+// Reads one slot table into `out`; each key's mistake goes to `errors`
+// (starting with where the key stands and its slot-qualified name), and the
+// other keys are read on.
 class SlotReader {
  public:
-  SlotReader(const fs::path& manifest, const fs::path& folder, const SlotSchema& slot)
-      : manifest_(manifest), folder_(folder), slot_(slot) {}
+  SlotReader(const fs::path& manifest, const fs::path& folder, const SlotSchema& slot, const ManifestOptions& options,
+             Manifest& out, std::vector<LineError>& errors)
+      : manifest_(manifest), folder_(folder), slot_(slot), options_(options), out_(out), errors_(errors) {}
 
-  SlotValues Read(const toml::table& table) {
-    SlotValues out{slot_.id, {}};
+  void Read(const toml::table& table) {
+    SlotValues values{slot_.id, {}};
     for (auto&& [key, node] : table) {
       std::string name(key.str());
       line_ = node.source().begin.line;
       key_ = name;
-      out.values.push_back(ReadKey(name, node, table));
+      try {
+        values.values.push_back(ReadKey(name, node, table));
+      } catch (const PackError& error) {
+        errors_.push_back({line_, error.what()});
+      }
     }
-    return out;
+    out_.slots.push_back(std::move(values));
   }
 
  private:
+  std::string Where() const { return std::string(slot_.tag) + "." + key_; }
+
   [[noreturn]] void Fail(const std::string& message) const {
-    throw PackError(manifest_.string() + ":" + std::to_string(line_) + ": " + slot_.tag + "." + key_ + ": " +
-                    message);
+    throw PackError(manifest_.string() + ":" + std::to_string(line_) + ": " + Where() + ": " + message);
   }
 
   FieldValue ReadKey(const std::string& name, const toml::node& node, const toml::table& table) {
@@ -77,16 +135,20 @@ class SlotReader {
           if (table.contains(name + "_file")) Fail("give either " + name + " or " + name + "_file, not both");
           if (field->kind == FieldKind::kPayload && !field->textual)
             Fail("this payload comes from a file: give " + name + "_file = \"path\"");
-          return FieldValue{field, {}, CheckedContent(*field, InlineText(node), "")};
+          return FieldValue{field, {}, CheckedContent(*field, Stored(*field, CheckedContent(*field, InlineText(node), ""), table, ""), "")};
       }
     }
     if (const SlotField* field = SuffixedField(name, "_file");
         field && (field->kind == FieldKind::kText || field->kind == FieldKind::kPayload)) {
-      const fs::path file = FilePath(node);
+      const std::string written = PathText(node);
+      const fs::path file = FilePath(written);
+      const std::string source = " in " + file.string();
       BoundedRead read = ReadBoundedFile(file, field->room);
-      if (read.too_large) FailTooLarge(*field, read.size, " in " + file.string());
-      if (!read.ok()) Fail(read.error);
-      return FieldValue{field, {}, CheckedContent(*field, std::move(read.bytes), " in " + file.string())};
+      if (read.too_large) FailTooLarge(*field, read.size, source);
+      if (!read.ok()) Fail(read.error + BackslashHint(written));
+      out_.files[std::string(slot_.tag) + "." + field->name] = written;
+      std::vector<uint8_t> bytes = CheckedContent(*field, std::move(read.bytes), source);
+      return FieldValue{field, {}, CheckedContent(*field, Stored(*field, std::move(bytes), table, written), source)};
     }
     if (const SlotField* field = SuffixedField(name, "_bits"); field && field->kind == FieldKind::kFloat) {
       const toml::value<int64_t>* bits = node.as_integer();
@@ -95,7 +157,8 @@ class SlotReader {
         Fail(std::to_string(bits->get()) + " is not a 32-bit pattern (0 to 0xFFFFFFFF)");
       return FieldValue{field, {static_cast<uint32_t>(bits->get())}, {}};
     }
-    Fail("unknown field");
+    const std::string near = NearestName(name, KeyNames(slot_));
+    Fail("unknown field" + (near.empty() ? "" : " (did you mean " + near + "?)"));
   }
 
   const SlotField* SuffixedField(const std::string& name, std::string_view suffix) const {
@@ -155,11 +218,60 @@ class SlotReader {
     return std::vector<uint8_t>(s.begin(), s.end());
   }
 
-  fs::path FilePath(const toml::node& node) {
+  std::string PathText(const toml::node& node) {
     const toml::value<std::string>* text = node.as_string();
     if (!text) Fail(std::string("expected a file path (a string), got ") + TypeName(node));
-    const fs::path path(text->get());
+    return text->get();
+  }
+
+  fs::path FilePath(const std::string& written) const {
+    const fs::path path(written);
     return path.is_absolute() ? path : folder_ / path;
+  }
+
+  // What is stored for the content given: a picture in a form the player's
+  // loader reads, a pager or trainer text with the line ends the player
+  // splits it at; the content as given with --keep-bytes.
+  std::vector<uint8_t> Stored(const SlotField& field, std::vector<uint8_t> bytes, const toml::table& table,
+                              const std::string& file) {
+    if (options_.keep_bytes) return bytes;
+    const std::string what = file.empty() ? Where() : Where() + " (" + file + ")";
+    if (IsPicture(field, table)) {
+      Result<PreparedPicture> picture = PreparePicture(bytes);
+      if (!picture.ok() && options_.refuse_nothing) {
+        out_.warnings.push_back(what + ": " + picture.error + ": stored as it is");
+        return bytes;
+      }
+      if (!picture.ok()) Fail(picture.error + " (give --keep-bytes to store it as it is)");
+      if (!picture.value->warning.empty()) out_.warnings.push_back(what + ": " + picture.value->warning);
+      if (!picture.value->converted.empty()) {
+        if (picture.value->bytes.size() > field.room)
+          Fail(picture.value->converted + ", larger than its room of " + std::to_string(field.room) +
+               " bytes (give --keep-bytes to store the file as it is)");
+        out_.notes.push_back(what + ": " + picture.value->converted);
+      }
+      return std::move(picture.value->bytes);
+    }
+    if (SplitsLines(field)) {
+      const int changed = LineEndsToCrLf(bytes);
+      if (changed > 0)
+        out_.notes.push_back(what + ": " + std::to_string(changed) + (changed == 1 ? " line end" : " line ends") +
+                             " stored as CR LF, the line end the player splits the text at");
+    }
+    return bytes;
+  }
+
+  // The texture-shader data is a picture when its kind is 0.
+  bool IsPicture(const SlotField& field, const toml::table& table) const {
+    if (field.picture) return true;
+    if (slot_.id != SlotId::ZOMK_3T || std::string_view(field.name) != "data") return false;
+    const toml::node* kind = table.get("kind");
+    return !kind || (kind->as_integer() && kind->as_integer()->get() == 0);
+  }
+
+  bool SplitsLines(const SlotField& field) const {
+    return (slot_.id == SlotId::ZOMK_PG && std::string_view(field.name) == "pager_text") ||
+           (slot_.id == SlotId::ZOMK_TR && std::string_view(field.name) == "trainer_text");
   }
 
   // Checks that the content fits its room: a free text needs room for its
@@ -183,51 +295,100 @@ class SlotReader {
   const fs::path& manifest_;
   const fs::path& folder_;
   const SlotSchema& slot_;
+  const ManifestOptions& options_;
+  Manifest& out_;
+  std::vector<LineError>& errors_;
   int64_t line_ = 0;
   std::string key_;
 };
 
-}  // namespace
-
-namespace {
+// Line `line` (from 1) of `text`, without its end.
+std::string LineOf(const std::string& text, int line) {
+  size_t from = 0;
+  for (int n = 1; n < line; ++n) {
+    from = text.find('\n', from);
+    if (from == std::string::npos) return "";
+    ++from;
+  }
+  return text.substr(from, text.find('\n', from) - from);
+}
 
 toml::table ParseManifest(const fs::path& path) {
   if (!fs::exists(path)) throw PackError(path.string() + ": no such manifest");
   const std::vector<uint8_t> bytes = ReadFileBytes(path, kManifestRoom, "a manifest");
   const std::string text(bytes.begin(), bytes.end());
-  if (const int line = LineOfStrayNonAscii(text))
-    throw PackError(path.string() + ":" + std::to_string(line) +
-                    ": a character beyond ASCII outside a string or a comment");
+  if (const StrayCharacter stray = FindStrayNonAscii(text); stray.line != 0) {
+    const std::string where = path.string() + ":" + std::to_string(stray.line) + ": ";
+    if (stray.in_string)
+      throw PackError(where + "a character beyond ASCII inside a string: the player reads single-byte text, so put "
+                              "such text in a file and name it with NAME_file (text1_file = \"greetings.txt\"), "
+                              "whose bytes are stored as they are");
+    throw PackError(where + "a character beyond ASCII outside a string or a comment");
+  }
   try {
     return toml::parse(text, path.string());
   } catch (const toml::parse_error& error) {
-    throw PackError(path.string() + ":" + std::to_string(error.source().begin.line) + ":" +
-                    std::to_string(error.source().begin.column) + ": " + std::string(error.description()));
+    const int line = static_cast<int>(error.source().begin.line);
+    std::string message = path.string() + ":" + std::to_string(line) + ":" +
+                          std::to_string(error.source().begin.column) + ": " + std::string(error.description());
+    // A Windows path in a basic string reads as escapes ("gfx\logo.png").
+    if (LineOf(text, line).find("_file") != std::string::npos && LineOf(text, line).find('\\') != std::string::npos)
+      message += " (a path with backslashes: write it with /, or in single quotes; a backslash is no folder separator here)";
+    throw PackError(message);
   }
 }
 
 fs::path ManifestFolder(const fs::path& path) { return path.has_parent_path() ? path.parent_path() : fs::path("."); }
 
+// The mistakes in the order of their lines.
+std::string JoinErrors(std::vector<LineError> errors) {
+  std::stable_sort(errors.begin(), errors.end(),
+                   [](const LineError& a, const LineError& b) { return a.line < b.line; });
+  std::string text;
+  for (size_t i = 0; i < errors.size() && i < static_cast<size_t>(kMostManifestErrors); ++i)
+    text += (i == 0 ? "" : "\n") + errors[i].text;
+  if (errors.size() > static_cast<size_t>(kMostManifestErrors))
+    text += "\n... and " + std::to_string(errors.size() - kMostManifestErrors) + " more";
+  return text;
+}
+
+std::vector<std::string> SlotTags() {
+  std::vector<std::string> tags;
+  for (int i = 0; i < kSlotCount; ++i) tags.push_back(LayoutOf(SlotAt(i)).tag);
+  return tags;
+}
+
 }  // namespace
 
-Result<ManifestValues> ReadManifest(const fs::path& path) {
+Result<Manifest> ReadManifest(const fs::path& path, const ManifestOptions& options) {
   try {
     const toml::table root = ParseManifest(path);
     const fs::path folder = ManifestFolder(path);
-    ManifestValues slots;
+    Manifest manifest;
+    std::vector<LineError> errors;
     for (auto&& [key, node] : root) {
       const std::string tag(key.str());
-      const std::string where = path.string() + ":" + std::to_string(node.source().begin.line) + ": ";
+      const int64_t line = node.source().begin.line;
+      const std::string where = path.string() + ":" + std::to_string(line) + ": ";
       const std::optional<SlotId> id = SlotByTag(tag);
-      if (!id)
-        throw PackError(where + "unknown slot " + tag + " (slots are named by their tags, e.g. ZOMK_ST)");
+      if (!id) {
+        const std::string near = NearestName(tag, SlotTags());
+        errors.push_back({line, where + "unknown slot " + tag +
+                                    (near.empty() ? " (slots are named by their tags, e.g. ZOMK_ST)"
+                                                  : " (did you mean " + near + "?)")});
+        continue;
+      }
       const toml::table* table = node.as_table();
-      if (!table) throw PackError(where + tag + ": expected a table of fields, got " + TypeName(node));
-      slots.push_back(SlotReader(path, folder, SchemaOf(*id)).Read(*table));
+      if (!table) {
+        errors.push_back({line, where + tag + ": expected a table of fields, got " + TypeName(node)});
+        continue;
+      }
+      SlotReader(path, folder, SchemaOf(*id), options, manifest, errors).Read(*table);
     }
-    return Result<ManifestValues>::Ok(std::move(slots));
+    if (!errors.empty()) return Result<Manifest>::Fail(JoinErrors(errors));
+    return Result<Manifest>::Ok(std::move(manifest));
   } catch (const PackError& error) {
-    return Result<ManifestValues>::Fail(error.what());
+    return Result<Manifest>::Fail(error.what());
   }
 }
 

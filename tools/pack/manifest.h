@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "tools/pack/file_io.h"
@@ -25,8 +27,33 @@ struct SlotValues {
 
 using ManifestValues = std::vector<SlotValues>;
 
+struct ManifestOptions {
+  // Store pictures and texts byte for byte as given: no picture brought
+  // into a form the player's loader reads, no line ends changed.
+  bool keep_bytes = false;
+  // Store a picture that cannot be brought into such a form as given, with
+  // a warning, instead of refusing the manifest (what `check` and
+  // `preview` build, to show what the player makes of it).
+  bool refuse_nothing = false;
+};
+
+struct Manifest {
+  ManifestValues slots;
+  // What is stored otherwise than the files give it (a picture converted,
+  // line ends changed), one line each, naming the field and the file.
+  std::vector<std::string> notes;
+  std::vector<std::string> warnings;
+  // The file each text or payload came from, as the manifest names it, by
+  // "TAG.field" ("ZOMK_SH.source" -> "tide.fx").
+  std::map<std::string, std::string> files;
+};
+
+// A manifest's mistakes are reported together, this many at most (one a
+// line, "file:line: TAG.field: message").
+constexpr int kMostManifestErrors = 20;
+
 // Files named in the manifest are read relative to the manifest's folder.
-Result<ManifestValues> ReadManifest(const std::filesystem::path& path);
+Result<Manifest> ReadManifest(const std::filesystem::path& path, const ManifestOptions& options = {});
 
 // The files a manifest names (every NAME_file, relative to its folder),
 // whether they exist or not, each with its SLOT.NAME_file; only the TOML is

@@ -8,7 +8,7 @@ bool StartsWith(std::string_view text, size_t at, std::string_view prefix) {
 
 }  // namespace
 
-int LineOfStrayNonAscii(std::string_view text) {
+StrayCharacter FindStrayNonAscii(std::string_view text) {
   int line = 1;
   size_t i = 0;
   // Skips a string opening at `i` (a quote or a triple quote), counting
@@ -43,12 +43,12 @@ int LineOfStrayNonAscii(std::string_view text) {
     } else if (c == '#') {
       while (i < text.size() && text[i] != '\n') ++i;
     } else if (c == '"' || c == '\'') {
-      if (!skip_string(c)) return line;
+      if (!skip_string(c)) return {line, true};
     } else if (static_cast<unsigned char>(c) >= 0x80) {
-      return line;
+      return {line, false};
     } else {
       ++i;
     }
   }
-  return 0;
+  return {};
 }

@@ -8,6 +8,10 @@
 
 #include <string_view>
 
-// 0 when the text is fine; otherwise the 1-based line of the first
-// character beyond ASCII outside a comment.
-int LineOfStrayNonAscii(std::string_view text);
+struct StrayCharacter {
+  int line = 0;            // 1-based; 0 when the text is fine
+  bool in_string = false;  // it stands inside a string (else between tokens)
+};
+
+// The first character beyond ASCII outside a comment.
+StrayCharacter FindStrayNonAscii(std::string_view text);

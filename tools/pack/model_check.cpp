@@ -6,6 +6,7 @@
 
 #include "app/template_slots.h"
 #include "models/model_readers.h"
+#include "models/model_x.h"
 #include "tools/pack/field_values.h"
 
 namespace {
@@ -14,46 +15,44 @@ constexpr uint32_t kModelLength = 8, kPrimitive = 16, kEnabled = 20, kModel = 92
 
 std::string Number(float value) { return ShortestFloat(value); }
 
-// An X file's 16-byte header: "xof ", the version, the format ("txt ",
-// "bin ", "tzip" or "bzip") and the float size ("0032" or "0064").
-std::optional<std::string> XHeaderProblem(const uint8_t* data, size_t size, std::string* form) {
-  if (size < 16) return "the X header is cut short (" + std::to_string(size) + " bytes of 16)";
-  const std::string format(reinterpret_cast<const char*>(data + 8), 4), floats(reinterpret_cast<const char*>(data + 12), 4);
-  if (format == "txt ") *form = "text";
-  else if (format == "bin ") *form = "binary";
-  else if (format == "tzip") *form = "compressed text";
-  else if (format == "bzip") *form = "compressed binary";
-  else return "the X header names the format \"" + format + "\", none of txt, bin, tzip and bzip";
-  if (floats != "0032" && floats != "0064") return "the X header names the float size \"" + floats + "\"";
-  return std::nullopt;
-}
-
 std::string Colour(const Colour4& c) { return Number(c.r) + " " + Number(c.g) + " " + Number(c.b); }
 
+// " (compressed binary)": an X file's form, from its header.
+std::string XForm(ModelFormat format, const uint8_t* data, size_t size) {
+  if (format != ModelFormat::kX || size < 12) return "";
+  const std::string form(reinterpret_cast<const char*>(data + 8), 4);
+  if (form == "txt ") return " (text)";
+  if (form == "bin ") return " (binary)";
+  if (form == "tzip") return " (compressed text)";
+  if (form == "bzip") return " (compressed binary)";
+  return "";
+}
+
 }  // namespace
+
+ModelRead ReadModel(ModelFormat format, const uint8_t* data, size_t size) {
+  switch (format) {
+    case ModelFormat::k3ds: return Read3ds(data, size);
+    case ModelFormat::kB3d: return ReadB3d(data, size);
+    case ModelFormat::kX: return ReadX(data, size);
+    default: return ModelRead{};
+  }
+}
 
 ModelDescription DescribeModel(const uint8_t* data, size_t size) {
   ModelDescription out;
   const ModelFormat format = DetectModelFormat(data, size);
   std::string& text = out.text;
   if (format == ModelFormat::kNone) {
-    text = "format: none (a model begins with \"MM\" for 3DS, \"xof \" for X or \"BB3D\" for B3D)\n"
-           "no object: the player reads none of the three formats from it\n";
+    text = "not a 3DS, X or B3D model (they begin with \"MM\", \"xof \" and \"BB3D\")\n"
+           "no object: it is none of 3DS, X and B3D, the three formats the player reads\n";
     return out;
   }
-  if (format == ModelFormat::kX) {
-    std::string form;
-    const std::optional<std::string> problem = XHeaderProblem(data, size, &form);
-    text = "format: X" + (form.empty() ? std::string() : " (" + form + ")") + "\n";
-    text += "read by the platform's X loader, which this tool does not have: only the header is checked\n";
-    if (problem) text += "no object: " + *problem + "\n";
-    out.gives_object = !problem;
-    return out;
-  }
-  const ModelRead model = format == ModelFormat::k3ds ? Read3ds(data, size) : ReadB3d(data, size);
-  text = std::string("format: ") + ModelFormatName(format) + "\n";
-  text += "objects: " + std::to_string(model.objects);
-  if (model.objects > 1) text += " (the player keeps only the last)";
+  const ModelRead model = ReadModel(format, data, size);
+  text = std::string("format: ") + ModelFormatName(format) + XForm(format, data, size) + "\n";
+  const bool x = format == ModelFormat::kX;
+  text += (x ? "meshes: " : "objects: ") + std::to_string(model.objects);
+  if (model.objects > 1) text += x ? " (the player's loader joins them into one)" : " (the player keeps only the last)";
   if (!model.object_name.empty()) text += ", the last named \"" + model.object_name + "\"";
   text += "\n";
   if (!model.note.empty()) text += "note: " + model.note + "\n";
@@ -83,7 +82,8 @@ ModelDescription DescribeModel(const uint8_t* data, size_t size) {
   }
   const Material& m = model.material;
   text += "material: ambient " + Colour(m.ambient) + ", diffuse " + Colour(m.diffuse) + ", specular " +
-          Colour(m.specular) + (format == ModelFormat::k3ds ? " (on the 0..255 scale)\n" : "\n");
+          Colour(m.specular) + (format == ModelFormat::k3ds ? " (on the 0..255 scale)" : "") +
+          (x ? ", the first of " + std::to_string(model.materials) : "") + "\n";
   return out;
 }
 

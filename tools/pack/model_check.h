@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "models/model_readers.h"
+
 // Why the player makes no 3D object of the block's ZOMK_3D slot (enabled,
 // with its model or a primitive), naming the field; nothing when it makes
 // one or the slot is off.
@@ -19,3 +21,6 @@ struct ModelDescription {
 };
 
 ModelDescription DescribeModel(const uint8_t* data, size_t size);
+
+// A model read by the reader of its format (the tool's own X reader for X).
+ModelRead ReadModel(ModelFormat format, const uint8_t* data, size_t size);

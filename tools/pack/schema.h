@@ -1,10 +1,12 @@
-// Field names, places and kinds of every template slot, on top of the slot
-// layout the player reads (app/template_slots.h). The authoring tool reads
-// and writes slots by these names.
+// Field names, places, kinds and meanings of every template slot, on top of
+// the slot layout the player reads (app/template_slots.h). The authoring
+// tool reads and writes slots by these names; its manual (MANIFEST.md,
+// manual.h) and `marquee-pack fields` are written from the meanings.
 #pragma once
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -26,6 +28,8 @@ struct SlotField {
   const char* length_field = nullptr;  // kPayload: the int field that counts it
   bool textual = false;                // kPayload: a counted text (may be given inline)
   bool needs_nul = true;               // kText: the room must hold the text's NUL
+  bool picture = false;                // kPayload: a picture the player's loader reads
+  std::string meaning;                 // what the player does with its values
 };
 
 // Bytes a field covers in the slot.
@@ -35,6 +39,7 @@ struct SlotSchema {
   SlotId id;
   const char* tag;
   std::vector<SlotField> fields;  // in offset order, covering the slot after its tag
+  std::string about;              // what the slot holds, a line
 };
 
 const SlotSchema& SchemaOf(SlotId id);
