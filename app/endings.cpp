@@ -7,12 +7,16 @@
 #include "engine/core.h"
 #include "engine/host.h"
 
+void ShutDown() {
+  const bool music_freed = FreeMusic(music);
+  if (music_freed) music = 0;
+  const bool overlay_closed = CloseOverlayWindow();
+  // A thread still running may use any of the engine's objects.
+  if (music_freed && overlay_closed) EndEngine();
+}
+
 void EndProgram() {
-  FreeMusic(music);
-  music = 0;
-  // The host's windows go; the engine's objects end with the process.
-  CloseOverlayWindow();
-  CloseMainWindow();
+  ShutDown();
   HostEndProcess(0);
 }
 

@@ -149,6 +149,7 @@ void RunPreRoll() {
               static_cast<float>(screen_height) * 100.0f);
   SetDrawOrder(main_loop.fade_sprite, 1);
   StartOverlayFollower();
+  EndStartupStep("the pre-roll's fade sprite and overlay follower");
 
   BeginPreRollFade();
   main_loop.last_fps = 60;
@@ -156,8 +157,9 @@ void RunPreRoll() {
   main_loop.loop_start_ms = HostTimeMs();
   for (;;) {
     if (KeyDown(kKeyEscape) || HostPollEvent() == WindowEvent::CloseRequest) EndProgram();
-    RenderWorld();
-    Flip();
+    STARTUP_STEP(RenderWorld());
+    STARTUP_STEP(Flip());
+    EndStartupSteps();  // at the first frame presented
     StampFrame();
     DrawSprite(main_loop.fade_sprite, 0, 0, static_cast<int>(std::lround(show.exit_fade)));
     if (show.now_ms - main_loop.loop_start_ms > kPreRollMs) return;

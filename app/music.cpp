@@ -114,7 +114,8 @@ Handle LoadMusic(const uint8_t* module, int32_t length) {
 void PlayMusic(Handle handle) {
   MusicRecord* record = modules.Find(handle);
   if (!record) return;
-  if (music_output.playing.load() || music_output.feeder_running.load()) StopMusic();
+  // A feeder that did not stop may still be filling the stream: it is left alone.
+  if ((music_output.playing.load() || music_output.feeder_running.load()) && !StopMusic()) return;
   record->reached[0] = record->reached[1] = kNothingHeard;
   FillHalf(*record, 0);
   record->next_half = 1;
@@ -131,11 +132,12 @@ void PlayMusic(Handle handle) {
   if (!HostPlaySoundStream()) StopMusic();
 }
 
-void StopMusic() {
+bool StopMusic() {
   music_output.playing.store(false);
   HostStopSoundStream();
-  HostStopMusicFeeder();
+  if (!HostStopMusicFeeder()) return false;
   music_output.feeder_running.store(false);
+  return true;
 }
 
 int MusicPosition(Handle handle) {
@@ -144,20 +146,20 @@ int MusicPosition(Handle handle) {
 }
 
 void RestartMusic(Handle handle) {
-  StopMusic();
   MusicRecord* record = modules.Find(handle);
-  if (!record) return;
+  if (!StopMusic() || !record) return;
   ModPlug_Seek(record->module, 0);
   PlayMusic(handle);
 }
 
-void FreeMusic(Handle handle) {
+bool FreeMusic(Handle handle) {
   MusicRecord* record = modules.Find(handle);
-  if (!record) return;
-  StopMusic();
+  if (!record) return true;
+  if (!StopMusic()) return false;
   ModPlug_Unload(record->module);
   HostCloseSoundStream();
   modules.Remove(record);
+  return true;
 }
 
 bool IsMusic(Handle handle) { return modules.Find(handle) != nullptr; }

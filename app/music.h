@@ -59,15 +59,19 @@ Handle LoadMusic(const uint8_t* module, int32_t length);
 // start; stops whatever plays first. Does nothing for a handle that names
 // no module.
 void PlayMusic(Handle handle);
-// Stops the output and returns once the feeder has finished.
-void StopMusic();
+// Stops the output and returns once the feeder has finished: true; false
+// when the feeder did not finish in time (the host's bound) and still runs.
+bool StopMusic();
 // While the music plays, the pattern number reached by the sound heard so
 // far (kEndOfSong once the song's end has been heard); otherwise 0.
 int MusicPosition(Handle handle);
 // Stops, goes back to the song's start (order 0, row 0) and plays.
 void RestartMusic(Handle handle);
-// Stops, unloads the module and closes the sound stream.
-void FreeMusic(Handle handle);
+// Stops, unloads the module and closes the sound stream; true, also for a
+// handle that names no module. False when the feeder did not finish in
+// time: the module and the stream it may still use are then left as they
+// are.
+bool FreeMusic(Handle handle);
 bool IsMusic(Handle handle);
 
 // After the pre-roll: loads the slot's module when it holds one, and plays

@@ -62,6 +62,8 @@ void FollowMainWindow() {
                     OverlayPlace(main.top, overlay.overlay_y));
 }
 
-void CloseOverlayWindow() {
+bool CloseOverlayWindow() {
+  if (!HostStopOverlayFollower()) return false;
   if (overlay.overlay_window != 0) CloseLayeredWindow(overlay.overlay_window);
+  return true;
 }

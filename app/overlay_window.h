@@ -1,9 +1,9 @@
 // The overlay window: in windowed mode, a PNG with per-pixel alpha shown in
 // a frameless window of its own at a fixed offset from the main window,
 // kept there by the follower, which moves it to the main window's place
-// about every millisecond. In a full screen there is none. Platform-free:
-// the window, the decoder and the follower's thread are the engine's and
-// the host's.
+// about every millisecond until the end of the program. In a full screen
+// there is none. Platform-free: the window, the decoder and the follower's
+// thread are the engine's and the host's.
 #pragma once
 
 #include <atomic>
@@ -62,5 +62,7 @@ void StartOverlayFollower();
 // main_y and moves the overlay window to it plus the offsets.
 void FollowMainWindow();
 
-// Closes the overlay window, when there is one (the end of the program).
-void CloseOverlayWindow();
+// The end of the program: stops the follower, then closes the overlay
+// window when there is one. False when the follower did not stop in time
+// (the host's bound): the window it moves is then left open.
+bool CloseOverlayWindow();

@@ -22,6 +22,7 @@
 #include "effects/text/scrollers.h"
 #include "effects/text/trainer.h"
 #include "engine/core.h"
+#include "engine/frame_cost.h"
 #include "engine/host.h"
 #include "engine/mesh_passes.h"
 #include "engine/meshes.h"
@@ -57,19 +58,23 @@ bool OpenDisplay() {
 }  // namespace
 
 void StartUp() {
-  PrepareCaptions();
-  ReadMainSettings();
+  BeginStartupSteps();
+  STARTUP_STEP(PrepareCaptions());
+  STARTUP_STEP(ReadMainSettings());
   if (screen_width == 0 && screen_height == 0) EndProgram();
 
-  if (!OpenDisplay()) EndProgram();
+  bool open = false;
+  STARTUP_STEP(open = OpenDisplay());
+  if (!open) EndProgram();
   if (main_settings.on_top == 1) SetMainWindowOnTop();
 
   SetSyncMode(1);
   scene_camera = CreateCamera(0);
   scene_light = CreateLight(3);
   PositionEntity(scene_light, 0, 0, -100);
-  CreateRasterEffect();
-  OpenOverlay();  // in a window only
+  EndStartupStep("the window's place, the camera and the light");
+  STARTUP_STEP(CreateRasterEffect());
+  STARTUP_STEP(OpenOverlay());  // in a window only
 
   CreateElements();
   RunPreRoll();
@@ -78,34 +83,35 @@ void StartUp() {
 }
 
 void CreateElements() {
-  ReadStartTimes();
-  ReadScrollerSlots();
+  STARTUP_STEP(ReadStartTimes());
+  STARTUP_STEP(ReadScrollerSlots());
 
   // Every element in its fixed order; their sprites enter the sprite list
   // in that order, which is the default draw order.
-  LoadShaderLayer();
-  LoadPictureSprites();
-  LoadSign();
-  LoadAnimations();
-  LoadFonts();
-  ReadMusicSlot();
-  ReadScrollTexts();
-  ReadExitSettings();
-  ReadBackgroundSlot();
-  LoadObject3D();
-  if (object3d.enabled) LoadObjectTexture();
-  LoadObjectEffect();
-  LoadBorder();
-  LoadRasters();
-  LoadPager();
-  SetupScroller(1);
-  SetupScroller(2);
+  STARTUP_STEP(LoadShaderLayer());
+  STARTUP_STEP(LoadPictureSprites());
+  STARTUP_STEP(LoadSign());
+  STARTUP_STEP(LoadAnimations());
+  STARTUP_STEP(LoadFonts());
+  STARTUP_STEP(ReadMusicSlot());
+  STARTUP_STEP(ReadScrollTexts());
+  STARTUP_STEP(ReadExitSettings());
+  STARTUP_STEP(ReadBackgroundSlot());
+  STARTUP_STEP(LoadObject3D());
+  if (object3d.enabled) STARTUP_STEP(LoadObjectTexture());
+  STARTUP_STEP(LoadObjectEffect());
+  STARTUP_STEP(LoadBorder());
+  STARTUP_STEP(LoadRasters());
+  STARTUP_STEP(LoadPager());
+  STARTUP_STEP(SetupScroller(1));
+  STARTUP_STEP(SetupScroller(2));
   SetFrustumCulling(1);
-  EnableShadows(object3d.shadows);
-  LoadTrainer();
-  BuildBobField();
-  ApplyObjectShadowStates();
+  STARTUP_STEP(EnableShadows(object3d.shadows));
+  STARTUP_STEP(LoadTrainer());
+  STARTUP_STEP(BuildBobField());
+  STARTUP_STEP(ApplyObjectShadowStates());
 
   ReadStackingList();
   ApplyStackingList(stacking_list, SetDrawOrder);
+  EndStartupStep("the stacking list");
 }

@@ -2,13 +2,10 @@
 # MARQUEE_FUZZ, the fuzz targets alone.
 enable_testing()
 
-include(cmake/openmpt.cmake)
-
 # The layers and the program's flow, for the native tests, benchmarks and
 # fuzzing, over the tests' engine stand-in and fake host: the whole program
 # runs headless (tests/support/headless_show.h).
-add_library(marquee_effects STATIC ${MARQUEE_EFFECTS})
-target_link_libraries(marquee_effects PUBLIC marquee_logic)
+include(cmake/program_over_music.cmake)
 # The authoring tool's X reader (the player reads X files through the
 # platform's loader): native only.
 add_library(marquee_x_reader STATIC models/model_x.cpp models/x_inflate.cpp)
@@ -18,12 +15,6 @@ target_link_libraries(marquee_x_reader PUBLIC marquee_models ZLIB::ZLIB)
 add_library(marquee_blank_engine STATIC engine/blank/blank_textures.cpp engine/blank/blank_display.cpp engine/blank/blank_effects.cpp
   engine/blank/blank_meshes.cpp engine/blank/blank_windows.cpp engine/blank/blank_pictures.cpp)
 target_link_libraries(marquee_blank_engine PUBLIC marquee_logic marquee_hlsl)
-add_library(marquee_app_native STATIC app/startup.cpp app/main_loop.cpp app/endings.cpp app/music.cpp
-  app/diagnostics.cpp app/layer_report.cpp)
-# The music library is compiled with the tree's own flags: in the fuzz
-# tree the fuzzer sees inside the module loaders, and the sanitizers check
-# them.
-target_link_libraries(marquee_app_native PUBLIC marquee_effects modplug)
 
 if(MARQUEE_FUZZ)
   add_subdirectory(tools/pack)

@@ -47,10 +47,12 @@ add_library(marquee_program STATIC
   engine/effects.cpp
   engine/effect_runtime.cpp
   engine/effect_device_states.cpp
+  engine/engine_end.cpp
   engine/gdiplus_decoder.cpp
   engine/input_devices.cpp
   engine/layered_window.cpp
   engine/meshes.cpp
+  engine/device_mesh.cpp
   engine/model_loading.cpp
   engine/mesh_passes.cpp
   engine/shadow_effect.cpp
@@ -59,7 +61,12 @@ add_library(marquee_program STATIC
   engine/render_states.cpp
   engine/render_pipeline.cpp
   engine/text.cpp
+  engine/font_atlas.cpp
+  engine/sprite_batch.cpp
+  engine/texel_copy.cpp
   engine/textures_sprites.cpp
+  engine/picture_texture.cpp
+  engine/surface_copy.cpp
   engine/texture_shaders.cpp
 )
 target_link_libraries(marquee_program PUBLIC marquee_logic marquee_hlsl modplug
@@ -86,7 +93,7 @@ add_executable(marquee-capture
   tools/capture/host_capture.cpp
   tools/capture/capture_sound.cpp
   tools/capture/live_run.cpp
-  engine/host_files.cpp)
+  engine/host_files.cpp tools/capture/heap_count.cpp)
 target_link_libraries(marquee-capture PRIVATE marquee_program marquee_template capture_script)
 target_link_options(marquee-capture PRIVATE ${MARQUEE_STATIC_RUNTIME})
 marquee_split_debug(marquee-capture)
@@ -94,20 +101,26 @@ marquee_split_debug(marquee-capture)
 # Programs the Wine tests run.
 add_executable(leave-mark WIN32 tests/wine/leave_mark.cpp)
 target_link_options(leave-mark PRIVATE ${MARQUEE_STATIC_RUNTIME})
-add_executable(engine-scenes tests/wine/engine_scenes.cpp tests/wine/scenes_3d.cpp tests/wine/scenes_effects.cpp tests/support/shader_probe.cpp tools/capture/host_capture.cpp
-  tools/capture/capture_sound.cpp tools/capture/live_run.cpp engine/host_files.cpp)
+add_executable(engine-scenes tests/wine/engine_scenes.cpp tests/wine/scenes_3d.cpp tests/wine/scenes_effects.cpp tests/wine/scenes_textures.cpp tests/support/shader_probe.cpp tools/capture/host_capture.cpp
+  tools/capture/capture_sound.cpp tools/capture/live_run.cpp engine/host_files.cpp tools/capture/heap_count.cpp)
 target_link_libraries(engine-scenes PRIVATE marquee_program marquee_template capture_script model_writers)
 target_link_options(engine-scenes PRIVATE ${MARQUEE_STATIC_RUNTIME})
 add_executable(close-window tests/wine/close_window.cpp)
 target_link_options(close-window PRIVATE ${MARQUEE_STATIC_RUNTIME})
+add_executable(host-threads tests/wine/host_threads.cpp engine/host_player.cpp engine/host_sound.cpp engine/host_files.cpp)
+target_link_libraries(host-threads PRIVATE marquee_program marquee_template)
+target_link_options(host-threads PRIVATE ${MARQUEE_STATIC_RUNTIME})
 add_executable(picture-loader tests/wine/picture_loader.cpp)
 target_link_libraries(picture-loader PRIVATE d3dx9_43 d3d9)
 target_link_options(picture-loader PRIVATE ${MARQUEE_STATIC_RUNTIME})
 
 # Benchmark programs (tests/bench).
 add_executable(minimal-device tests/bench/minimal_device.cpp)
-target_link_libraries(minimal-device PRIVATE d3d9)
+target_link_libraries(minimal-device PRIVATE d3d9 psapi)
 target_link_options(minimal-device PRIVATE ${MARQUEE_STATIC_RUNTIME})
+add_executable(bare-exit tests/bench/bare_exit.cpp)
+target_link_libraries(bare-exit PRIVATE d3d9 dinput8 dxguid dsound)
+target_link_options(bare-exit PRIVATE ${MARQUEE_STATIC_RUNTIME})
 add_executable(present-memory tests/bench/present_memory.cpp)
 target_link_libraries(present-memory PRIVATE d3d9 psapi)
 target_link_options(present-memory PRIVATE ${MARQUEE_STATIC_RUNTIME})

@@ -6,7 +6,9 @@
 
 #include "engine/device_check.h"
 #include "engine/device_resources.h"
+#include "engine/engine_end.h"
 #include "engine/engine_state.h"
+#include "engine/texel_copy.h"
 
 namespace {
 
@@ -21,41 +23,25 @@ IDirect3DSurface9* CreateSurface(int width, int height) {
   return surface;
 }
 
-// The texture's picture as a PNG in memory, its size read back from it.
-ID3DXBuffer* PictureOf(Handle texture, D3DXIMAGE_INFO* info) {
-  const TextureRecord* record = engine.textures.Find(texture);
-  ID3DXBuffer* png = nullptr;
-  if (!record || !record->texture ||
-      !DEVICE_CALL("D3DXSaveTextureToFileInMemory",
-                   D3DXSaveTextureToFileInMemory(&png, D3DXIFF_PNG, record->texture, nullptr)))
-    return nullptr;
-  if (!DEVICE_CALL("D3DXGetImageInfoFromFileInMemory",
-                   D3DXGetImageInfoFromFileInMemory(png->GetBufferPointer(), png->GetBufferSize(), info))) {
-    png->Release();
-    return nullptr;
-  }
-  return png;
-}
-
-// Makes the record's surface and fills it with its texture's picture.
+// Makes the record's surface and fills it with level 0 of its texture,
+// texel for texel.
 bool MakeSurface(BackgroundImageRecord& b) {
-  D3DXIMAGE_INFO info;
-  ID3DXBuffer* png = PictureOf(b.texture, &info);
-  if (!png) return false;
-  b.surface = CreateSurface(static_cast<int>(info.Width), static_cast<int>(info.Height));
-  const bool loaded =
-      b.surface && DEVICE_CALL("D3DXLoadSurfaceFromFileInMemory",
-                               D3DXLoadSurfaceFromFileInMemory(b.surface, nullptr, nullptr, png->GetBufferPointer(),
-                                                               png->GetBufferSize(), nullptr, D3DX_DEFAULT, 0,
-                                                               nullptr));
-  png->Release();
-  if (!loaded) {
+  const TextureRecord* record = engine.textures.Find(b.texture);
+  D3DSURFACE_DESC desc;
+  if (!record || !record->texture || !DEVICE_CALL("GetLevelDesc", record->texture->GetLevelDesc(0, &desc)))
+    return false;
+  IDirect3DSurface9* from = ReadableLevel0(record->texture, desc);
+  if (!from) return false;
+  b.surface = CreateSurface(static_cast<int>(desc.Width), static_cast<int>(desc.Height));
+  const bool copied = b.surface && CopyTexels(from, desc, b.surface, false);
+  from->Release();
+  if (!copied) {
     if (b.surface) b.surface->Release();
     b.surface = nullptr;
     return false;
   }
-  b.width = static_cast<int32_t>(info.Width);
-  b.height = static_cast<int32_t>(info.Height);
+  b.width = static_cast<int32_t>(desc.Width);
+  b.height = static_cast<int32_t>(desc.Height);
   return true;
 }
 
@@ -171,6 +157,15 @@ int ScrollBackgroundImage(Handle background, float dy, float dx) {
     b->shifted_y = ReduceShift(b->shifted_y + n_y, b->height);
   }
   return 0;
+}
+
+void ReleaseBackgroundImages() {
+  ReleasedKind& kind = RecordRelease("background_surfaces");
+  for (BackgroundImageRecord& b : engine.backgrounds.records) {
+    ReleaseCounted(kind, b.scratch);
+    ReleaseCounted(kind, b.surface);
+  }
+  engine.backgrounds.Clear();
 }
 
 void DrawBackgroundImages() {

@@ -29,6 +29,7 @@ int StartEngine() {
     engine.d3d = HostFailsCall("Direct3DCreate9") ? nullptr : Direct3DCreate9(kD3dSdkVersion);
     CheckCall(engine.d3d ? 0 : kInjectedFailure, "Direct3DCreate9", __FILE__, __LINE__);
     if (!engine.d3d) return kOpenNoDevice;
+    EndStartupStep("Direct3DCreate9");
   }
 
   if (!DEVICE_CALL("DirectInput8Create",
@@ -37,10 +38,12 @@ int StartEngine() {
     engine.dinput = nullptr;
     return kOpenNoInputOrDepth;
   }
+  EndStartupStep("DirectInput8Create");
   if (!DEVICE_CALL("DirectSoundCreate8", DirectSoundCreate8(nullptr, &engine.dsound, nullptr))) {
     engine.dsound = nullptr;
     engine.sound_result = kOpenNoSound;
   }
+  EndStartupStep("DirectSoundCreate8");
   engine.started = 1;
   return kOpenOk;
 }
@@ -116,6 +119,7 @@ int CreateDevice(DWORD vertex_processing) {
     CloseMainWindow();
     return kOpenNoDevice;
   }
+  EndStartupStep("CreateDevice");
   return kOpenOk;
 }
 
@@ -124,11 +128,13 @@ int FinishOpen(int width, int height) {
   engine.screen_w = width;
   engine.screen_h = height;
   SetDefaultRenderStates();
-  HostOpenInput();  // the engine goes on without any of the devices
+  STARTUP_STEP(HostOpenInput());  // the engine goes on without any of the devices
   if (engine.dsound &&
       !DEVICE_CALL("SetCooperativeLevel", engine.dsound->SetCooperativeLevel(engine.main_window, DSSCL_EXCLUSIVE)))
     engine.sound_result = kOpenSoundLevelFailed;
-  if (!CreateEngineFont()) return kOpenFontFailed;
+  const bool font = CreateEngineFont();
+  EndStartupStep("CreateEngineFont()");
+  if (!font) return kOpenFontFailed;
   return kOpenOk;
 }
 
@@ -166,6 +172,7 @@ int OpenScreen(int width, int height, int depth, int window_kind) {
   if ((result = CheckAdapter(format, &vertex_processing)) != kOpenOk) return Finish(result);
 
   if (!CreateFullScreenWindow(width, height)) return Finish(kOpenNoDevice);
+  EndStartupStep("CreateFullScreenWindow(width, height)");
   engine.present_params = PresentParameters(true, format, width, height);
   if ((result = CreateDevice(vertex_processing)) != kOpenOk) return Finish(result);
   return Finish(FinishOpen(width, height));
@@ -183,6 +190,7 @@ int OpenWindowedScreen(int x, int y, int width, int height, const char* title, u
   if ((result = CheckAdapter(mode.Format, &vertex_processing)) != kOpenOk) return Finish(result);
 
   if (!CreateWindowedWindow(x, y, width, height, title, window_style)) return Finish(kOpenNoDevice);
+  EndStartupStep("CreateWindowedWindow(x, y, width, height, title, window_style)");
   engine.present_params = PresentParameters(false, mode.Format, width, height);
   if ((result = CreateDevice(vertex_processing)) != kOpenOk) return Finish(result);
   return Finish(FinishOpen(width, height));

@@ -1,8 +1,8 @@
 // Engine core: starting the engine, opening the display (a full screen or a
-// window with a device), presenting a frame, frame time and frame rate, and
-// what the program may ask of the main window. Platform-free: the Direct3D
-// state behind these operations lives in engine/engine_state.h, which only
-// the engine sees.
+// window with a device), presenting a frame, frame time and frame rate,
+// what the program may ask of the main window, and the engine's end.
+// Platform-free: the Direct3D state behind these operations lives in
+// engine/engine_state.h, which only the engine sees.
 #pragma once
 
 #include <cstdint>
@@ -65,8 +65,18 @@ struct WindowRect {
 WindowRect MainWindowRect();
 // Keeps the main window above all others, without activating it.
 void SetMainWindowOnTop();
-// Closes the main window (the end of the program).
-void CloseMainWindow();
+
+// ---- the end
+
+// Releases everything the engine made, the last made first: the sprites,
+// the effects and texture shaders, the meshes, the background images'
+// surfaces and the shadow surface, the textures (the render targets among
+// them), the engine font, the input devices, the device, the layered
+// windows and their pictures, the main window, DirectSound, DirectInput
+// and the Direct3D object. Every handle is unknown afterwards and no
+// display is open; a second call does nothing. No thread of the program may
+// still use the engine.
+void EndEngine();
 
 // ---- last error
 int LastErrorCode();

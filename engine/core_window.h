@@ -1,5 +1,5 @@
 // The engine's main window: creating it for either kind of display, its
-// window procedure, and pumping its messages.
+// window procedure, pumping its messages, and closing it.
 #pragma once
 
 #include <windows.h>
@@ -10,6 +10,9 @@
 
 bool CreateFullScreenWindow(int width, int height);
 bool CreateWindowedWindow(int x, int y, int width, int height, const char* title, uint32_t window_style);
+// Closes the main window (a device that could not be made, the engine's
+// end).
+void CloseMainWindow();
 
 // Takes at most one message from the queue, dispatches it and tells what it
 // was: a left-button press counts only inside the main window. A close

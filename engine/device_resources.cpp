@@ -31,3 +31,8 @@ void RestoreDeviceResources() {
 }
 
 int DeviceResourceCount() { return static_cast<int>(resources.size()); }
+
+void ForgetDeviceResources() {
+  resources.clear();
+  lost = false;
+}

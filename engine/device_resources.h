@@ -3,7 +3,8 @@
 // effects, background surfaces, shadow targets) registers, when it is made,
 // how it is released before a reset and made again after it; ResetDevice
 // walks this list and nothing else. Objects are never freed during the run,
-// so an entry never goes away. Platform-free.
+// so an entry goes away only with all others at the engine's end.
+// Platform-free.
 #pragma once
 
 using DeviceResourceStep = void (*)(void* object);
@@ -18,3 +19,6 @@ void LoseDeviceResources();
 void RestoreDeviceResources();
 
 int DeviceResourceCount();
+
+// Empties the list: the engine's end, which releases the objects.
+void ForgetDeviceResources();

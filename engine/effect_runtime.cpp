@@ -197,6 +197,14 @@ void EndDeviceEffect(IDirect3DDevice9* device, DeviceEffect& effect) {
   effect.saved_pixel_shader = nullptr;
 }
 
+void ReleaseDeviceEffect(DeviceEffect& effect, ReleasedKind& shaders) {
+  for (IDirect3DBaseTexture9*& texture : effect.textures) {
+    if (texture) texture->Release();
+    texture = nullptr;
+  }
+  for (IUnknown*& shader : effect.shaders) ReleaseCounted(shaders, shader);
+}
+
 void ReleaseDefaultPoolTextures(DeviceEffect& effect) {
   for (IDirect3DBaseTexture9*& texture : effect.textures) {
     if (!texture || texture->GetType() != D3DRTYPE_TEXTURE) continue;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/effect_device_states.h"
+#include "engine/engine_end.h"
 #include "hlsl/effect.h"
 
 // One state the technique sets somewhere, and what it was before Begin.
@@ -81,3 +82,7 @@ void EndDeviceEffect(IDirect3DDevice9* device, DeviceEffect& effect);
 // Before a reset: textures of the default pool do not outlive it, so the
 // effect lets go of them (the program sets its textures again each frame).
 void ReleaseDefaultPoolTextures(DeviceEffect& effect);
+
+// The engine's end: the effect lets go of its textures and releases its
+// shaders, counted in `shaders`.
+void ReleaseDeviceEffect(DeviceEffect& effect, ReleasedKind& shaders);

@@ -11,6 +11,7 @@
 #include "engine/device_check.h"
 #include "engine/device_resources.h"
 #include "engine/effect_runtime.h"
+#include "engine/engine_end.h"
 #include "engine/engine_state.h"
 #include "hlsl/compiler.h"
 
@@ -80,6 +81,15 @@ Handle CreateEffect(const char* source) {
   }
   RegisterDeviceResource(LoseEffect, RestoreEffect, &record);
   return HandleOf(record);
+}
+
+void ReleaseEffects() {
+  ReleasedKind& kind = RecordRelease("effects");
+  for (EffectRecord& record : effects.records) {
+    ReleaseCounted(kind, record.effect);
+    ReleaseDeviceEffect(record.own, kind);
+  }
+  effects.Clear();
 }
 
 void RunEffectPasses(EffectRecord& record, void (*draw)(void* context), void* context) {

@@ -44,8 +44,18 @@ struct ResetCounts {
   int unshown_frames = 0;  // frames Flip did not present because the device was lost
 };
 
+// One kind of object the engine's end released: how many, and, for
+// interfaces, how many references to them were still held elsewhere once
+// the engine had given up its own (0 when nothing else kept any alive).
+struct ReleasedKind {
+  const char* kind = "";
+  int objects = 0;
+  unsigned long references_left = 0;
+};
+
 struct EngineState {
   int started = 0;
+  int ended = 0;  // 1 once EndEngine has run
   // The frame now being worked is drawn and presented (HostShowsFrame).
   bool shows_frame = true;
   IDirect3D9* d3d = nullptr;
@@ -77,6 +87,8 @@ struct EngineState {
   bool sprite_flush_each_draw = false;
   std::list<TextEntry> text_queue;              // emptied by each text flush
   ObjectList<FontRecord> fonts;
+
+  std::vector<ReleasedKind> released;  // what EndEngine released, in its order
 };
 
 extern EngineState engine;

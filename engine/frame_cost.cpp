@@ -43,12 +43,10 @@ void MeasureOverhead() {
   c.calls = calls_before;
 }
 
-}  // namespace
-
-void BeginMeasuredFrame() {
+// The clock's origin and the timing's own cost, once; then the marks of a
+// new step list.
+void StartStepList() {
   FrameCost& c = frame_cost;
-  c.on = c.wanted;
-  if (!c.on) return;
   if (c.origin_ns == 0) {
     c.origin_ns = NowNs();
     c.origin_ticks = Ticks();
@@ -60,6 +58,30 @@ void BeginMeasuredFrame() {
   c.calls_at_mark = c.calls;
   c.outside_at_mark = c.outside;
   c.last_mark = Ticks();
+}
+
+// Milliseconds of `ticks`, from the clock's rate since its origin.
+double TicksToMs(double ticks) {
+  const FrameCost& c = frame_cost;
+  const double since = static_cast<double>(Ticks() - c.origin_ticks);
+  return since > 0 ? ticks * static_cast<double>(NowNs() - c.origin_ns) / 1e6 / since : 0;
+}
+
+StepMilliseconds StepMillisecondsOver(const StepCost& step, int count) {
+  const FrameCost& c = frame_cost;
+  if (count == 0) return {};
+  const double calls = static_cast<double>(step.calls);
+  const double device = static_cast<double>(step.device) - calls * c.overhead_inside;
+  const double own = static_cast<double>(step.total - step.device) - calls * c.overhead_outside;
+  return {TicksToMs(own) / count, TicksToMs(device) / count};
+}
+
+}  // namespace
+
+void BeginMeasuredFrame() {
+  FrameCost& c = frame_cost;
+  c.on = c.wanted;
+  if (c.on) StartStepList();
 }
 
 void NoteFrameStep(const char* name) {
@@ -100,13 +122,23 @@ void StartOutsideClock() { frame_cost.outside_started = Ticks(); }
 
 void StopOutsideClock() { frame_cost.outside += Ticks() - frame_cost.outside_started; }
 
-StepMilliseconds MeanStepMilliseconds(const StepCost& step) {
-  const FrameCost& c = frame_cost;
-  if (c.frames == 0) return {};
-  const double ticks = static_cast<double>(Ticks() - c.origin_ticks);
-  const double ms_per_tick = ticks > 0 ? static_cast<double>(NowNs() - c.origin_ns) / 1e6 / ticks : 0;
-  const double calls = static_cast<double>(step.calls);
-  const double device = static_cast<double>(step.device) - calls * c.overhead_inside;
-  const double own = static_cast<double>(step.total - step.device) - calls * c.overhead_outside;
-  return {own * ms_per_tick / c.frames, device * ms_per_tick / c.frames};
+void BeginStartupSteps() {
+  FrameCost& c = frame_cost;
+  if (!c.startup_wanted) return;
+  c.startup_on = c.on = true;
+  StartStepList();
 }
+
+void NoteStartupStep(const char* name) { NoteFrameStep(name); }
+
+void EndStartupSteps() {
+  FrameCost& c = frame_cost;
+  if (!c.startup_on) return;
+  c.startup = c.current;
+  c.current.clear();
+  c.startup_on = c.on = false;
+}
+
+StepMilliseconds MeanStepMilliseconds(const StepCost& step) { return StepMillisecondsOver(step, frame_cost.frames); }
+
+StepMilliseconds StartupStepMilliseconds(const StepCost& step) { return StepMillisecondsOver(step, 1); }

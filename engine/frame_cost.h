@@ -14,6 +14,10 @@
 // The main loop marks the end of each step with FRAME_STEP; a frame counts
 // once its last step (the Flip) has ended, so that a run ending inside a
 // frame leaves that frame out.
+//
+// The start-up clock makes the same split once, for each step from the
+// start-up's beginning to the first frame presented (STARTUP_STEP), when a
+// host asks for it before the start-up.
 #pragma once
 
 #include <cstdint>
@@ -33,6 +37,10 @@ struct FrameCost {
   // Every frame takes the same steps: in the frame's order, totals over
   // `frames`.
   std::vector<StepCost> steps;
+
+  bool startup_wanted = false;  // set by the host: measure the start-up
+  bool startup_on = false;      // the start-up is under way and measured
+  std::vector<StepCost> startup;  // the start-up's steps, once it has ended
 
   // The frame under way.
   std::vector<StepCost> current;
@@ -65,6 +73,10 @@ void StopDeviceClock();
 void StartOutsideClock();
 void StopOutsideClock();
 
+void BeginStartupSteps();
+void NoteStartupStep(const char* name);
+void EndStartupSteps();
+
 // A step's mean per measured frame in milliseconds, with the timing's own
 // cost taken off: the program's own code and the device calls.
 struct StepMilliseconds {
@@ -72,6 +84,8 @@ struct StepMilliseconds {
   double device = 0;
 };
 StepMilliseconds MeanStepMilliseconds(const StepCost& step);
+// A start-up step's milliseconds, likewise.
+StepMilliseconds StartupStepMilliseconds(const StepCost& step);
 
 // At the start of each main-loop frame: measures it when the host wants.
 inline void BeginFrameSteps() {
@@ -105,3 +119,10 @@ inline void EndHostWork() {
 
 // Makes one step of the frame order and marks its end, named by its text.
 #define FRAME_STEP(call) ((call), EndFrameStep(#call))
+
+// The start-up's steps likewise; after the start-up's end they cost a test
+// of a flag.
+inline void EndStartupStep(const char* name) {
+  if (frame_cost.startup_on) NoteStartupStep(name);
+}
+#define STARTUP_STEP(call) ((call), EndStartupStep(#call))

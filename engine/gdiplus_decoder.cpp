@@ -7,11 +7,16 @@
 #include <windows.h>
 
 #include <cstring>
+#include <vector>
 
 #include "engine/device_check.h"
+#include "engine/engine_end.h"
 #include "engine/layered_window.h"
 
 namespace {
+
+// Every picture decoded, kept until the engine's end.
+std::vector<HBITMAP> decoded_pictures;
 
 // Pictures above this many pixels (256 MiB at 4 bytes each) are refused:
 // the 32-bit process could not hold them twice over.
@@ -150,11 +155,21 @@ OverlayImage DrawIntoPicture(const Gdiplus& gdiplus, GpImage* bitmap, UINT width
     DeleteObject(picture);
     return OverlayImage{};
   }
+  decoded_pictures.push_back(picture);
   return OverlayImage{static_cast<int>(width), static_cast<int>(height), static_cast<const uint32_t*>(bits),
                       reinterpret_cast<Handle>(picture)};
 }
 
 }  // namespace
+
+void ReleaseOverlayPictures() {
+  ReleasedKind& kind = RecordRelease("pictures");
+  for (HBITMAP picture : decoded_pictures) {
+    ++kind.objects;
+    DeleteObject(picture);
+  }
+  decoded_pictures.clear();
+}
 
 OverlayImage DecodeOverlayPicture(const void* data, int length) {
   if (!data || length <= 0) return OverlayImage{};

@@ -106,8 +106,11 @@ bool HostFailsCall(const char* what);
 // virtual clock instead. False when it cannot start; at most one feeder
 // runs.
 bool HostStartMusicFeeder(void (*feed)(void* context), void* context);
-// Stops the feeder and returns once its last call has returned.
-void HostStopMusicFeeder();
+// Stops the feeder and returns true once its last call has returned (or
+// when none runs). The player waits for its thread 2 seconds at most: false
+// when it has not ended by then, and it is left running (what it uses must
+// then not be released), so that a thread that hangs never hangs the end.
+bool HostStopMusicFeeder();
 
 // The music's sound stream: one looping buffer of 16-bit stereo PCM at
 // 44,100 Hz that keeps playing when the window loses the focus. The player
@@ -134,13 +137,19 @@ bool HostSoundStreamCursor(uint32_t* cursor);
 void HostCloseSoundStream();
 
 // ---- the overlay's follower
-// Starts calling `follow` about every millisecond for the life of the
-// process: on a thread of its own in the player; the capture tool calls it
-// once at the start and once after every frame instead, since its main
-// window moves only between frames. Returns the follower thread's
-// identifier (the capture tool's is always 1), 0 when it cannot start; at
-// most one follower runs.
+// Starts calling `follow` about every millisecond until
+// HostStopOverlayFollower: on a thread of its own in the player; the
+// capture tool calls it once at the start and once after every frame
+// instead, since its main window moves only between frames. Returns the
+// follower thread's identifier (the capture tool's is always 1), 0 when it
+// cannot start; at most one follower runs.
 uint32_t HostStartOverlayFollower(void (*follow)());
+// Stops the follower as HostStopMusicFeeder stops the feeder: true once its
+// last call has returned (or when none runs), false when the player's
+// thread has not ended within 2 seconds. While it waits, the main thread
+// takes the window messages the follower sends it (a move of a window the
+// main thread made waits for that thread).
+bool HostStopOverlayFollower();
 
 // ---- random numbers
 // A uniform integer from 0 to n inclusive; 0 for n of 0 or less.

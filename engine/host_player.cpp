@@ -66,84 +66,111 @@ bool HostHoldsDeviceLost() { return false; }
 
 bool HostFailsCall(const char*) { return false; }
 
-// ---- the music's feeding thread
+// ---- the program's threads
 
 namespace {
 
-struct MusicFeeder {
-  void (*feed)(void* context) = nullptr;
+// How long the end of a thread is waited for: a hundred times the longest
+// step either thread takes under load, and short enough for a viewer.
+constexpr DWORD kThreadStopMs = 2000;
+
+// Waits for `thread` to end, at most kThreadStopMs; true when it ended.
+// Messages sent to the main thread's windows meanwhile are delivered: the
+// thread may be waiting for one of them to be handled.
+bool JoinThread(HANDLE thread) {
+  const DWORD until = GetTickCount() + kThreadStopMs;
+  for (;;) {
+    const int32_t left = static_cast<int32_t>(until - GetTickCount());
+    const DWORD woke = MsgWaitForMultipleObjects(1, &thread, FALSE, left > 0 ? left : 0, QS_SENDMESSAGE);
+    if (woke == WAIT_OBJECT_0) return true;
+    if (woke != WAIT_OBJECT_0 + 1) return false;  // the time is up, or the wait failed
+    MSG message;
+    PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+  }
+}
+
+// A thread that calls `step` (context) and pauses `pause_ms`, in turn,
+// until stopped; `step_first` says which comes first.
+struct StepThread {
+  void (*step)(void* context) = nullptr;
   void* context = nullptr;
+  DWORD pause_ms = 0;
+  bool step_first = false;
   HANDLE thread = nullptr;
   std::atomic<bool> running{false};
 };
-MusicFeeder feeder;
 
-// Names the thread "music feeder" where the system keeps thread names
-// (Windows 10 and Wine, which passes it on to the host system's tools).
-void NameFeederThread(HANDLE thread) {
-  using SetDescription = HRESULT(WINAPI*)(HANDLE, PCWSTR);
-  const auto set = reinterpret_cast<SetDescription>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "SetThreadDescription")));
-  if (set) set(thread, L"music feeder");
-}
-
-DWORD WINAPI FeedMusic(LPVOID) {
-  NameFeederThread(GetCurrentThread());
-  while (feeder.running.load()) {
-    Sleep(10);
-    feeder.feed(feeder.context);
+DWORD WINAPI RunSteps(LPVOID parameter) {
+  StepThread& steps = *static_cast<StepThread*>(parameter);
+  if (!steps.step_first) Sleep(steps.pause_ms);
+  while (steps.running.load()) {
+    steps.step(steps.context);
+    Sleep(steps.pause_ms);
   }
   return 0;
 }
 
+// The thread's identifier, 0 when it cannot start or one runs already.
+DWORD StartSteps(StepThread& steps, void (*step)(void*), void* context, DWORD pause_ms, bool step_first,
+                 SIZE_T stack) {
+  if (steps.thread || !step) return 0;
+  steps.step = step;
+  steps.context = context;
+  steps.pause_ms = pause_ms;
+  steps.step_first = step_first;
+  steps.running.store(true);  // before the thread starts, so that a stop never misses it
+  DWORD id = 0;
+  steps.thread = CreateThread(nullptr, stack, RunSteps, &steps, stack ? STACK_SIZE_PARAM_IS_A_RESERVATION : 0, &id);
+  if (!steps.thread) {
+    steps.running.store(false);
+    return 0;
+  }
+  return id;
+}
+
+// A thread that does not end in time keeps its handle: no second one
+// starts beside it.
+bool StopSteps(StepThread& steps) {
+  if (!steps.thread) return true;
+  steps.running.store(false);
+  if (!JoinThread(steps.thread)) return false;
+  CloseHandle(steps.thread);
+  steps.thread = nullptr;
+  return true;
+}
+
+StepThread feeder;
+StepThread follower;
+void (*overlay_follow)() = nullptr;  // set before the follower starts
+
+// Names a thread where the system keeps thread names (Windows 10 and Wine,
+// which passes it on to the host system's tools).
+void NameThread(HANDLE thread, const wchar_t* name) {
+  using SetDescription = HRESULT(WINAPI*)(HANDLE, PCWSTR);
+  const auto set = reinterpret_cast<SetDescription>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "SetThreadDescription")));
+  if (set) set(thread, name);
+}
+
+void Follow(void*) { overlay_follow(); }
+
 }  // namespace
 
 bool HostStartMusicFeeder(void (*feed)(void* context), void* context) {
-  if (feeder.thread || !feed) return false;
-  feeder.feed = feed;
-  feeder.context = context;
-  feeder.running.store(true);  // before the thread starts, so that a stop never misses it
-  feeder.thread = CreateThread(nullptr, 8192, FeedMusic, nullptr, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
-  if (!feeder.thread) feeder.running.store(false);
-  return feeder.thread != nullptr;
+  if (!StartSteps(feeder, feed, context, 10, false, 8192)) return false;
+  NameThread(feeder.thread, L"music feeder");
+  return true;
 }
 
-void HostStopMusicFeeder() {
-  if (!feeder.thread) return;
-  feeder.running.store(false);
-  WaitForSingleObject(feeder.thread, INFINITE);
-  CloseHandle(feeder.thread);
-  feeder.thread = nullptr;
-}
-
-// ---- the overlay's follower
-
-namespace {
-
-void (*overlay_follow)() = nullptr;  // set before the thread starts, never again
-
-// The thread's start parameter (99) is not used.
-DWORD WINAPI FollowOverlay(LPVOID) {
-  for (;;) {
-    overlay_follow();
-    Sleep(1);
-  }
-}
-
-}  // namespace
+bool HostStopMusicFeeder() { return StopSteps(feeder); }
 
 uint32_t HostStartOverlayFollower(void (*follow)()) {
-  if (overlay_follow || !follow) return 0;
+  if (!follow || follower.thread) return 0;
   overlay_follow = follow;
-  DWORD id = 0;
-  const HANDLE thread = CreateThread(nullptr, 0, FollowOverlay, reinterpret_cast<LPVOID>(99), 0, &id);
-  if (!thread) {
-    overlay_follow = nullptr;
-    return 0;
-  }
-  CloseHandle(thread);
-  return id;
+  return StartSteps(follower, Follow, nullptr, 1, true, 0);
 }
+
+bool HostStopOverlayFollower() { return StopSteps(follower); }
 
 // ---- random numbers, starting a file and ending
 

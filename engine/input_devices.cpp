@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/device_check.h"
+#include "engine/engine_end.h"
 #include "engine/engine_state.h"
 
 namespace {
@@ -91,6 +92,14 @@ bool PollMouseDevice(uint8_t buttons[4]) {
     DEVICE_CALL("Acquire", mouse_device->Acquire());
   }
   return true;
+}
+
+void CloseInputDevices() {
+  ReleasedKind& kind = RecordRelease("input_devices");
+  for (IDirectInputDevice8A** device : {&controller_device, &mouse_device, &keyboard_device}) {
+    if (*device) (*device)->Unacquire();
+    ReleaseCounted(kind, *device);
+  }
 }
 
 void PollControllerDevice() {

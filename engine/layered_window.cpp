@@ -12,6 +12,7 @@
 #include <windows.h>
 
 #include "engine/device_check.h"
+#include "engine/engine_end.h"
 #include "engine/engine_state.h"
 
 namespace {
@@ -112,6 +113,15 @@ int OwnerWindowRect(Handle window, WindowRect* rect) {
 int LayeredWindowRect(Handle window, WindowRect* rect) {
   const LayeredWindowRecord* record = layered_windows.FindShared(window);
   return record && OuterRect(record->window, rect) ? 1 : 0;
+}
+
+void CloseLayeredWindows() {
+  ReleasedKind& kind = RecordRelease("layered_windows");
+  for (const LayeredWindowRecord& record : layered_windows.records) {
+    ++kind.objects;
+    if (IsWindow(record.window)) DestroyWindow(record.window);
+  }
+  layered_windows.Clear();
 }
 
 int CloseLayeredWindow(Handle window) {

@@ -15,7 +15,7 @@
 
 // A decoded picture: width x height pixels, 0xAARRGGBB with the colour
 // already multiplied by its alpha, top row first. Invalid when `pixels` is
-// null (and then 0 x 0). Kept for the program's life.
+// null (and then 0 x 0). Kept until the engine's end.
 struct OverlayImage {
   int width = 0;
   int height = 0;

@@ -3,7 +3,9 @@
 // Private to the engine.
 #pragma once
 
-#include <d3dx9.h>
+#include <d3d9.h>
+
+#include "engine/device_mesh.h"
 
 #include "geometry/mesh_data.h"
 #include "engine/mesh_records.h"
@@ -13,8 +15,8 @@ Matrix4 FromD3DMatrix(const D3DMATRIX& matrix);
 D3DMATERIAL9 ToD3DMaterial(const Material& material);
 Material FromD3DMaterial(const D3DMATERIAL9& material);
 
-// A managed mesh in the engine's vertex format holding the geometry (one
-// subset), or null.
-ID3DXMesh* CreateEngineMesh(const MeshData& data);
+// A mesh in the engine's vertex format holding the geometry (one subset),
+// or null.
+DeviceMesh* CreateEngineMesh(const MeshData& data);
 // Appends a mesh record for a made mesh: the record owns it from now on.
-MeshRecord& AppendMesh(ID3DXMesh* mesh);
+MeshRecord& AppendMesh(DeviceMesh* mesh);

@@ -1,13 +1,14 @@
 // The plain mesh pass, the mesh draw, shadow mode and the shadow pass.
 #include "engine/mesh_passes.h"
 
-#include <d3dx9.h>
+#include <d3d9.h>
 
 #include <cmath>
 
 #include "engine/device_check.h"
 #include "engine/device_resources.h"
 #include "engine/effects.h"
+#include "engine/engine_end.h"
 #include "engine/engine_state.h"
 #include "engine/entity_rules.h"
 #include "engine/mesh_direct3d.h"
@@ -27,13 +28,13 @@ TextureRecord* FindTextureRecord(Handle texture) { return engine.textures.Find(t
 // ---- the mesh draw
 
 struct SubsetDraw {
-  ID3DXMesh* mesh;
+  const DeviceMesh* mesh;
   DWORD subset;
 };
 
 void DrawSubset(void* context) {
   const auto* draw = static_cast<SubsetDraw*>(context);
-  DEVICE_CALL("ID3DXMesh::DrawSubset", draw->mesh->DrawSubset(draw->subset));
+  DrawMeshSubset(*draw->mesh, draw->subset);
 }
 
 void SetMaterial(const Material& material) {
@@ -65,7 +66,7 @@ void DrawMesh(const MeshRecord& mesh, Handle effect) {
     SetMaterial(mesh.material);
     d->SetTexture(0, nullptr);
     d->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
-    DEVICE_CALL("ID3DXMesh::DrawSubset", mesh.mesh->DrawSubset(0));
+    DrawMeshSubset(*mesh.mesh, 0);
     return;
   }
   // Stage 1 is switched off, so every subset shows slot 0's texture with
@@ -78,7 +79,7 @@ void DrawMesh(const MeshRecord& mesh, Handle effect) {
     SetMaterial(texture ? texture->material : mesh.material);
     if (i == 1) d->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
     if (i < kMaxTextureStages) d->SetTexture(i, pictured ? texture->texture : nullptr);
-    DEVICE_CALL("ID3DXMesh::DrawSubset", mesh.mesh->DrawSubset(i));
+    DrawMeshSubset(*mesh.mesh, i);
   }
 }
 
@@ -260,6 +261,11 @@ bool MakeShadowObjects() {
     return false;
   }
   return true;
+}
+
+void ReleaseShadowSurface() {
+  ReleaseCounted(RecordRelease("shadow_surface"), shadows.shadow_depth);
+  shadows.depth_wanted = 0;
 }
 
 bool DrawMeshes() {

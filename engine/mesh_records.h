@@ -11,13 +11,13 @@
 #include "engine/sprite_records.h"
 #include "geometry/vector_math.h"
 
-struct ID3DXMesh;
+struct DeviceMesh;
 
 constexpr Material kZeroMaterial{{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, 0};
 
 struct MeshRecord {
   int32_t kind = 1;
-  ID3DXMesh* mesh = nullptr;
+  DeviceMesh* mesh = nullptr;
   Matrix4 world = IdentityMatrix();  // its translation row is the position
   Vec3 scale{1.0f, 1.0f, 1.0f};      // applied first whenever the world matrix is rebuilt
   Vec3 turn{0.0f, 0.0f, 0.0f};       // rotation set 0 in degrees: yaw, pitch, roll

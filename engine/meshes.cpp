@@ -1,16 +1,19 @@
 // Meshes, camera, lights and fog on the device.
 #include "engine/meshes.h"
 
-#include <d3dx9.h>
+#include <d3d9.h>
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "engine/device_check.h"
 #include "engine/device_resources.h"
+#include "engine/engine_end.h"
 #include "engine/engine_state.h"
 #include "engine/entity_rules.h"
 #include "engine/mesh_direct3d.h"
+#include "geometry/mesh_normals.h"
 #include "geometry/primitives.h"
 #include "engine/scene_state.h"
 
@@ -44,41 +47,15 @@ Material FromD3DMaterial(const D3DMATERIAL9& material) {
   return out;
 }
 
-ID3DXMesh* CreateEngineMesh(const MeshData& data) {
-  ID3DXMesh* mesh = nullptr;
-  if (!engine.device || data.vertices.empty() || data.indices.empty() ||
-      !DEVICE_CALL("D3DXCreateMeshFVF",
-                   D3DXCreateMeshFVF(static_cast<DWORD>(data.TriangleCount()), static_cast<DWORD>(data.vertices.size()),
-                                     kEngineMeshOptions, kEngineVertexFormat, engine.device, &mesh)))
-    return nullptr;
-  void* vertices = nullptr;
-  void* indices = nullptr;
-  DWORD* attributes = nullptr;
-  bool filled = false;
-  if (DEVICE_CALL("ID3DXMesh::LockVertexBuffer", mesh->LockVertexBuffer(0, &vertices))) {
-    std::memcpy(vertices, data.vertices.data(), data.vertices.size() * sizeof(EngineVertex));
-    mesh->UnlockVertexBuffer();
-    if (DEVICE_CALL("ID3DXMesh::LockIndexBuffer", mesh->LockIndexBuffer(0, &indices))) {
-      std::memcpy(indices, data.indices.data(), data.TriangleCount() * 3 * sizeof(uint32_t));
-      mesh->UnlockIndexBuffer();
-      if (DEVICE_CALL("ID3DXMesh::LockAttributeBuffer", mesh->LockAttributeBuffer(0, &attributes))) {
-        std::memset(attributes, 0, data.TriangleCount() * sizeof(DWORD));
-        mesh->UnlockAttributeBuffer();
-        filled = true;
-      }
-    }
-  }
-  if (!filled) {
-    mesh->Release();
-    return nullptr;
-  }
-  return mesh;
+DeviceMesh* CreateEngineMesh(const MeshData& data) {
+  return CreateDeviceMesh(data.vertices.data(), static_cast<uint32_t>(data.vertices.size()), sizeof(EngineVertex),
+                          kEngineVertexFormat, data.indices.data(), static_cast<uint32_t>(data.TriangleCount()));
 }
 
-MeshRecord& AppendMesh(ID3DXMesh* mesh) {
+MeshRecord& AppendMesh(DeviceMesh* mesh) {
   MeshRecord& record = scene.meshes.Append();
   record.mesh = mesh;
-  record.vertex_size = mesh->GetNumBytesPerVertex();
+  record.vertex_size = mesh->vertex_size;
   return record;
 }
 
@@ -87,7 +64,7 @@ namespace {
 // A shape of the engine's own: its diffuse material is its vertex colour
 // (white), which fixed-function drawing takes from the vertices anyway;
 // the shadow pass lights it through the material.
-MeshRecord& AppendPrimitive(ID3DXMesh* mesh) {
+MeshRecord& AppendPrimitive(DeviceMesh* mesh) {
   MeshRecord& record = AppendMesh(mesh);
   record.material.diffuse = {1.0f, 1.0f, 1.0f, 0.0f};
   return record;
@@ -144,57 +121,20 @@ void KeepSceneAcrossResets() {
   scene.reset_registered = 1;
 }
 
-// Lets `edit` change every vertex of an engine-format mesh.
-template <typename Edit>
-bool EditVertices(ID3DXMesh* mesh, Edit edit) {
-  void* data = nullptr;
-  if (mesh->GetNumBytesPerVertex() != sizeof(EngineVertex) ||
-      !DEVICE_CALL("ID3DXMesh::LockVertexBuffer", mesh->LockVertexBuffer(0, &data)))
-    return false;
-  auto* vertices = static_cast<EngineVertex*>(data);
-  for (DWORD i = 0; i < mesh->GetNumVertices(); ++i) edit(i, vertices[i]);
-  mesh->UnlockVertexBuffer();
-  return true;
+// One of the engine's shapes on the device, its normals computed when
+// `compute_normals`.
+Handle FromOwnShape(MeshData data, bool compute_normals) {
+  if (compute_normals) ComputeNormals(data);
+  DeviceMesh* mesh = CreateEngineMesh(data);
+  return mesh ? HandleOf(AppendPrimitive(mesh)) : 0;
 }
 
-bool ComputeNormals(ID3DXMesh* mesh) {
-  return DEVICE_CALL("D3DXComputeNormals", D3DXComputeNormals(mesh, nullptr));
+MeshData WithRoundTexCoords(MeshData data) {
+  for (EngineVertex& v : data.vertices) SetRoundTexCoords(v);
+  return data;
 }
 
-// One of the platform's shapes, in the engine's format: white vertices,
-// texture coordinates from `tex_coords`, computed normals.
-template <typename TexCoords>
-Handle FromPlatformShape(const char* what, HRESULT made, ID3DXMesh* shape, TexCoords tex_coords) {
-  if (!DEVICE_CALL(what, made) || !shape) return 0;
-  ID3DXMesh* mesh = nullptr;
-  const bool cloned = DEVICE_CALL("ID3DXMesh::CloneMeshFVF",
-                                  shape->CloneMeshFVF(kEngineMeshOptions, kEngineVertexFormat, engine.device, &mesh));
-  shape->Release();
-  if (!cloned) return 0;
-  const bool done = EditVertices(mesh,
-                                 [&](DWORD i, EngineVertex& v) {
-                                   v.diffuse = kPrimitiveColour;
-                                   tex_coords(i, v);
-                                 }) &&
-                    ComputeNormals(mesh);
-  if (!done) {
-    mesh->Release();
-    return 0;
-  }
-  return HandleOf(AppendPrimitive(mesh));
-}
 
-Handle FromOwnShape(const MeshData& data, bool compute_normals) {
-  ID3DXMesh* mesh = CreateEngineMesh(data);
-  if (!mesh) return 0;
-  if (compute_normals && !ComputeNormals(mesh)) {
-    mesh->Release();
-    return 0;
-  }
-  return HandleOf(AppendPrimitive(mesh));
-}
-
-void RoundTexCoords(DWORD, EngineVertex& v) { SetRoundTexCoords(v); }
 
 }  // namespace
 
@@ -202,48 +142,63 @@ void RoundTexCoords(DWORD, EngineVertex& v) { SetRoundTexCoords(v); }
 
 Handle CreateCube() {
   if (!engine.device) return 0;
-  ID3DXMesh* box = nullptr;
-  const HRESULT made = D3DXCreateBox(engine.device, 1.0f, 1.0f, 1.0f, &box, nullptr);
-  return FromPlatformShape("D3DXCreateBox", made, box, [](DWORD i, EngineVertex& v) {
-    if (i < 24) v.u = kCubeTexCoords[i][0], v.v = kCubeTexCoords[i][1];
-  });
+  MeshData box = BuildBox(1.0f, 1.0f, 1.0f);
+  for (size_t i = 0; i < box.vertices.size(); ++i)
+    box.vertices[i].u = kCubeTexCoords[i][0], box.vertices[i].v = kCubeTexCoords[i][1];
+  return FromOwnShape(std::move(box), true);
 }
 
 Handle CreateSphere(int segments) { return engine.device ? FromOwnShape(BuildSphere(segments), false) : 0; }
 
 Handle CreateCylinder(int segments, float length) {
   if (!engine.device) return 0;
-  ID3DXMesh* cylinder = nullptr;
-  const HRESULT made = D3DXCreateCylinder(engine.device, 1.0f, 1.0f, length,
-                                          static_cast<UINT>(ClampSegments(segments)), 4, &cylinder, nullptr);
-  return FromPlatformShape("D3DXCreateCylinder", made, cylinder, RoundTexCoords);
+  return FromOwnShape(WithRoundTexCoords(BuildCylinder(length, ClampSegments(segments), 4)), true);
 }
 
 Handle CreateTorus(float inner_radius, float outer_radius, int segments) {
   if (!engine.device) return 0;
-  ID3DXMesh* torus = nullptr;
-  const UINT n = static_cast<UINT>(ClampSegments(segments));
-  const HRESULT made = D3DXCreateTorus(engine.device, inner_radius, outer_radius, n, n, &torus, nullptr);
-  return FromPlatformShape("D3DXCreateTorus", made, torus, RoundTexCoords);
+  const int n = ClampSegments(segments);
+  return FromOwnShape(WithRoundTexCoords(BuildTorus(inner_radius, outer_radius, n, n)), true);
 }
 
-// The platform's teapot is not the teapot everywhere: ours comes from the
-// classic patches.
 Handle CreateTeapot() { return engine.device ? FromOwnShape(BuildTeapot(), true) : 0; }
 
 Handle CreatePyramid(float width, float height, float depth) {
   return engine.device ? FromOwnShape(BuildPyramid(width, height, depth), true) : 0;
 }
 
+void ReleaseMeshes() {
+  ReleasedKind& kind = RecordRelease("meshes");
+  for (MeshRecord& mesh : scene.meshes.records) {
+    if (!mesh.mesh) continue;
+    ++kind.objects;  // one mesh: its vertex and index buffers
+    if (mesh.mesh->vertices) kind.references_left += mesh.mesh->vertices->Release();
+    if (mesh.mesh->indices) kind.references_left += mesh.mesh->indices->Release();
+    mesh.mesh->vertices = nullptr;
+    mesh.mesh->indices = nullptr;
+    ReleaseDeviceMesh(mesh.mesh);
+    mesh.mesh = nullptr;
+  }
+  scene.meshes.Clear();
+  scene.cameras.Clear();
+  scene.lights.Clear();
+}
+
 int ScaleMesh(Handle handle, float sx, float sy, float sz) {
   MeshRecord* record = FindMesh(handle);
   if (!record || !record->mesh || !(sx > 0.0f && sy > 0.0f && sz > 0.0f)) return 0;
-  void* data = nullptr;
-  if (!DEVICE_CALL("ID3DXMesh::LockVertexBuffer", record->mesh->LockVertexBuffer(0, &data))) return 0;
-  const bool scaled = ScalePositions(static_cast<uint8_t*>(data), record->mesh->GetNumVertices(),
-                                     record->mesh->GetNumBytesPerVertex(), sx, sy, sz);
-  record->mesh->UnlockVertexBuffer();
-  return scaled ? 1 : 0;
+  struct Scaling {
+    float sx, sy, sz;
+    bool scaled;
+  } scaling{sx, sy, sz, false};
+  EditMeshVertices(
+      *record->mesh,
+      [](uint8_t* vertices, const DeviceMesh& mesh, void* context) {
+        auto& s = *static_cast<Scaling*>(context);
+        s.scaled = ScalePositions(vertices, mesh.vertex_count, mesh.vertex_size, s.sx, s.sy, s.sz);
+      },
+      &scaling);
+  return scaling.scaled ? 1 : 0;
 }
 
 int PositionEntity(Handle entity, float x, float y, float z) {

@@ -44,7 +44,7 @@ TextureRecord& ModelTexture(const std::string& file) {
 // and its texture in slot 0.
 Handle LoadOwnFormat(const ModelRead& model, bool texture_takes_material) {
   if (!model.ok) return 0;
-  ID3DXMesh* mesh = CreateEngineMesh(model.mesh);
+  DeviceMesh* mesh = CreateEngineMesh(model.mesh);
   if (!mesh) return 0;
   MeshRecord& record = AppendMesh(mesh);
   record.material = model.material;
@@ -100,14 +100,43 @@ void LoadXMaterial(MeshRecord& record, size_t slot, const D3DXMATERIAL& material
   }
 }
 
+// The platform's mesh as one of ours: its vertices in their format, its
+// triangles with their subsets.
+DeviceMesh* FromPlatformMesh(ID3DXMesh* mesh) {
+  void* vertices = nullptr;
+  void* indices = nullptr;
+  DWORD* attributes = nullptr;
+  DeviceMesh* ours = nullptr;
+  if (SUCCEEDED(mesh->LockVertexBuffer(D3DLOCK_READONLY, &vertices))) {
+    if (SUCCEEDED(mesh->LockIndexBuffer(D3DLOCK_READONLY, &indices))) {
+      if (SUCCEEDED(mesh->LockAttributeBuffer(D3DLOCK_READONLY, &attributes))) {
+        ours = CreateDeviceMesh(vertices, mesh->GetNumVertices(), mesh->GetNumBytesPerVertex(), mesh->GetFVF(),
+                                static_cast<const uint32_t*>(indices), mesh->GetNumFaces(),
+                                reinterpret_cast<const uint32_t*>(attributes));
+        mesh->UnlockAttributeBuffer();
+      }
+      mesh->UnlockIndexBuffer();
+    }
+    mesh->UnlockVertexBuffer();
+  }
+  return ours;
+}
+
 Handle LoadX(const void* data, int length) {
-  ID3DXMesh* mesh = nullptr;
+  ID3DXMesh* platform_mesh = nullptr;
   ID3DXBuffer* materials = nullptr;
   DWORD count = 0;
   if (!DEVICE_CALL("D3DXLoadMeshFromXInMemory",
                    D3DXLoadMeshFromXInMemory(data, static_cast<DWORD>(length), kXMeshOptions, engine.device, nullptr,
-                                             &materials, nullptr, &count, &mesh)) ||
-      !mesh) {
+                                             &materials, nullptr, &count, &platform_mesh)) ||
+      !platform_mesh) {
+    if (materials) materials->Release();
+    RecordEngineError(kErrorXModel, "X MODEL: the model could not be read");
+    return 0;
+  }
+  DeviceMesh* mesh = FromPlatformMesh(platform_mesh);
+  platform_mesh->Release();
+  if (!mesh) {
     if (materials) materials->Release();
     RecordEngineError(kErrorXModel, "X MODEL: the model could not be read");
     return 0;

@@ -4,7 +4,7 @@
 // record's address. Every operation looks a handle up in its list before
 // using it, so a handle that is not there (0, a stale value, a handle of
 // another kind) makes the operation return 0 and change nothing. Records
-// never move while they live, and the program frees none of them.
+// never move while they live, and none is freed before the engine's end.
 //
 // The list order is the drawing order where it matters (sprites, meshes);
 // an index beside it makes a lookup cost the same however long the list
@@ -62,6 +62,13 @@ struct ObjectList {
     if (last_found_ == at->first) last_found_ = 0;
     records.erase(at->second);
     index_.erase(at);
+  }
+
+  // Removes every record (the engine's end).
+  void Clear() {
+    records.clear();
+    index_.clear();
+    last_found_ = 0;
   }
 
   // Moves a record to the end (drawn after all others of its kind) or to the

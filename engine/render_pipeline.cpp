@@ -6,6 +6,7 @@
 
 #include "engine/background_images.h"
 #include "engine/device_check.h"
+#include "engine/surface_copy.h"
 #include "engine/draw_queues.h"
 #include "engine/engine_state.h"
 #include "engine/effects.h"
@@ -131,17 +132,14 @@ bool SameRenderTargets(IDirect3DSurface9* from, IDirect3DSurface9* to) {
          (b.Usage & D3DUSAGE_RENDERTARGET) && a.Width == b.Width && a.Height == b.Height && a.Format == b.Format;
 }
 
-// Copies one whole surface onto another, stretched with the default filter,
+// Copies one whole surface onto another, stretched as the loader stretched,
 // and releases both; 1 when it was copied.
 int CopySurface(IDirect3DSurface9* from, IDirect3DSurface9* to) {
   int result = 0;
   if (from && to && SameRenderTargets(from, to))
     result = DEVICE_CALL("StretchRect", engine.device->StretchRect(from, nullptr, to, nullptr, D3DTEXF_NONE)) ? 1 : 0;
   else if (from && to)
-    result = DEVICE_CALL("D3DXLoadSurfaceFromSurface",
-                         D3DXLoadSurfaceFromSurface(to, nullptr, nullptr, from, nullptr, nullptr, D3DX_DEFAULT, 0))
-                 ? 1
-                 : 0;
+    result = CopySurfaceTexels(from, nullptr, to) ? 1 : 0;
   if (from) from->Release();
   if (to) to->Release();
   return result;
@@ -230,17 +228,12 @@ int RenderToTexture(Handle texture) {
       DEVICE_CALL("D3DXCreateRenderToSurface", D3DXCreateRenderToSurface(device, width, height, D3DFMT_A8R8G8B8,
                                                                          TRUE, D3DFMT_D16, &render)) &&
       (target = Level0(*record)) != nullptr &&
-      DEVICE_CALL("D3DXLoadSurfaceFromSurface", D3DXLoadSurfaceFromSurface(scratch_surface, nullptr, nullptr, target,
-                                                                           nullptr, nullptr, D3DX_FILTER_NONE, 0))) {
+      CopySurfaceTexels(target, nullptr, scratch_surface)) {
     D3DVIEWPORT9 viewport{0, 0, width, height, 0.0f, 1.0f};
     if (DEVICE_CALL("ID3DXRenderToSurface::BeginScene", render->BeginScene(scratch_surface, &viewport))) {
       DrawQueues();
       DEVICE_CALL("ID3DXRenderToSurface::EndScene", render->EndScene(D3DX_FILTER_NONE));
-      result = DEVICE_CALL("D3DXLoadSurfaceFromSurface",
-                           D3DXLoadSurfaceFromSurface(target, nullptr, nullptr, scratch_surface, nullptr, nullptr,
-                                                      D3DX_FILTER_NONE, 0))
-                   ? 1
-                   : 0;
+      result = CopySurfaceTexels(scratch_surface, nullptr, target) ? 1 : 0;
     }
   }
   if (target) target->Release();

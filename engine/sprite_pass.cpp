@@ -19,8 +19,12 @@ int RunningFrame(const SpriteRecord& sprite, int request_frame) {
   // With fewer than two frames nothing is left to wrap through: frame 0;
   // no layer offsets a frame backwards, and one below the strip is its first.
   if (last <= 0 || frame < 0) return 0;
-  // The same as taking `last` off while the frame is past it.
-  return static_cast<int>(frame > last ? (frame - 1) % last + 1 : frame);
+  if (frame <= last) return static_cast<int>(frame);
+  // The same as taking `last` off while the frame is past it. The sum of
+  // two 32-bit values less one fits 32 bits unsigned: the remainder in 32
+  // bits is the same, without the 64-bit division's library call that the
+  // player's 32-bit build makes for every animated draw.
+  return static_cast<int>(static_cast<uint32_t>(frame - 1) % static_cast<uint32_t>(last) + 1);
 }
 
 int ChosenFrame(const SpriteRecord& sprite, int request_frame) {
@@ -30,10 +34,19 @@ int ChosenFrame(const SpriteRecord& sprite, int request_frame) {
 PixelRect FrameRectangle(const SpriteRecord& sprite, int frame) {
   // A frame wider than the texture still has a place: one frame per row.
   const int per_row = sprite.frames_per_row > 0 ? sprite.frames_per_row : 1;
+  const int column = frame % per_row, row = frame / per_row;
+  // A strip of real sizes: every place fits 32 bits with room to spare
+  // (the 64-bit work below costs the 32-bit build most of a draw's time).
+  constexpr uint32_t kSmall = 32767;
+  if (static_cast<uint32_t>(column) <= kSmall && static_cast<uint32_t>(row) <= kSmall &&
+      static_cast<uint32_t>(sprite.frame_w) <= kSmall && static_cast<uint32_t>(sprite.frame_h) <= kSmall) {
+    const int left = column * sprite.frame_w, top = row * sprite.frame_h;
+    return PixelRect{left, top, left + sprite.frame_w, top + sprite.frame_h};
+  }
   // In 64 bits: a row far down a strip of a template's frame count and
   // height lies past 2^31 (and past any texture: such a frame is cut to
   // the largest place there is).
-  const int64_t left = int64_t{frame % per_row} * sprite.frame_w, top = int64_t{frame / per_row} * sprite.frame_h;
+  const int64_t left = int64_t{column} * sprite.frame_w, top = int64_t{row} * sprite.frame_h;
   return PixelRect{Saturated(left), Saturated(top), Saturated(left + sprite.frame_w), Saturated(top + sprite.frame_h)};
 }
 

@@ -11,7 +11,6 @@
 #include "geometry/vector_math.h"
 
 struct IDirect3DTexture9;
-struct ID3DXSprite;
 
 struct PixelRect {
   int32_t left, top, right, bottom;
@@ -19,7 +18,6 @@ struct PixelRect {
 
 constexpr int32_t kBlendSrcAlpha = 5;     // D3DBLEND_SRCALPHA
 constexpr int32_t kBlendInvSrcAlpha = 6;  // D3DBLEND_INVSRCALPHA
-constexpr int32_t kSpriteBeginAlphaBlend = 16;  // D3DXSPRITE_ALPHABLEND
 
 struct TextureRecord {
   IDirect3DTexture9* texture = nullptr;
@@ -35,12 +33,10 @@ struct TextureRecord {
 
 struct SpriteRecord {
   int32_t kind = 7;
-  ID3DXSprite* d3dx_sprite = nullptr;
   Handle texture = 0;
   Vec3 draw_pos{1.0f, 1.0f, 0.0f};
   Vec3 center{0.0f, 0.0f, 0.0f};
   Vec3 scale{1.0f, 1.0f, 0.0f};
-  int32_t begin_flags = kSpriteBeginAlphaBlend;
   int32_t tex_height = 0;
   int32_t tex_width = 0;
   float angle = 0.0f;  // radians

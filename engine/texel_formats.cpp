@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/rounding.h"
+
 namespace {
 
 // The D3DFORMAT numbers.
@@ -28,7 +30,7 @@ uint32_t Fixed(float value, int bits) {
   const float top = static_cast<float>((1u << bits) - 1u);
   if (!(value > 0.0f)) return 0;  // negative and NaN
   if (value >= 1.0f) return static_cast<uint32_t>(top);
-  return static_cast<uint32_t>(std::lround(value * top));
+  return static_cast<uint32_t>(RoundHalfAway(value * top));
 }
 
 void Store(uint8_t* texel, uint32_t word, int bytes) {
@@ -68,4 +70,23 @@ void PackTexel(int format, const std::array<float, 4>& c, uint8_t* texel) {
     case kA32B32G32R32F: std::memcpy(texel, c.data(), 16); break;
     default: break;
   }
+}
+
+bool CopyTexelRows(int format, bool key_black, const uint8_t* from, int from_pitch, uint8_t* to, int to_pitch,
+                   int width, int height) {
+  if (format != kA8R8G8B8 && format != kX8R8G8B8) return false;
+  const uint32_t opaque = format == kX8R8G8B8 ? 0xFF000000u : 0u;
+  const uint32_t keyed = key_black ? 0xFF000000u : 0u;  // 0 is never keyed: it stays 0
+  for (int y = 0; y < height; ++y) {
+    const uint8_t* row = from + static_cast<ptrdiff_t>(y) * from_pitch;
+    uint8_t* out = to + static_cast<ptrdiff_t>(y) * to_pitch;
+    for (int x = 0; x < width; ++x) {
+      uint32_t texel;
+      std::memcpy(&texel, row + 4 * x, 4);
+      texel |= opaque;
+      if (texel == keyed) texel = 0;
+      std::memcpy(out + 4 * x, &texel, 4);
+    }
+  }
+  return true;
 }

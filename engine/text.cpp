@@ -1,13 +1,17 @@
 #include "engine/text.h"
 
-#include <d3dx9.h>
+#include <windows.h>
+#include <d3d9.h>
 
 #include <cmath>
-#include <cstring>
 
 #include "engine/device_check.h"
 #include "engine/device_resources.h"
+#include "engine/engine_end.h"
 #include "engine/engine_state.h"
+#include "engine/font_atlas.h"
+#include "engine/sprite_batch.h"
+#include "engine/text_layout.h"
 
 namespace {
 
@@ -18,44 +22,39 @@ struct TextSettings {
   float scale_x = 1.0f;
   float scale_y = 1.0f;
   float depth = 0.0f;
-  D3DCOLOR colour = 0xFFFFFFFF;
+  uint32_t colour = 0xFFFFFFFF;
 };
 const TextSettings text_settings;
-
-void LoseFont(void* object) {
-  FontRecord& font = *static_cast<FontRecord*>(object);
-  font.font->OnLostDevice();
-  if (font.sprite) font.sprite->OnLostDevice();
-}
-
-void RestoreFont(void* object) {
-  FontRecord& font = *static_cast<FontRecord*>(object);
-  font.font->OnResetDevice();
-  if (font.sprite) font.sprite->OnResetDevice();
-}
 
 }  // namespace
 
 bool CreateEngineFont() {
-  D3DXFONT_DESCA description{};
-  description.Height = 16;
-  description.Width = 0;
-  description.Weight = 600;
-  description.MipLevels = 0;
-  description.Italic = FALSE;
-  description.CharSet = DEFAULT_CHARSET;
-  description.OutputPrecision = OUT_TT_PRECIS;
-  description.Quality = DEFAULT_QUALITY;
-  description.PitchAndFamily = 0;
-  description.FaceName[0] = '\0';
+  // Height 16, weight 600, the system's face.
+  LOGFONTA description{};
+  description.lfHeight = 16;
+  description.lfWidth = 0;
+  description.lfWeight = 600;
+  description.lfItalic = FALSE;
+  description.lfCharSet = DEFAULT_CHARSET;
+  description.lfOutPrecision = OUT_TT_PRECIS;
+  description.lfQuality = DEFAULT_QUALITY;
+  description.lfPitchAndFamily = 0;
+  description.lfFaceName[0] = '\0';
   FontRecord& record = engine.fonts.Append();
-  if (!DEVICE_CALL("D3DXCreateFontIndirectA", D3DXCreateFontIndirectA(engine.device, &description, &record.font))) {
+  if (!MakeFontAtlas(description, record)) {
     engine.fonts.Remove(&record);
     return false;
   }
-  if (!DEVICE_CALL("D3DXCreateSprite", D3DXCreateSprite(engine.device, &record.sprite))) record.sprite = nullptr;
-  RegisterDeviceResource(LoseFont, RestoreFont, &record);
-  return true;
+  return true;  // a managed texture: a device reset keeps it
+}
+
+void ReleaseFonts() {
+  ReleasedKind& kind = RecordRelease("fonts");
+  engine.text_queue.clear();
+  for (FontRecord& font : engine.fonts.records) {
+    ReleaseCounted(kind, font.texture);
+  }
+  engine.fonts.Clear();
 }
 
 int DrawText(int x, int y, const char* text) {
@@ -67,9 +66,7 @@ int DrawText(int x, int y, const char* text) {
   entry.scale_y = text_settings.scale_y;
   entry.depth = text_settings.depth;
 
-  RECT measured{0, 0, 0, 0};
-  font.font->DrawTextA(nullptr, text, -1, &measured, DT_CALCRECT, 0);
-  const float width = static_cast<float>(measured.right - measured.left);
+  const float width = static_cast<float>(TextWidth(font, text));
   entry.x = x;
   entry.y = y;
   if (text_settings.alignment == 1) {
@@ -91,27 +88,30 @@ int DrawText(int x, int y, const char* text) {
 
 int FlushText() {
   for (FontRecord& font : engine.fonts.records) {
-    ID3DXSprite* sprite =
-        font.sprite && DEVICE_CALL("ID3DXSprite::Begin", font.sprite->Begin(D3DXSPRITE_ALPHABLEND)) ? font.sprite
-                                                                                                    : nullptr;
+    const bool begun = BeginSpriteBatch();
     auto& queue = engine.text_queue;
     for (auto it = queue.begin(); it != queue.end();) {
       if (it->font != &font) {
         ++it;
         continue;
       }
-      const D3DXVECTOR2 scaling(it->scale_x, it->scale_y);
-      const D3DXVECTOR2 pivot(static_cast<float>(it->pivot_x), 0.0f);
-      const D3DXVECTOR2 translation(static_cast<float>(it->x), static_cast<float>(it->y));
-      D3DXMATRIX transform;
-      D3DXMatrixTransformation2D(&transform, nullptr, 0.0f, &scaling, &pivot, it->rotation, &translation);
-      transform._43 = it->depth;
-      if (sprite) sprite->SetTransform(&transform);
-      RECT origin{0, 0, 0, 0};
-      font.font->DrawTextA(sprite, it->text.c_str(), -1, &origin, it->format | DT_NOCLIP, it->colour);
+      if (begun) {
+        const Vec2 scaling{it->scale_x, it->scale_y};
+        const Vec2 pivot{static_cast<float>(it->pivot_x), 0.0f};
+        const Vec2 translation{static_cast<float>(it->x), static_cast<float>(it->y)};
+        Matrix4 transform = Transformation2D(nullptr, 0.0f, &scaling, &pivot, it->rotation, &translation);
+        transform.m[3][2] = it->depth;
+        SetSpriteBatchTransform(transform);
+        for (const PlacedGlyph& placed : PlaceText(font, it->text, it->format)) {
+          const PixelRect cell{placed.glyph->x, placed.glyph->y, placed.glyph->x + placed.glyph->width,
+                               placed.glyph->y + font.line_height};
+          AddToSpriteBatch(font.texture, &cell, Vec3{0, 0, 0},
+                           Vec3{static_cast<float>(placed.x), static_cast<float>(placed.y), 0}, it->colour);
+        }
+      }
       it = queue.erase(it);
     }
-    if (sprite) DEVICE_CALL("ID3DXSprite::End", sprite->End());
+    if (begun) EndSpriteBatch();
   }
   return 0;
 }

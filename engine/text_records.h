@@ -1,15 +1,27 @@
-// Records of the engine font and of queued texts.
+// Records of the engine font and of queued texts. Platform-free: the
+// font's texture is held as an opaque pointer.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
-struct ID3DXFont;
-struct ID3DXSprite;
+struct IDirect3DTexture9;
+
+// A character's picture in the font's texture: a cell of `width` x the
+// font's line height at (x, y), drawn `left` pixels right of the pen
+// (negative: left of it), after which the pen moves on by `advance`.
+struct FontGlyph {
+  int16_t x = 0, y = 0;
+  int16_t width = 0;
+  int16_t left = 0;
+  int16_t advance = 0;
+};
 
 struct FontRecord {
-  ID3DXFont* font = nullptr;
-  ID3DXSprite* sprite = nullptr;
+  IDirect3DTexture9* texture = nullptr;  // every glyph, white, its coverage as alpha
+  int32_t line_height = 0;
+  std::array<FontGlyph, 256> glyphs{};   // by character code; codes below 32 have none
 };
 
 struct TextEntry {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/device_check.h"
+#include "engine/engine_end.h"
 #include "engine/engine_state.h"
 #include "hlsl/compiler.h"
 #include "engine/texel_formats.h"
@@ -76,6 +77,12 @@ Handle CreateTextureShader(const char* source) {
     return 0;
   }
   return HandleOf(record);
+}
+
+void ReleaseTextureShaders() {
+  ReleasedKind& kind = RecordRelease("texture_shaders");
+  for (TextureShaderRecord& record : texture_shaders.records) ReleaseCounted(kind, record.shader);
+  texture_shaders.Clear();
 }
 
 int FillTexture(Handle shader, Handle texture) {

@@ -9,14 +9,19 @@
 
 #include "engine/device_check.h"
 #include "engine/device_resources.h"
+#include "engine/engine_end.h"
 #include "engine/engine_state.h"
 #include "engine/entity_rules.h"
 #include "engine/meshes.h"
+#include "engine/picture_texture.h"
+#include "engine/sprite_batch.h"
+#include "engine/surface_copy.h"
 #include "engine/sprite_pass.h"
+#include "engine/texel_copy.h"
 
 namespace {
 
-constexpr D3DCOLOR kColourKeyOpaqueBlack = 0xFF000000;
+constexpr D3DCOLOR kColourKeyOpaqueBlack = 0xFF000000;  // the platform's loader keys it out
 
 TextureRecord* FindTexture(Handle handle) { return engine.textures.Find(handle); }
 SpriteRecord* FindSprite(Handle handle) { return engine.sprites.Find(handle); }
@@ -34,25 +39,18 @@ Handle FailTexture(TextureRecord& record, bool record_error) {
 }
 
 // A texture from an image file in memory, with `mip_levels` levels (0: the
-// full chain); opaque black becomes transparent.
+// full chain); opaque black becomes transparent. The picture is decoded
+// once, at its own size. Data that is no picture leaves the last error
+// alone; any other failure sets it.
 Handle LoadImageTexture(const void* data, int length, int mip_levels) {
   if (!engine.device) return 0;
   if (mip_levels < 0 || mip_levels > 10) mip_levels = 0;
   TextureRecord& record = AppendTexture(4.0f);
-  D3DXIMAGE_INFO info;
-  if (!data || length <= 0 ||
-      !DEVICE_CALL("D3DXGetImageInfoFromFileInMemory",
-                   D3DXGetImageInfoFromFileInMemory(data, static_cast<UINT>(length), &info)))
+  DecodedPicture picture;
+  if (!data || length <= 0 || !DecodePicture(data, static_cast<size_t>(length), &picture))
     return FailTexture(record, false);
-  if (!DEVICE_CALL("D3DXCreateTextureFromFileInMemoryEx",
-                   D3DXCreateTextureFromFileInMemoryEx(engine.device, data, static_cast<UINT>(length), info.Width,
-                                                       info.Height, static_cast<UINT>(mip_levels), 0,
-                                                       D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, D3DX_FILTER_TRIANGLE,
-                                                       D3DX_FILTER_NONE, kColourKeyOpaqueBlack, nullptr, nullptr,
-                                                       &record.texture))) {
-    record.texture = nullptr;
-    return FailTexture(record, true);
-  }
+  record.texture = CreatePictureTexture(picture, mip_levels);
+  if (!record.texture) return FailTexture(record, true);
   ReadLevelDesc(record);
   return HandleOf(record);
 }
@@ -60,26 +58,49 @@ Handle LoadImageTexture(const void* data, int length, int mip_levels) {
 IDirect3DTexture9* CreateManagedTexture(int width, int height) {
   IDirect3DTexture9* texture = nullptr;
   if (width <= 0 || height <= 0 ||
-      !DEVICE_CALL("D3DXCreateTexture", D3DXCreateTexture(engine.device, static_cast<UINT>(width),
-                                                          static_cast<UINT>(height), 1, 0, D3DFMT_A8R8G8B8,
-                                                          D3DPOOL_MANAGED, &texture)))
+      !DEVICE_CALL("CreateTexture", engine.device->CreateTexture(static_cast<UINT>(width), static_cast<UINT>(height), 1,
+                                                                 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture,
+                                                                 nullptr)))
     return nullptr;
   return texture;
 }
 
 // Copies level 0 of `from` into level 0 of `to` (whole surfaces, or the
-// source rectangle), stretching with the default filter.
+// source rectangle), stretched as the platform's loader stretched it.
 bool CopyLevel0(IDirect3DTexture9* from, IDirect3DTexture9* to, const RECT* source) {
   IDirect3DSurface9* src = nullptr;
   IDirect3DSurface9* dst = nullptr;
   bool copied = false;
   if (DEVICE_CALL("GetSurfaceLevel", from->GetSurfaceLevel(0, &src)) &&
       DEVICE_CALL("GetSurfaceLevel", to->GetSurfaceLevel(0, &dst)))
-    copied = DEVICE_CALL("D3DXLoadSurfaceFromSurface",
-                         D3DXLoadSurfaceFromSurface(dst, nullptr, nullptr, src, nullptr, source, D3DX_DEFAULT, 0));
+    copied = CopySurfaceTexels(src, source, dst);
   if (src) src->Release();
   if (dst) dst->Release();
   return copied;
+}
+
+// The texture a sprite draws, made from level 0 of `texture`: one level of
+// level 0's exact size, A8R8G8B8, managed, its texels level 0's with
+// opaque black keyed out. Null when it cannot be made.
+IDirect3DTexture9* SpriteTextureOf(IDirect3DTexture9* texture) {
+  D3DSURFACE_DESC desc;
+  if (!DEVICE_CALL("GetLevelDesc", texture->GetLevelDesc(0, &desc))) return nullptr;
+  IDirect3DSurface9* from = ReadableLevel0(texture, desc);
+  if (!from) return nullptr;
+  IDirect3DTexture9* exact = nullptr;
+  IDirect3DSurface9* level = nullptr;
+  if (!DEVICE_CALL("CreateTexture", engine.device->CreateTexture(desc.Width, desc.Height, 1, 0, D3DFMT_A8R8G8B8,
+                                                                 D3DPOOL_MANAGED, &exact, nullptr)))
+    exact = nullptr;
+  const bool copied = exact && DEVICE_CALL("GetSurfaceLevel", exact->GetSurfaceLevel(0, &level)) &&
+                      CopyTexels(from, desc, level, true);
+  if (level) level->Release();
+  from->Release();
+  if (!copied && exact) {
+    exact->Release();
+    exact = nullptr;
+  }
+  return exact;
 }
 
 // Moves `amount` (wrapped into 0..size-1) items of `item` bytes from the
@@ -97,25 +118,24 @@ void RotateLeft(uint8_t* data, int size, int item, int amount, std::vector<uint8
 
 // ---- drawing one sprite's requests
 
-// The pass's context: whether the current sprite's Begin succeeded and
-// whether draws wait in its batch.
+// The pass's context: whether the current sprite's batch began and
+// whether draws wait in it.
 struct SpriteBatch {
   bool begun = false;
   bool pending = false;
 };
 
-void BeginSprite(void* context, SpriteRecord& sprite) {
+void BeginSprite(void* context, SpriteRecord&) {
   SpriteBatch& batch = *static_cast<SpriteBatch*>(context);
-  batch.begun = sprite.d3dx_sprite &&
-                DEVICE_CALL("ID3DXSprite::Begin", sprite.d3dx_sprite->Begin(static_cast<DWORD>(sprite.begin_flags)));
+  batch.begun = BeginSpriteBatch();
   batch.pending = false;
 }
 
 // New blend factors: the draws made with the old ones go first.
-void BlendSprite(void* context, SpriteRecord& sprite, int src_blend, int dst_blend) {
+void BlendSprite(void* context, SpriteRecord&, int src_blend, int dst_blend) {
   SpriteBatch& batch = *static_cast<SpriteBatch*>(context);
   if (!batch.begun) return;
-  if (batch.pending) DEVICE_CALL("ID3DXSprite::Flush", sprite.d3dx_sprite->Flush());
+  if (batch.pending) FlushSpriteBatch();
   batch.pending = false;
   BeginDeviceTime();
   engine.device->SetRenderState(D3DRS_SRCBLEND, static_cast<DWORD>(src_blend));
@@ -130,39 +150,27 @@ void DrawSpriteRequest(void* context, SpriteRecord& sprite, const SpriteDrawRequ
 
   sprite.draw_pos = Vec3{request.x + sprite.center.x * request.scale_x, request.y + sprite.center.y * request.scale_y,
                          0.0f};
-  const D3DXVECTOR2 scaling(request.scale_x, request.scale_y);
-  const D3DXVECTOR2 translation(sprite.draw_pos.x, sprite.draw_pos.y);
-  D3DXMATRIX transform;
-  BeginDeviceTime();
-  D3DXMatrixTransformation2D(&transform, nullptr, request.angle, &scaling, nullptr, request.angle, &translation);
-  transform._43 = request.depth;
-  sprite.d3dx_sprite->SetTransform(&transform);
-  EndDeviceTime(0);
-
-  const D3DXVECTOR3 centre(sprite.center.x, sprite.center.y, sprite.center.z);
-  const D3DCOLOR colour = RGBA(request.alpha, 255, 255, 255);
-  RECT rect;
-  if (source) rect = RECT{source->left, source->top, source->right, source->bottom};
-  DEVICE_CALL("ID3DXSprite::Draw",
-              sprite.d3dx_sprite->Draw(texture->texture, source ? &rect : nullptr, &centre, nullptr, colour));
+  const Vec2 scaling{request.scale_x, request.scale_y};
+  const Vec2 translation{sprite.draw_pos.x, sprite.draw_pos.y};
+  Matrix4 transform = Transformation2D(nullptr, request.angle, &scaling, nullptr, request.angle, &translation);
+  transform.m[3][2] = request.depth;
+  SetSpriteBatchTransform(transform);
+  AddToSpriteBatch(texture->texture, source, sprite.center, Vec3{0.0f, 0.0f, 0.0f},
+                   RGBA(request.alpha, 255, 255, 255));
   batch.pending = true;
   // The old way, kept for the test that compares the pictures of both.
   if (engine.sprite_flush_each_draw) {
-    DEVICE_CALL("ID3DXSprite::Flush", sprite.d3dx_sprite->Flush());
+    FlushSpriteBatch();
     batch.pending = false;
   }
 }
 
 // End draws what waits in the batch.
-void EndSprite(void* context, SpriteRecord& sprite) {
-  if (static_cast<SpriteBatch*>(context)->begun) DEVICE_CALL("ID3DXSprite::End", sprite.d3dx_sprite->End());
+void EndSprite(void* context, SpriteRecord&) {
+  if (static_cast<SpriteBatch*>(context)->begun) EndSpriteBatch();
 }
 
 // ---- device reset
-
-void LoseSprite(void* object) { static_cast<SpriteRecord*>(object)->d3dx_sprite->OnLostDevice(); }
-
-void RestoreSprite(void* object) { static_cast<SpriteRecord*>(object)->d3dx_sprite->OnResetDevice(); }
 
 // A render target lives in the default pool: released before a reset and
 // made again after it at its size and format. A texture that stopped being
@@ -348,24 +356,9 @@ Handle CreateSprite(Handle texture) {
   TextureRecord* record = FindTexture(texture);
   if (!engine.device || !record || !record->texture) return 0;
 
-  // Through a PNG of level 0: a single-level texture of the exact picture
-  // size, with opaque black keyed out.
-  IDirect3DSurface9* surface = nullptr;
-  ID3DXBuffer* png = nullptr;
-  if (!DEVICE_CALL("GetSurfaceLevel", record->texture->GetSurfaceLevel(0, &surface))) return 0;
-  const bool saved = DEVICE_CALL("D3DXSaveSurfaceToFileInMemory",
-                                 D3DXSaveSurfaceToFileInMemory(&png, D3DXIFF_PNG, surface, nullptr, nullptr));
-  surface->Release();
-  if (!saved) return 0;
-  IDirect3DTexture9* exact = nullptr;
-  const bool loaded = DEVICE_CALL(
-      "D3DXCreateTextureFromFileInMemoryEx",
-      D3DXCreateTextureFromFileInMemoryEx(engine.device, png->GetBufferPointer(), png->GetBufferSize(),
-                                          D3DX_DEFAULT_NONPOW2, D3DX_DEFAULT_NONPOW2, 1, 0, D3DFMT_A8R8G8B8,
-                                          D3DPOOL_MANAGED, D3DX_FILTER_TRIANGLE, D3DX_FILTER_NONE,
-                                          kColourKeyOpaqueBlack, nullptr, nullptr, &exact));
-  png->Release();
-  if (!loaded) {
+  // Level 0 alone, at its exact size, with opaque black keyed out.
+  IDirect3DTexture9* exact = SpriteTextureOf(record->texture);
+  if (!exact) {
     RecordEngineError(kErrorTexture, "TEXTURE: re-creating the sprite's texture failed");
     return 0;
   }
@@ -375,14 +368,8 @@ Handle CreateSprite(Handle texture) {
   ReadLevelDesc(*record);
 
   SpriteRecord& sprite = engine.sprites.Append();
-  if (!DEVICE_CALL("D3DXCreateSprite", D3DXCreateSprite(engine.device, &sprite.d3dx_sprite))) {
-    engine.sprites.Remove(&sprite);
-    return 0;
-  }
-  RegisterDeviceResource(LoseSprite, RestoreSprite, &sprite);
   sprite.kind = 7;
   sprite.texture = texture;
-  sprite.begin_flags = D3DXSPRITE_ALPHABLEND;
   sprite.tex_width = record->width;
   sprite.tex_height = record->height;
   sprite.draw_pos = Vec3{1.0f, 1.0f, 0.0f};
@@ -557,6 +544,22 @@ void ReadLevelDesc(TextureRecord& record) {
     record.width = static_cast<int32_t>(desc.Width);
     record.height = static_cast<int32_t>(desc.Height);
   }
+}
+
+void ReleaseSprites() {
+  ReleasedKind& kind = RecordRelease("sprites");
+  ReleaseSpriteBatch(kind);
+  engine.sprites.Clear();
+  engine.sprite_queue.clear();
+}
+
+void ReleaseTextures() {
+  ReleasedKind& kind = RecordRelease("textures");
+  for (TextureRecord& texture : engine.textures.records) {
+    ReleaseCounted(kind, texture.spare);
+    ReleaseCounted(kind, texture.texture);
+  }
+  engine.textures.Clear();
 }
 
 void RegisterRenderTarget(TextureRecord& texture) {

@@ -3,6 +3,7 @@
 // Platform-free.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -17,8 +18,6 @@ struct EngineVertex {
 static_assert(sizeof(EngineVertex) == 36);
 
 constexpr uint32_t kEngineVertexFormat = 0x152;
-// 32-bit indices, managed buffers.
-constexpr uint32_t kEngineMeshOptions = 0x221;
 // White with alpha 0: the colour of every vertex the engine builds itself.
 constexpr uint32_t kPrimitiveColour = 0x00FFFFFF;
 

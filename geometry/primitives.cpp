@@ -5,6 +5,7 @@
 #include <cstring>
 #include <map>
 #include <tuple>
+#include <vector>
 
 #include "geometry/teapot_patches.h"
 #include "geometry/vector_math.h"
@@ -76,6 +77,96 @@ void AddTriangleUnlessDegenerate(MeshData& mesh, uint32_t a, uint32_t b, uint32_
 }  // namespace
 
 int ClampSegments(int segments) { return std::clamp(segments, 3, 120); }
+
+MeshData BuildBox(float width, float height, float depth) {
+  const float w = width / 2, h = height / 2, d = depth / 2;
+  // Each face's corners as signs of x, y, z, and its normal.
+  static const int kCorners[6][4][3] = {
+      {{-1, -1, -1}, {-1, -1, 1}, {-1, 1, 1}, {-1, 1, -1}}, {{-1, 1, -1}, {-1, 1, 1}, {1, 1, 1}, {1, 1, -1}},
+      {{1, 1, -1}, {1, 1, 1}, {1, -1, 1}, {1, -1, -1}},     {{-1, -1, 1}, {-1, -1, -1}, {1, -1, -1}, {1, -1, 1}},
+      {{-1, -1, 1}, {1, -1, 1}, {1, 1, 1}, {-1, 1, 1}},     {{-1, -1, -1}, {-1, 1, -1}, {1, 1, -1}, {1, -1, -1}}};
+  static const float kNormals[6][3] = {{-1, 0, 0}, {0, 1, 0}, {1, 0, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+  MeshData mesh;
+  for (uint32_t face = 0; face < 6; ++face) {
+    for (const auto& c : kCorners[face]) {
+      EngineVertex v = Vertex(c[0] * w, c[1] * h, c[2] * d, 0, 0);
+      v.nx = kNormals[face][0], v.ny = kNormals[face][1], v.nz = kNormals[face][2];
+      mesh.vertices.push_back(v);
+    }
+    const uint32_t b = 4 * face;
+    AddTriangle(mesh, b, b + 1, b + 2);
+    AddTriangle(mesh, b + 2, b + 3, b);
+  }
+  return mesh;
+}
+
+MeshData BuildCylinder(float length, int slices, int stacks) {
+  MeshData mesh;
+  if (!(length >= 0.0f) || slices < 3 || stacks < 1) return mesh;
+  const float half = length / 2;
+  const float step = 2 * kPi / static_cast<float>(slices);
+  std::vector<float> cosines, sines;
+  for (int i = 0; i < slices; ++i) {
+    const float angle = kPi / 2 - static_cast<float>(i) * step;
+    cosines.push_back(std::cos(angle));
+    sines.push_back(std::sin(angle));
+  }
+  const auto add = [&](float x, float y, float z, float nx, float ny, float nz) {
+    EngineVertex v = Vertex(x, y, z, 0, 0);
+    v.nx = nx, v.ny = ny, v.nz = nz;
+    mesh.vertices.push_back(v);
+  };
+  const uint32_t n = static_cast<uint32_t>(slices);
+  const auto next = [n](uint32_t i) { return (i + 1) % n; };
+  // The end at -z: its centre, then its ring.
+  add(0, 0, -half, 0, 0, -1);
+  for (uint32_t i = 0; i < n; ++i) add(cosines[i], sines[i], -half, 0, 0, -1);
+  for (uint32_t i = 0; i < n; ++i) AddTriangle(mesh, 0, 1 + i, 1 + next(i));
+  // The side: stacks + 1 rings from -z to +z.
+  const uint32_t side = 1 + n;
+  for (int s = 0; s <= stacks; ++s) {
+    const float z = -half + static_cast<float>(s) * length / static_cast<float>(stacks);
+    for (uint32_t i = 0; i < n; ++i) add(cosines[i], sines[i], z, cosines[i], sines[i], 0);
+  }
+  for (uint32_t s = 0; s < static_cast<uint32_t>(stacks); ++s)
+    for (uint32_t i = 0; i < n; ++i) {
+      const uint32_t a = side + s * n + i, a1 = side + s * n + next(i);
+      AddTriangle(mesh, a, a + n, a1);
+      AddTriangle(mesh, a1, a + n, a1 + n);
+    }
+  // The end at +z: its ring, then its centre.
+  const uint32_t top = side + (static_cast<uint32_t>(stacks) + 1) * n;
+  for (uint32_t i = 0; i < n; ++i) add(cosines[i], sines[i], half, 0, 0, 1);
+  add(0, 0, half, 0, 0, 1);
+  for (uint32_t i = 0; i < n; ++i) AddTriangle(mesh, top + i, top + n, top + next(i));
+  return mesh;
+}
+
+MeshData BuildTorus(float inner, float outer, int sides, int rings) {
+  MeshData mesh;
+  if (!(inner >= 0.0f) || !(outer >= 0.0f) || sides < 3 || rings < 3) return mesh;
+  for (int j = 0; j < rings; ++j) {
+    const float phi = -static_cast<float>(j) * 2 * kPi / static_cast<float>(rings);
+    const float cp = std::cos(phi), sp = std::sin(phi);
+    for (int i = 0; i < sides; ++i) {
+      const float theta = static_cast<float>(i) * 2 * kPi / static_cast<float>(sides);
+      const float ct = std::cos(theta), st = std::sin(theta);
+      const float r = outer + inner * ct;
+      EngineVertex v = Vertex(r * cp, r * sp, inner * st, 0, 0);
+      v.nx = ct * cp, v.ny = ct * sp, v.nz = st;
+      mesh.vertices.push_back(v);
+    }
+  }
+  const uint32_t n = static_cast<uint32_t>(sides), m = static_cast<uint32_t>(rings);
+  for (uint32_t j = 0; j < m; ++j)
+    for (uint32_t i = 0; i < n; ++i) {
+      const uint32_t a = j * n + i, a1 = j * n + (i + 1) % n;
+      const uint32_t b = (j + 1) % m * n + i, b1 = (j + 1) % m * n + (i + 1) % n;
+      AddTriangle(mesh, a, a1, b);
+      AddTriangle(mesh, b, a1, b1);
+    }
+  return mesh;
+}
 
 MeshData BuildSphere(int segments) {
   const int s = ClampSegments(segments);

@@ -48,6 +48,49 @@ Matrix4 YawPitchRollMatrix(float yaw, float pitch, float roll) {
   return Multiply(Multiply(z, x), y);
 }
 
+namespace {
+
+Matrix4 Translation2D(float x, float y) {
+  Matrix4 r = IdentityMatrix();
+  r.m[3][0] = x, r.m[3][1] = y;
+  return r;
+}
+
+Matrix4 RotationZ(float angle) {
+  const float s = std::sin(angle), c = std::cos(angle);
+  Matrix4 r = IdentityMatrix();
+  r.m[0][0] = c, r.m[0][1] = s, r.m[1][0] = -s, r.m[1][1] = c;
+  return r;
+}
+
+}  // namespace
+
+Matrix4 Transformation2D(const Vec2* scaling_centre, float scaling_rotation, const Vec2* scaling,
+                         const Vec2* rotation_centre, float rotation, const Vec2* translation) {
+  Matrix4 r = IdentityMatrix();
+  if (scaling) {
+    const Vec2 c = scaling_centre ? *scaling_centre : Vec2{0, 0};
+    r = Multiply(Multiply(Translation2D(-c.x, -c.y), RotationZ(-scaling_rotation)),
+                 Multiply(ScalingMatrix(Vec3{scaling->x, scaling->y, 1.0f}),
+                          Multiply(RotationZ(scaling_rotation), Translation2D(c.x, c.y))));
+  }
+  const Vec2 c = rotation_centre ? *rotation_centre : Vec2{0, 0};
+  r = Multiply(r, Multiply(Translation2D(-c.x, -c.y), Multiply(RotationZ(rotation), Translation2D(c.x, c.y))));
+  if (translation) r = Multiply(r, Translation2D(translation->x, translation->y));
+  return r;
+}
+
+Matrix4 OrthoOffCenterLH(float left, float right, float bottom, float top, float near_z, float far_z) {
+  Matrix4 r = IdentityMatrix();
+  r.m[0][0] = 2.0f / (right - left);
+  r.m[1][1] = 2.0f / (top - bottom);
+  r.m[2][2] = 1.0f / (far_z - near_z);
+  r.m[3][0] = (left + right) / (left - right);
+  r.m[3][1] = (top + bottom) / (bottom - top);
+  r.m[3][2] = near_z / (near_z - far_z);
+  return r;
+}
+
 Matrix4 LookAtLH(Vec3 eye, Vec3 at, Vec3 up) {
   const Vec3 z = Normalize(Subtract(at, eye));
   const Vec3 x = Normalize(Cross(up, z));

@@ -1,10 +1,14 @@
 // Vectors and 4 x 4 matrices in the row-vector convention of Direct3D (a
 // point is transformed as p x M; the translation is the fourth row), with
 // the few matrix builders the 3D side needs: scaling, yaw-pitch-roll
-// rotation, the left-handed look-at, perspective and orthographic
-// projections, transpose and inverse. They give the same matrices as the
+// rotation, the 2D transformation, the left-handed look-at, perspective
+// and orthographic projections, transpose and inverse. They give the same matrices as the
 // D3DX helpers of those names. Platform-free.
 #pragma once
+
+struct Vec2 {
+  float x, y;
+};
 
 struct Vec3 {
   float x, y, z;
@@ -29,7 +33,16 @@ Matrix4 Multiply(const Matrix4& a, const Matrix4& b);
 Matrix4 ScalingMatrix(Vec3 scale);
 // Roll about z, then pitch about x, then yaw about y (radians).
 Matrix4 YawPitchRollMatrix(float yaw, float pitch, float roll);
+// A 2D transformation in the xy plane: scaling about `scaling_centre`
+// along axes turned by `scaling_rotation`, then rotation by `rotation`
+// about `rotation_centre`, then the translation (radians; a null pointer
+// is no centre, no scaling, no translation).
+Matrix4 Transformation2D(const Vec2* scaling_centre, float scaling_rotation, const Vec2* scaling,
+                         const Vec2* rotation_centre, float rotation, const Vec2* translation);
 Matrix4 LookAtLH(Vec3 eye, Vec3 at, Vec3 up);
+// The orthographic projection of the box (left..right, bottom..top,
+// near..far) onto Direct3D's clip space.
+Matrix4 OrthoOffCenterLH(float left, float right, float bottom, float top, float near_z, float far_z);
 Matrix4 PerspectiveFovLH(float fov_y, float aspect, float near_z, float far_z);
 Matrix4 OrthoLH(float width, float height, float near_z, float far_z);
 Matrix4 Transpose(const Matrix4& a);

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "hlsl/codegen.h"
+#include "hlsl/interp_batch.h"
 #include "hlsl/lex.h"
 #include "hlsl/lower.h"
 #include "hlsl/optimize.h"
@@ -447,10 +448,56 @@ Float4 EvaluateTextureShader(const TextureShader& shader, float u, float v, floa
   return RunTexel(shader, u, v, w, texel_size, steps);
 }
 
+namespace {
+
+// The first `count` texels of the level, batched: each texel's value is the
+// one RunTexel gives it.
+void FillBatched(const TextureShader& shader, int width, int height, int depth, std::size_t count,
+                 std::vector<Float4>& texels) {
+  TexelBatch batch(*shader.program, shader.uniforms);
+  const Float4 size{1.0f / width, 1.0f / height, 1.0f / depth, 0};
+  if (shader.size_input >= 0)
+    for (int c = 0; c < 4; ++c) std::fill_n(batch.Input(shader.size_input, c), TexelBatch::kLanes, size[c]);
+  const int plane = width * height;
+  for (std::size_t first = 0; first < count; first += TexelBatch::kLanes) {
+    const int lanes = static_cast<int>(std::min<std::size_t>(TexelBatch::kLanes, count - first));
+    if (shader.position_input >= 0) {
+      float* u = batch.Input(shader.position_input, 0);
+      float* v = batch.Input(shader.position_input, 1);
+      float* w = batch.Input(shader.position_input, 2);
+      float* one = batch.Input(shader.position_input, 3);
+      for (int i = 0; i < lanes; ++i) {
+        const int at = static_cast<int>(first) + i, x = at % width, y = at / width % height, z = at / plane;
+        u[i] = (x + 0.5f) / width;
+        v[i] = (y + 0.5f) / height;
+        w[i] = (z + 0.5f) / depth;
+        one[i] = 1;
+      }
+    }
+    batch.Run();
+    for (int c = 0; c < 4; ++c) {
+      const float* out = batch.Output(shader.color_output, c);
+      for (int i = 0; i < lanes; ++i) texels[first + i][c] = out[i];
+    }
+  }
+}
+
+}  // namespace
+
 std::vector<Float4> FillTextureLevel(const TextureShader& shader, int width, int height, int depth) {
   std::vector<Float4> texels;
   if (width <= 0 || height <= 0 || depth <= 0 || static_cast<long long>(width) * height * depth > (1 << 26)) return texels;
   texels.assign(static_cast<std::size_t>(width) * height * depth, Float4{0, 0, 0, 0});
+  // Straight-line code runs batched, each texel costing its instructions;
+  // the texels past the cut stay (0, 0, 0, 0) as they do texel by texel.
+  if (shader.program && shader.color_output >= 0 && TexelBatch::Supports(*shader.program)) {
+    const std::size_t per_texel = shader.program->code.size();
+    const std::size_t count =
+        per_texel == 0 ? texels.size()
+                       : std::min<std::size_t>(texels.size(), static_cast<std::size_t>(kMaxFillSteps) / per_texel + 1);
+    FillBatched(shader, width, height, depth, count, texels);
+    return texels;
+  }
   const Float4 size{1.0f / width, 1.0f / height, 1.0f / depth, 0};
   long steps = 0;
   std::size_t i = 0;

@@ -1,6 +1,8 @@
 #include "hlsl/interp.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace hlsl {
 
@@ -43,8 +45,14 @@ float Gradient(int hash, float x, float y, float z) {
 float Lerp(float t, float a, float b) { return a + t * (b - a); }
 
 // The lattice coordinate `f` (a whole number) modulo 256, as 0 to 255; any
-// finite float, however far beyond the integers' range.
-int LatticeCell(float f) { return static_cast<int>(std::fmod(f, 256.0f)) & 255; }
+// finite float, however far beyond the integers' range. Below 2^22 it is
+// read from the low bits of 1.5 x 2^23 plus it (exact), which costs neither
+// a division nor a conversion (on 32-bit x86 each conversion switches the
+// rounding mode twice).
+int LatticeCell(float f) {
+  if (std::fabs(f) < 4194304.0f) return static_cast<int>(std::bit_cast<std::uint32_t>(f + 12582912.0f) & 255u);
+  return static_cast<int>(std::fmod(f, 256.0f)) & 255;
+}
 
 }  // namespace
 

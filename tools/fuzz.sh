@@ -81,6 +81,11 @@ for effect in "${effects[@]}"; do
     { printf "\\$(printf %03o "$profile")"; cat "$effect"; } >"$fuzz/seeds/fuzz_hlsl_compile/$(seed_name "$effect")-$profile"
   done
 done
+# The pictures': the shipped intro's small ones beside make_seeds' one of
+# each format.
+for picture in "$top"/content/*.png; do
+  [ "$(stat -c %s "$picture")" -lt 20000 ] && cp "$picture" "$fuzz/seeds/fuzz_pictures/"
+done
 # The module's: the shipped intro's.
 mkdir -p "$fuzz/seeds/fuzz_music"
 cp "$top"/content/music/* "$fuzz/seeds/fuzz_music/"

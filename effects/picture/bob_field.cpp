@@ -58,9 +58,9 @@ constexpr int kLastWholeDegree = 359;
 // point of the frame (the first that needs it), where a sine call costs
 // about 60 ns under Wine, two a bob.
 float WobbleSine(float phase_deg) {
-  if (std::rint(phase_deg) != phase_deg || std::fabs(phase_deg) > static_cast<float>(kLastWholeDegree))
-    return std::sin(phase_deg * kDegreesToRadians);
-  const long whole = RoundHalfAway(phase_deg);
+  const bool in_table = std::fabs(phase_deg) <= static_cast<float>(kLastWholeDegree);  // NaN is not
+  const long whole = in_table ? NearestEven(phase_deg) : 0;
+  if (!in_table || static_cast<float>(whole) != phase_deg) return std::sin(phase_deg * kDegreesToRadians);
   std::vector<float>& table = bob_field.whole_degree_sines;
   if (table.empty())
     for (int degree = -kLastWholeDegree; degree <= kLastWholeDegree; ++degree)

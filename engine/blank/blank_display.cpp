@@ -50,7 +50,13 @@ uint32_t ElapsedTime() { return static_cast<uint32_t>(HostInterruptTime() / 100)
 int DisplayIsOpen() { return blank_engine.display_open; }
 int LastOpenResult() { return blank_engine.display_open ? kOpenOk : 0; }
 void SetMainWindowOnTop() {}
-void CloseMainWindow() { blank_engine.display_open = 0; }
+
+// Counts the end; the records stay for the test to read.
+void EndEngine() {
+  ++blank_engine.ends;
+  blank_engine.display_open = 0;
+  if (blank_engine.on_end) blank_engine.on_end();
+}
 int LastErrorCode() { return 0; }
 const char* LastErrorText() { return ""; }
 

@@ -84,7 +84,7 @@ struct BlankText {
 
 struct BlankEngine;
 // Called by the stand-in's Flip after each frame (a headless run counts and
-// ends its frames here).
+// ends its frames here), or by its EndEngine.
 using BlankFlipHook = void (*)();
 
 struct BlankEngine {
@@ -107,6 +107,8 @@ struct BlankEngine {
   std::vector<BlankPassDraw> pass_draws;  // what the last RenderWorld's sprite pass drew
   uint32_t clear_colour = 0;
   BlankFlipHook on_flip = nullptr;
+  int ends = 0;                      // EndEngine calls
+  BlankFlipHook on_end = nullptr;    // called by each
 };
 
 extern BlankEngine blank_engine;

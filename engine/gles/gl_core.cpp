@@ -92,7 +92,31 @@ WindowRect MainWindowRect() { return GlWindowRect(); }
 
 void SetMainWindowOnTop() { SetGlWindowOnTop(); }
 
-void CloseMainWindow() { CloseGlWindow(); }
+// The textures and background surfaces go first, the last made first;
+// the context's end with the window takes the programs, buffers and
+// depth buffers along.
+void EndEngine() {
+  if (gl_engine.ended) return;
+  gl_engine.ended = 1;
+  if (gl_engine.window) {
+    for (auto b = gl_engine.backgrounds.records.rbegin(); b != gl_engine.backgrounds.records.rend(); ++b) {
+      DeleteGlTexture(b->surface);
+      DeleteGlTexture(b->scratch);
+    }
+    for (auto t = gl_engine.textures.records.rbegin(); t != gl_engine.textures.records.rend(); ++t) {
+      DeleteGlTexture(t->texture);
+      DeleteGlTexture(t->spare);
+    }
+  }
+  gl_engine.sprites.Clear();
+  gl_engine.backgrounds.Clear();
+  gl_engine.textures.Clear();
+  gl_engine.meshes.Clear();
+  SetGlDepth(nullptr);
+  delete gl_engine.shadow_depth;
+  gl_engine.shadow_depth = nullptr;
+  CloseGlWindow();
+}
 
 int LastErrorCode() { return gl_engine.last_error_code; }
 

@@ -430,6 +430,21 @@ void UploadGlTexture(GlTexture& texture, const uint32_t* pixels) {
   if (texture.levels > 1) glGenerateMipmap(GL_TEXTURE_2D);
 }
 
+void UploadGlLevel(GlTexture& texture, int level, const uint32_t* pixels, size_t pitch) {
+  if (level < 0 || level >= texture.levels || texture.format == kFormatR32F) return;
+  const int width = std::max(1, texture.width >> level), height = std::max(1, texture.height >> level);
+  std::vector<uint8_t> bytes;
+  bytes.reserve(static_cast<size_t>(width) * height * 4);
+  for (int y = 0; y < height; ++y) {
+    const std::vector<uint8_t> row =
+        ToRgba(pixels + static_cast<size_t>(y) * pitch, static_cast<size_t>(width), texture.format == kFormatX8R8G8B8);
+    bytes.insert(bytes.end(), row.begin(), row.end());
+  }
+  glBindTexture(GL_TEXTURE_2D, texture.id);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexSubImage2D(GL_TEXTURE_2D, level, 0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bytes.data());
+}
+
 std::vector<uint32_t> ReadGlTexture(GlTexture& texture) {
   std::vector<uint32_t> pixels(static_cast<size_t>(texture.width) * texture.height, 0);
   if (texture.format == kFormatR32F) return pixels;

@@ -46,7 +46,10 @@ struct GlDepth {
 // 0xAARRGGBB, top row first, or null for black (transparent for
 // A8R8G8B8). Null when it cannot be made.
 GlTexture* CreateGlTexture(int width, int height, int format, int levels, const uint32_t* pixels);
+// Level 0 from `pixels`, the further levels made from it by the GPU's filter.
 void UploadGlTexture(GlTexture& texture, const uint32_t* pixels);
+// One level (its size from level 0's) from rows `pitch` pixels apart.
+void UploadGlLevel(GlTexture& texture, int level, const uint32_t* pixels, size_t pitch);
 // Level 0 as 0xAARRGGBB, top row first.
 std::vector<uint32_t> ReadGlTexture(GlTexture& texture);
 void DeleteGlTexture(GlTexture* texture);

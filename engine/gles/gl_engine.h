@@ -58,6 +58,7 @@ struct GlMeshRecord {
 
 struct GlEngine {
   int started = 0;
+  int ended = 0;  // 1 once EndEngine has run
   GLFWwindow* window = nullptr;
   int screen_w = 0;
   int screen_h = 0;

@@ -21,16 +21,16 @@ ObjectList<DecodedPicture> pictures;
 OverlayImage DecodeOverlayPicture(const void* data, int length) {
   if (!data || length <= 0) return OverlayImage{};
   DecodedPicture& picture = pictures.Append();
-  if (!DecodePicture(data, static_cast<size_t>(length), picture)) {
+  if (!DecodePicture(data, static_cast<size_t>(length), &picture)) {
     pictures.Remove(&picture);
     return OverlayImage{};
   }
-  for (uint32_t& p : picture.pixels) {
+  for (uint32_t& p : picture.argb) {
     const uint32_t a = p >> 24;
     auto mul = [a](uint32_t c) { return (c * a + 127) / 255; };
     p = a << 24 | mul((p >> 16) & 0xFF) << 16 | mul((p >> 8) & 0xFF) << 8 | mul(p & 0xFF);
   }
-  return OverlayImage{picture.width, picture.height, picture.pixels.data(), HandleOf(picture)};
+  return OverlayImage{picture.width, picture.height, picture.argb.data(), HandleOf(picture)};
 }
 
 Handle OpenLayeredWindow(int x, int y, const OverlayImage& image) {

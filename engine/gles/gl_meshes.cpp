@@ -13,6 +13,7 @@
 #include "engine/entity_rules.h"
 #include "engine/gles/gl_engine.h"
 #include "engine/gles/gl_pictures.h"
+#include "geometry/mesh_normals.h"
 #include "geometry/primitives.h"
 #include "models/model_readers.h"
 
@@ -34,30 +35,6 @@ void UploadMesh(GlMesh& mesh) {
   mesh.buffers.index_count = static_cast<int>(mesh.indices.size());
 }
 
-// Normals as the sum of the faces' normals round each vertex, weighted by
-// each face's angle there.
-void ComputeNormals(MeshData& data) {
-  for (EngineVertex& v : data.vertices) v.nx = v.ny = v.nz = 0;
-  const size_t n = data.vertices.size();
-  for (size_t t = 0; t + 2 < data.indices.size(); t += 3) {
-    const uint32_t idx[3] = {data.indices[t], data.indices[t + 1], data.indices[t + 2]};
-    if (idx[0] >= n || idx[1] >= n || idx[2] >= n) continue;
-    Vec3 p[3];
-    for (int k = 0; k < 3; ++k) p[k] = Vec3{data.vertices[idx[k]].x, data.vertices[idx[k]].y, data.vertices[idx[k]].z};
-    const Vec3 face = Normalize(Cross(Subtract(p[1], p[0]), Subtract(p[2], p[0])));
-    for (int k = 0; k < 3; ++k) {
-      const Vec3 a = Normalize(Subtract(p[(k + 1) % 3], p[k])), b = Normalize(Subtract(p[(k + 2) % 3], p[k]));
-      const float angle = std::acos(std::fmax(-1.0f, std::fmin(1.0f, Dot(a, b))));
-      EngineVertex& v = data.vertices[idx[k]];
-      v.nx += face.x * angle, v.ny += face.y * angle, v.nz += face.z * angle;
-    }
-  }
-  for (EngineVertex& v : data.vertices) {
-    const Vec3 normal = Normalize(Vec3{v.nx, v.ny, v.nz});
-    v.nx = normal.x, v.ny = normal.y, v.nz = normal.z;
-  }
-}
-
 GlMeshRecord& AppendMesh(MeshData&& data) {
   GlMeshRecord& record = gl_engine.meshes.Append();
   record.mesh.vertices = std::move(data.vertices);
@@ -74,6 +51,11 @@ Handle FromOwnShape(MeshData data, bool compute_normals) {
   GlMeshRecord& record = AppendMesh(std::move(data));
   record.record.material.diffuse = {1.0f, 1.0f, 1.0f, 0.0f};
   return HandleOf(record);
+}
+
+MeshData WithRoundTexCoords(MeshData data) {
+  for (EngineVertex& v : data.vertices) SetRoundTexCoords(v);
+  return data;
 }
 
 void SetDeviceLight(const LightRecord& light) {
@@ -94,8 +76,8 @@ GlTextureRecord& ModelTexture(const std::string& file) {
       bytes.insert(bytes.end(), chunk, chunk + got);
     std::fclose(f);
     DecodedPicture picture;
-    if (DecodePicture(bytes.data(), bytes.size(), picture))
-      texture.texture = CreateGlTexture(picture.width, picture.height, kFormatA8R8G8B8, 0, picture.pixels.data());
+    if (DecodePicture(bytes.data(), bytes.size(), &picture))
+      texture.texture = CreateGlTexture(picture.width, picture.height, kFormatA8R8G8B8, 0, picture.argb.data());
     if (texture.texture) gl_device.sampler[0][d3d::kMinFilter] = gl_device.sampler[0][d3d::kMagFilter] = 2;
   }
   return texture;
@@ -143,10 +125,24 @@ const float* WorldViewProj(Handle mesh, bool transposed) {
 
 // ---- meshes
 
-Handle CreateCube() { return 0; }
+Handle CreateCube() {
+  MeshData box = BuildBox(1.0f, 1.0f, 1.0f);
+  for (size_t i = 0; i < box.vertices.size(); ++i)
+    box.vertices[i].u = kCubeTexCoords[i][0], box.vertices[i].v = kCubeTexCoords[i][1];
+  return FromOwnShape(std::move(box), true);
+}
+
 Handle CreateSphere(int segments) { return FromOwnShape(BuildSphere(segments), false); }
-Handle CreateCylinder(int, float) { return 0; }
-Handle CreateTorus(float, float, int) { return 0; }
+
+Handle CreateCylinder(int segments, float length) {
+  return FromOwnShape(WithRoundTexCoords(BuildCylinder(length, ClampSegments(segments), 4)), true);
+}
+
+Handle CreateTorus(float inner_radius, float outer_radius, int segments) {
+  const int n = ClampSegments(segments);
+  return FromOwnShape(WithRoundTexCoords(BuildTorus(inner_radius, outer_radius, n, n)), true);
+}
+
 Handle CreateTeapot() { return FromOwnShape(BuildTeapot(), true); }
 Handle CreatePyramid(float width, float height, float depth) {
   return FromOwnShape(BuildPyramid(width, height, depth), true);

@@ -1,38 +1,25 @@
 #include "engine/gles/gl_pictures.h"
 
-#include <climits>
+#include <vector>
 
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_NO_STDIO
-#define STBI_FAILURE_USERMSG
-#include <stb_image.h>
 #define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STB_IMAGE_WRITE_STATIC
 #include <stb_image_write.h>
 
 namespace {
-constexpr int kLargestSide = 16384;
-constexpr long long kMostPixels = 1LL << 26;
+constexpr uint32_t kOpaqueBlack = 0xFF000000;
 }  // namespace
 
-bool DecodePicture(const void* data, size_t length, DecodedPicture& picture) {
-  picture = DecodedPicture{};
-  if (!data || length == 0 || length > static_cast<size_t>(INT_MAX)) return false;
-  const auto* bytes = static_cast<const stbi_uc*>(data);
-  int w = 0, h = 0, channels = 0;
-  if (!stbi_info_from_memory(bytes, static_cast<int>(length), &w, &h, &channels)) return false;
-  if (w <= 0 || h <= 0 || w > kLargestSide || h > kLargestSide || static_cast<long long>(w) * h > kMostPixels) return false;
-  stbi_uc* rgba = stbi_load_from_memory(bytes, static_cast<int>(length), &w, &h, &channels, 4);
-  if (!rgba) return false;
-  picture.width = w;
-  picture.height = h;
-  picture.pixels.resize(static_cast<size_t>(w) * h);
-  for (size_t i = 0; i < picture.pixels.size(); ++i) {
-    const stbi_uc* p = rgba + i * 4;
-    picture.pixels[i] = static_cast<uint32_t>(p[3]) << 24 | static_cast<uint32_t>(p[0]) << 16 |
-                        static_cast<uint32_t>(p[1]) << 8 | p[2];
-  }
-  stbi_image_free(rgba);
-  return true;
+GlTexture* CreateGlPictureTexture(const DecodedPicture& picture, int mip_levels) {
+  if (picture.width <= 0 || picture.height <= 0) return nullptr;
+  std::vector<uint32_t> keyed(picture.argb);
+  for (uint32_t& p : keyed)
+    if (p == kOpaqueBlack) p = 0;
+  GlTexture* texture = CreateGlTexture(picture.width, picture.height, kFormatA8R8G8B8, mip_levels, nullptr);
+  if (!texture) return nullptr;
+  for (int level = 0; level < texture->levels; ++level)
+    UploadGlLevel(*texture, level, keyed.data(), static_cast<size_t>(picture.width));
+  return texture;
 }
 
 bool WritePng(const char* path, const uint32_t* pixels, int width, int height) {

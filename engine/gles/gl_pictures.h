@@ -1,19 +1,18 @@
-// Pictures decoded for the second engine by stb_image (PNG, JPEG, BMP,
-// TGA, GIF, PSD, HDR, PNM): 0xAARRGGBB words, top row first. A picture
-// larger than 16,384 pixels a side or 2^26 pixels in all is refused before
-// it is decoded. Private to the second engine.
+// Pictures on the second engine: textures from decoded pictures (the
+// shared decoder, engine/picture_decoding.h) made as the Windows engine
+// makes them, and the capture mode's PNG frames. Private to the second
+// engine.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
-#include <vector>
 
-struct DecodedPicture {
-  int width = 0;
-  int height = 0;
-  std::vector<uint32_t> pixels;
-};
+#include "engine/gles/gl_device.h"
+#include "engine/picture_decoding.h"
 
-bool DecodePicture(const void* data, size_t length, DecodedPicture& picture);
+// A8R8G8B8 at the picture's own size with `mip_levels` levels (0: the
+// whole chain): level 0 the picture with opaque black keyed to transparent
+// black, each further level the top-left corner of level 0 at that level's
+// size. Null when it cannot be made.
+GlTexture* CreateGlPictureTexture(const DecodedPicture& picture, int mip_levels);
 // PNG of 0xAARRGGBB pixels (the capture mode's frames).
 bool WritePng(const char* path, const uint32_t* pixels, int width, int height);

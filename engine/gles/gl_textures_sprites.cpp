@@ -1,4 +1,4 @@
-// Textures and sprites on the second engine: pictures decoded by stb_image
+// Textures and sprites on the second engine: pictures from the shared decoder
 // (opaque black keyed out, as the Windows loader is asked to), textures of
 // one colour or cut from others, and sprites drawn as the Direct3D helper
 // library's sprite object draws them: quads in screen pixels, alpha blended
@@ -16,6 +16,7 @@
 #include "engine/gles/gl_pictures.h"
 #include "engine/meshes.h"
 #include "engine/sprite_pass.h"
+#include "engine/sprite_quads.h"
 
 namespace {
 
@@ -36,12 +37,13 @@ void KeyOutOpaqueBlack(std::vector<uint32_t>& pixels) {
 
 Handle LoadImageTexture(const void* data, int length, int levels) {
   if (!gl_device.ready) return 0;
+  if (levels < 0 || levels > 10) levels = 0;
   GlTextureRecord& record = gl_engine.textures.Append();
   record.material.power = 4.0f;
   DecodedPicture picture;
-  if (!data || length <= 0 || !DecodePicture(data, static_cast<size_t>(length), picture)) return FailTexture(record, false);
-  KeyOutOpaqueBlack(picture.pixels);
-  record.texture = CreateGlTexture(picture.width, picture.height, kFormatA8R8G8B8, levels, picture.pixels.data());
+  if (!data || length <= 0 || !DecodePicture(data, static_cast<size_t>(length), &picture))
+    return FailTexture(record, false);
+  record.texture = CreateGlPictureTexture(picture, levels);
   if (!record.texture) return FailTexture(record, true);
   return HandleOf(record);
 }
@@ -58,12 +60,6 @@ void RotateLeft(int size, int amount, Get get) {
 }
 
 // ---- the sprite pass
-
-struct SpriteVertex {
-  float x, y, z;
-  uint32_t colour;
-  float u, v;
-};
 
 struct SpriteBatch {
   std::vector<SpriteVertex> vertices;
@@ -124,14 +120,8 @@ void BeginSprite(void* context, SpriteRecord& sprite) {
   d.stage[1][d3d::kColorOp] = 1;
   d.world = IdentityMatrix();
   d.view = IdentityMatrix();
-  // Screen pixels: x to the right, y down, from the target's corner.
   const GlViewport& v = d.viewport;
-  Matrix4 p = IdentityMatrix();
-  p.m[0][0] = 2.0f / static_cast<float>(v.width);
-  p.m[1][1] = -2.0f / static_cast<float>(v.height);
-  p.m[3][0] = -1.0f;
-  p.m[3][1] = 1.0f;
-  d.projection = p;
+  d.projection = SpriteProjection(v.x, v.y, v.width, v.height, v.min_z, v.max_z);
   const GlTextureRecord* texture = FindGlTexture(sprite.texture);
   batch.texture = texture ? texture->texture : nullptr;
 }
@@ -147,34 +137,19 @@ void DrawSpriteRequest(void* context, SpriteRecord& sprite, const SpriteDrawRequ
   SpriteBatch& batch = *static_cast<SpriteBatch*>(context);
   GlTexture* texture = batch.texture;
   if (!texture) return;
-  const PixelRect rect = source ? *source : PixelRect{0, 0, texture->width, texture->height};
-  // D3DXMatrixTransformation2D with the angle for both the scaling's and
-  // the turn's rotation and no centres: a point is turned back, scaled,
-  // turned twice and moved.
-  const float c = std::cos(request.angle), s = std::sin(request.angle);
-  const float tx = request.x + sprite.center.x * request.scale_x, ty = request.y + sprite.center.y * request.scale_y;
-  auto place = [&](float x, float y, float* ox, float* oy) {
-    float px = x * c + y * s, py = -x * s + y * c;  // turned back
-    px *= request.scale_x;
-    py *= request.scale_y;
-    const float c2 = c * c - s * s, s2 = 2 * s * c;  // turned by twice the angle
-    *ox = px * c2 - py * s2 + tx;
-    *oy = px * s2 + py * c2 + ty;
-  };
-  const float w = static_cast<float>(rect.right - rect.left), h = static_cast<float>(rect.bottom - rect.top);
-  const float x0 = -sprite.center.x, y0 = -sprite.center.y;
-  const float u0 = rect.left / static_cast<float>(texture->width), v0 = rect.top / static_cast<float>(texture->height);
-  const float u1 = rect.right / static_cast<float>(texture->width), v1 = rect.bottom / static_cast<float>(texture->height);
-  const uint32_t colour = RGBA(request.alpha, 255, 255, 255);
+  sprite.draw_pos = Vec3{request.x + sprite.center.x * request.scale_x, request.y + sprite.center.y * request.scale_y,
+                         0.0f};
+  const Vec2 scaling{request.scale_x, request.scale_y};
+  const Vec2 translation{sprite.draw_pos.x, sprite.draw_pos.y};
+  Matrix4 transform = Transformation2D(nullptr, request.angle, &scaling, nullptr, request.angle, &translation);
+  transform.m[3][2] = request.depth;
+  SpriteVertex corners[4];
+  SpriteCorners(transform, texture->width, texture->height, source, sprite.center, Vec3{0.0f, 0.0f, 0.0f},
+                RGBA(request.alpha, 255, 255, 255), corners);
   if (batch.vertices.size() + 4 > 65535) FlushBatch(batch);
   const auto first = static_cast<uint16_t>(batch.vertices.size());
-  const float corners[4][4] = {{x0, y0, u0, v0}, {x0 + w, y0, u1, v0}, {x0, y0 + h, u0, v1}, {x0 + w, y0 + h, u1, v1}};
-  for (const auto& corner : corners) {
-    SpriteVertex vertex{0, 0, request.depth, colour, corner[2], corner[3]};
-    place(corner[0], corner[1], &vertex.x, &vertex.y);
-    batch.vertices.push_back(vertex);
-  }
-  for (int i : {0, 1, 2, 2, 1, 3}) batch.indices.push_back(static_cast<uint16_t>(first + i));
+  batch.vertices.insert(batch.vertices.end(), corners, corners + 4);
+  for (int i : {0, 1, 2, 0, 2, 3}) batch.indices.push_back(static_cast<uint16_t>(first + i));
 }
 
 void EndSprite(void* context, SpriteRecord&) {
@@ -251,7 +226,7 @@ Handle TextureFromImage(void* image) {
   if (!gl_device.ready || !image) return 0;
   const auto* picture = static_cast<const DecodedPicture*>(image);
   if (picture->width <= 0 || picture->height <= 0) return 0;
-  std::vector<uint32_t> opaque(picture->pixels);
+  std::vector<uint32_t> opaque(picture->argb);
   for (uint32_t& p : opaque) p |= 0xFF000000u;
   GlTexture* texture = CreateGlTexture(picture->width, picture->height, kFormatA8R8G8B8, 0, opaque.data());
   return texture ? AppendGlTexture(texture, 0.0f) : 0;

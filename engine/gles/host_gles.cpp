@@ -84,13 +84,15 @@ uint64_t FrameTicks(uint64_t per_second) {
 std::string OutPath(const std::string& name) { return host.options.out_dir + "/" + name; }
 
 #ifdef __EMSCRIPTEN__
-// The page sends what a scripted run writes to the server it came from.
-EM_JS(void, SendFileToPage, (const char* path, const char* name), {
+// The page sends what a scripted run writes to the server it came from,
+// and the run goes on once the server has it.
+EM_ASYNC_JS(void, SendFileToPage, (const char* path, const char* name), {
   const bytes = FS.readFile(UTF8ToString(path));
-  fetch('upload/' + UTF8ToString(name), {method: 'POST', body: bytes});
-});
-EM_ASYNC_JS(void, WaitForUploads, (), {
-  await new Promise(resolve => setTimeout(resolve, 500));
+  try {
+    await fetch('upload/' + UTF8ToString(name), {method: 'POST', body: bytes});
+  } catch (error) {
+    console.log('upload of ' + UTF8ToString(name) + ' failed: ' + error);
+  }
 });
 EM_JS(void, TellPageShowEnded, (int code), {
   if (Module.onShowEnded) Module.onShowEnded(code);
@@ -160,7 +162,6 @@ std::string WindowLines() {
   std::fflush(stdout);
   CloseSoundOutput();
 #ifdef __EMSCRIPTEN__
-  if (Scripted()) WaitForUploads();
   CloseGlWindow();
   TellPageShowEnded(exit_code);
   emscripten_force_exit(exit_code);
@@ -206,6 +207,12 @@ bool Spawn(const std::vector<std::string>& args) {
 #endif
 
 }  // namespace
+
+#ifdef __EMSCRIPTEN__
+// The page's close control: the show is asked to close, as a window's
+// close button asks it.
+extern "C" EMSCRIPTEN_KEEPALIVE void MarqueeRequestClose() { host.close_due = true; }
+#endif
 
 void ConfigureGlHost(const GlHostOptions& options) {
   host.options = options;
@@ -273,11 +280,11 @@ void HostShowCursor(bool show) {
 
 WindowEvent HostPollEvent() {
   WindowEvent event = PollGlWindowEvent();
-  if (!Scripted()) return event;
   if (host.close_due) {
     host.close_due = false;
     return WindowEvent::CloseRequest;
   }
+  if (!Scripted()) return event;
   if (host.click_due) {
     host.click_due = false;
     return WindowEvent::LeftButtonDown;
@@ -371,13 +378,21 @@ bool HostStartMusicFeeder(void (*feed)(void* context), void* context) {
   return true;
 }
 
-void HostStopMusicFeeder() { host.feed = nullptr; }
+bool HostStopMusicFeeder() {
+  host.feed = nullptr;
+  return true;
+}
 
 uint32_t HostStartOverlayFollower(void (*follow)()) {
   if (host.follow || !follow) return 0;
   host.follow = follow;
   follow();
   return 1;
+}
+
+bool HostStopOverlayFollower() {
+  host.follow = nullptr;
+  return true;
 }
 
 int HostRandom(int n) {

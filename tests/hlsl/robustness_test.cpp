@@ -147,6 +147,9 @@ TEST(Robustness, ATextureLevelOfAHeavyShaderIsCutAtItsBudget) {
   for (const Float4& t : texels) filled += t[3] == 1;
   EXPECT_GT(filled, 256 * 256 / 10);
   EXPECT_LT(filled, 256 * 256 / 5);
+  // Each texel costs its instructions; the cut comes before the first texel
+  // that would start beyond the budget.
+  EXPECT_EQ(filled, static_cast<int>(kMaxFillSteps / static_cast<long>(r.shader.program->code.size()) + 1));
 }
 
 }  // namespace

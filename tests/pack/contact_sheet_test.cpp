@@ -2,8 +2,7 @@
 // each with its label in white under it.
 #include <gtest/gtest.h>
 
-#include <stb/stb_image.h>
-
+#include "engine/picture_decoding.h"
 #include "tests/pack/test_files.h"
 #include "tests/support/pictures.h"
 #include "tools/pack/contact_sheet.h"
@@ -22,10 +21,12 @@ struct Loaded {
 Loaded Load(const std::filesystem::path& path) {
   const std::vector<uint8_t> bytes = ReadBytes(path);
   Loaded out;
-  int channels = 0;
-  stbi_uc* pixels = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &out.width, &out.height, &channels, 3);
-  if (pixels) out.rgb.assign(pixels, pixels + static_cast<size_t>(out.width) * out.height * 3);
-  stbi_image_free(pixels);
+  DecodedPicture picture;
+  if (!DecodePicture(bytes.data(), bytes.size(), &picture)) return out;
+  out.width = picture.width;
+  out.height = picture.height;
+  for (uint32_t argb : picture.argb)
+    for (int shift : {16, 8, 0}) out.rgb.push_back(static_cast<uint8_t>(argb >> shift));
   return out;
 }
 

@@ -60,7 +60,13 @@ bool HostStartMusicFeeder(void (*feed)(void*), void* context) {
   return true;
 }
 
-void HostStopMusicFeeder() { fake_host.feed = nullptr; }
+bool HostStopMusicFeeder() {
+  if (!fake_host.feed) return true;
+  if (!fake_host.feeder_stops) return false;
+  fake_host.feed = nullptr;
+  fake_host.events.push_back("feeder stopped");
+  return true;
+}
 
 void Feed() {
   if (fake_host.feed) fake_host.feed(fake_host.feed_context);
@@ -102,6 +108,7 @@ bool HostSoundStreamCursor(uint32_t* cursor) {
 }
 
 void HostCloseSoundStream() {
+  if (fake_host.stream_open) fake_host.events.push_back("stream closed");
   fake_host.stream_open = false;
   fake_host.stream_playing = false;
   fake_host.stream.clear();
@@ -111,6 +118,14 @@ uint32_t HostStartOverlayFollower(void (*follow)()) {
   if (fake_host.follower || !follow) return 0;
   fake_host.follower = follow;
   return kFakeFollowerId;
+}
+
+bool HostStopOverlayFollower() {
+  if (!fake_host.follower) return true;
+  if (!fake_host.follower_stops) return false;
+  fake_host.follower = nullptr;
+  fake_host.events.push_back("follower stopped");
+  return true;
 }
 
 int HostRandom(int) { return 0; }
@@ -131,4 +146,7 @@ bool HostOpenWithDefaultAction(const char* path, const char* folder) {
   return true;
 }
 
-void HostEndProcess(int exit_code) { throw FakeProcessEnd{exit_code}; }
+void HostEndProcess(int exit_code) {
+  fake_host.events.push_back("process ended");
+  throw FakeProcessEnd{exit_code};
+}

@@ -38,6 +38,13 @@ struct FakeHost {
   std::vector<uint8_t> stream;
 
   void (*follower)() = nullptr;  // the overlay follower the program started
+
+  // Whether the feeder and the follower end when stopped (a thread that
+  // hangs does not), and what the end of the program did, in its order:
+  // "feeder stopped", "stream closed", "follower stopped", "process ended".
+  bool feeder_stops = true;
+  bool follower_stops = true;
+  std::vector<std::string> events;
 };
 
 // The identifier HostStartOverlayFollower gives the follower.

@@ -28,8 +28,8 @@ std::vector<double> BlockAverages(const unsigned char* rgb, int width, int heigh
 
 }  // namespace
 
-FrameDifference CompareFrames(const std::string& expected_png, const std::string& actual_png) {
-  FrameDifference d;
+EngineFrameDifference CompareEngineFrames(const std::string& expected_png, const std::string& actual_png) {
+  EngineFrameDifference d;
   int w1 = 0, h1 = 0, w2 = 0, h2 = 0, n = 0;
   unsigned char* a = stbi_load(expected_png.c_str(), &w1, &h1, &n, 3);
   unsigned char* b = stbi_load(actual_png.c_str(), &w2, &h2, &n, 3);
@@ -67,7 +67,7 @@ FrameDifference CompareFrames(const std::string& expected_png, const std::string
   return d;
 }
 
-std::string Describe(const FrameDifference& d) {
+std::string DescribeEngineFrames(const EngineFrameDifference& d) {
   if (!d.compared) return d.why;
   char text[240];
   std::snprintf(text, sizeof text,

@@ -5,7 +5,7 @@
 
 #include <string>
 
-struct FrameDifference {
+struct EngineFrameDifference {
   bool compared = false;   // both read, of one size
   std::string why;         // when not
   int width = 0, height = 0;
@@ -21,5 +21,5 @@ struct FrameDifference {
 
 constexpr int kFrameBlock = 16;
 
-FrameDifference CompareFrames(const std::string& expected_png, const std::string& actual_png);
-std::string Describe(const FrameDifference& d);
+EngineFrameDifference CompareEngineFrames(const std::string& expected_png, const std::string& actual_png);
+std::string DescribeEngineFrames(const EngineFrameDifference& d);

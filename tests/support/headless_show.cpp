@@ -103,6 +103,9 @@ HeadlessResult RunHeadlessShow(const uint8_t* block, const HeadlessOptions& run_
   result = HeadlessResult{};
   first_frame = blank_engine.frames;
   blank_engine.on_flip = OnFlip;
+  blank_engine.on_end = [] { fake_host.events.push_back("engine ended"); };
+  fake_host.feeder_stops = options.feeder_stops;
+  fake_host.follower_stops = options.follower_stops;
   TemplateBlock::Use(block);
   try {
     StartUp();

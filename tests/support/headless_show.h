@@ -1,6 +1,7 @@
 // The whole program run headless over the engine stand-in and the fake
 // host: the player's own start-up, pre-roll and main loop on a template
-// block, frame by frame, for native tests, benchmarks and fuzzing.
+// block, frame by frame, for native tests, benchmarks and fuzzing. The
+// engine's end is one of the fake host's events ("engine ended").
 #pragma once
 
 #include <cstddef>
@@ -9,6 +10,8 @@
 struct HeadlessOptions {
   int frames = 300;         // the run stops after this many frames
   int escape_frame = -1;    // ESC goes down from this frame on; -1: never
+  bool feeder_stops = true;    // false: the music's feeder hangs when stopped
+  bool follower_stops = true;  // false: the overlay's follower does
 };
 
 struct HeadlessResult {

@@ -1,5 +1,6 @@
 #include "tests/support/pictures.h"
 
+#include <cstring>
 #include <vector>
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -40,6 +41,75 @@ std::string TestPicture(int width, int height, uint32_t argb) {
     static_cast<std::string*>(out)->append(static_cast<const char*>(bytes), static_cast<size_t>(size));
   }, &png, width, height, 4, rgba.data(), width * 4);
   return png;
+}
+
+std::string TestPictureAs(const std::string& format, int width, int height, uint32_t argb) {
+  std::vector<uint8_t> rgba;
+  for (int i = 0; i < width * height; ++i)
+    for (int shift : {16, 8, 0, 24}) rgba.push_back(static_cast<uint8_t>(argb >> shift));
+  std::string file;
+  const auto append = [](void* out, void* bytes, int size) {
+    static_cast<std::string*>(out)->append(static_cast<const char*>(bytes), static_cast<size_t>(size));
+  };
+  if (format == "bmp") stbi_write_bmp_to_func(append, &file, width, height, 4, rgba.data());
+  if (format == "tga") stbi_write_tga_to_func(append, &file, width, height, 4, rgba.data());
+  if (format == "jpg") stbi_write_jpg_to_func(append, &file, width, height, 4, rgba.data(), 90);
+  return file;
+}
+
+namespace {
+
+void Put(std::vector<uint8_t>& b, uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) b.push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+
+}  // namespace
+
+std::vector<uint8_t> RunLengthBmp(int bits, int width, int height, const std::vector<uint8_t>& codes) {
+  std::vector<uint8_t> b = {'B', 'M'};
+  const uint32_t offset = 14 + 40 + 4 * 4;
+  Put(b, offset + static_cast<uint32_t>(codes.size()), 4);
+  Put(b, 0, 4);
+  Put(b, offset, 4);
+  Put(b, 40, 4);
+  Put(b, static_cast<uint32_t>(width), 4);
+  Put(b, static_cast<uint32_t>(height), 4);
+  Put(b, 1, 2);
+  Put(b, static_cast<uint32_t>(bits), 2);
+  Put(b, bits == 8 ? 1 : 2, 4);  // BI_RLE8, BI_RLE4
+  Put(b, static_cast<uint32_t>(codes.size()), 4);
+  Put(b, 0, 4);
+  Put(b, 0, 4);
+  Put(b, 4, 4);  // palette entries
+  Put(b, 0, 4);
+  for (uint32_t c : {0x000000u, 0xFF0000u, 0x00FF00u, 0x0000FFu}) Put(b, c, 4);  // as BGRX bytes
+  b.insert(b.end(), codes.begin(), codes.end());
+  return b;
+}
+
+std::vector<uint8_t> DdsPicture(int width, int height, uint32_t flags, const char* four_cc, uint32_t bits,
+                                std::vector<uint32_t> masks, const std::vector<uint8_t>& pixels) {
+  std::vector<uint8_t> d = {'D', 'D', 'S', ' '};
+  Put(d, 124, 4);
+  Put(d, 0x1007, 4);
+  Put(d, static_cast<uint32_t>(height), 4);
+  Put(d, static_cast<uint32_t>(width), 4);
+  Put(d, 0, 4);
+  Put(d, 0, 4);
+  Put(d, 1, 4);
+  d.resize(d.size() + 44, 0);
+  Put(d, 32, 4);
+  Put(d, flags, 4);
+  uint32_t code = 0;
+  if (four_cc) std::memcpy(&code, four_cc, 4);
+  Put(d, code, 4);
+  Put(d, bits, 4);
+  masks.resize(4, 0);
+  for (uint32_t m : masks) Put(d, m, 4);
+  Put(d, 0x1000, 4);
+  d.resize(d.size() + 16, 0);
+  d.insert(d.end(), pixels.begin(), pixels.end());
+  return d;
 }
 
 void WriteSolidPng(const std::string& path, int width, int height, uint32_t argb) {

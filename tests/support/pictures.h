@@ -14,6 +14,18 @@ void WritePixelsPng(const std::string& path, int width, int height, const std::v
 // engine as a picture).
 std::string TestPicture(int width, int height, uint32_t argb = 0xFFFFFFFF);
 
+// The same picture as a BMP, TGA or JPEG file ("bmp", "tga", "jpg").
+std::string TestPictureAs(const std::string& format, int width, int height, uint32_t argb = 0xFFFFFFFF);
+
+// A BMP of 8 or 4 bits a pixel with the palette black, red, green, blue
+// and run-length coded pixels `codes` (BI_RLE8, BI_RLE4).
+std::vector<uint8_t> RunLengthBmp(int bits, int width, int height, const std::vector<uint8_t>& codes);
+
+// A DDS file of one level: the pixel format's `flags`, FourCC (or null),
+// bit count and masks (red, green, blue, alpha), then `pixels`.
+std::vector<uint8_t> DdsPicture(int width, int height, uint32_t flags, const char* four_cc, uint32_t bits,
+                                std::vector<uint32_t> masks, const std::vector<uint8_t>& pixels);
+
 // The first 33 bytes of an RGBA PNG of width x height, up to its header:
 // what measures a picture reads, standing for one too large to decode.
 std::string PngHeader(int width, int height);

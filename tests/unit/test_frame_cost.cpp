@@ -2,7 +2,9 @@
 // cheap.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "engine/frame_cost.h"
 #include "engine/rounding.h"
@@ -18,6 +20,22 @@ TEST(Rounding, RoundsHalvesAwayFromZeroAsLroundDoes) {
     const float v = static_cast<float>(i) / 8.0f;
     EXPECT_EQ(RoundHalfAway(v), std::lround(v)) << v;
   }
+  // Every half, and its neighbours, around the edge of the quick way
+  // (4194303) and of 2^22; then floats of every size, spread over all
+  // bit patterns below 2^30.
+  for (int i = 4194290; i <= 4194320; ++i) {
+    for (const float half : {static_cast<float>(i) + 0.5f, -(static_cast<float>(i) + 0.5f)}) {
+      for (const float v : {std::nextafter(half, -1e9f), half, std::nextafter(half, 1e9f)})
+        EXPECT_EQ(RoundHalfAway(v), std::lround(v)) << v;
+    }
+  }
+  int wrong = 0;
+  for (uint64_t bits = 0; bits < (uint64_t{1} << 32); bits += 4099) {
+    const float v = std::bit_cast<float>(static_cast<uint32_t>(bits));
+    if (!(std::fabs(v) < 1073741824.0f)) continue;
+    if (RoundHalfAway(v) != std::lround(v) && ++wrong <= 5) ADD_FAILURE() << v;
+  }
+  EXPECT_EQ(wrong, 0);
 }
 
 // Runs one frame of three steps; the second makes two device calls, one

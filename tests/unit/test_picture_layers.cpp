@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
+#include <vector>
 
 #include "app/element_timers.h"
 #include "app/main_settings.h"
@@ -113,6 +115,45 @@ TEST(BobField, ABobThatLeavesComesBackOnTheFarSide) {
       EXPECT_EQ(b.y, c.y_after) << c.vx << "," << c.vy;
     }
     EXPECT_EQ(letter_batch.entries.size(), 1u);
+  }
+}
+
+// A wobbling bob sits at the sine of its phase times the wobble, rounded:
+// whole degrees within a turn (read from a table), fractions, a phase past
+// the table and below zero; over frames in which the phases move by a
+// whole and by a fractional step.
+TEST(BobField, AWobbleIsTheSineOfItsPhaseWholeDegreesOrNot) {
+  const float phases[] = {0.0f, -0.0f, 1.0f, 90.0f, 359.0f, -359.0f, 358.5f, 400.0f, -180.0f, 45.25f, 1e-30f, -7.0f};
+  const int count = static_cast<int>(std::size(phases));
+  FreshShow();
+  UseBobPicture();
+  TestBlock block = BobSlot(count, 0.0f, 0.0f, 2);
+  block.PutInt(SlotId::ZO_ANMP, 52, 10);          // wobble_x
+  block.PutInt(SlotId::ZO_ANMP, 56, 12);          // wobble_y
+  block.PutInt(SlotId::ZO_ANMP, 60, 0x40000000);  // wobble_speed_x 2.0
+  block.PutInt(SlotId::ZO_ANMP, 64, 0x3F400000);  // wobble_speed_y 0.75
+  block.Use();
+  BuildBobField();
+  ASSERT_EQ(bob_field.bobs.size(), static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    bob_field.bobs[i].x = 100.0f + static_cast<float>(i);
+    bob_field.bobs[i].y = 50.0f;
+    bob_field.bobs[i].phase_x = phases[i];
+    bob_field.bobs[i].phase_y = -phases[i];
+  }
+  constexpr float kRadians = 3.14159265f / 180.0f;
+  for (int frame = 0; frame < 3; ++frame) {
+    const std::vector<Bob> before = bob_field.bobs;
+    ClearLetterBatch();
+    UpdateBobField(1000, 1.0f);
+    ASSERT_EQ(letter_batch.entries.size(), static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+      const Bob& b = before[i];
+      const float ox = std::sin(b.phase_x * kRadians) * 10.0f;
+      const float oy = std::sin(b.phase_y * kRadians) * 12.0f;
+      EXPECT_EQ(letter_batch.entries[i].x, std::lround(b.x + ox)) << "phase " << b.phase_x << ", frame " << frame;
+      EXPECT_EQ(letter_batch.entries[i].y, std::lround(b.y + oy)) << "phase " << b.phase_y << ", frame " << frame;
+    }
   }
 }
 

@@ -171,7 +171,8 @@ TEST(SpritePass, RunningFrameWrapsByTheLastFrameIndex) {
   // frame of the template's own count); no sum leaves the strip.
   const Case cases[] = {{8, 0, 3, 3}, {8, 5, 3, 1}, {8, 6, 8, 7}, {8, 7, 8, 1}, {8, 0, 1000001, 2},
                         {1, 0, 5, 0}, {0, 0, 5, 0}, {2, 1, 1, 1}, {8, 1, INT_MAX, 2}, {8, 7, INT_MAX, 1},
-                        {INT_MIN, 1, INT_MAX, 1}, {8, 0, -3, 0}, {0, -1, 0, 0}};
+                        {INT_MIN, 1, INT_MAX, 1}, {8, 0, -3, 0}, {0, -1, 0, 0},
+                        {INT_MAX, INT_MAX - 1, INT_MAX, 1}, {INT_MAX, INT_MAX - 2, INT_MAX, INT_MAX - 1}};
   for (const Case& c : cases) {
     SpriteRecord s;
     s.last_frame = LastFrameOf(c.frames);
@@ -209,6 +210,31 @@ TEST(SpritePass, ChosenFramesStayOnTheStripAndFarRowsDoNotWrap) {
   const PixelRect near = FrameRectangle(tall, 5);
   EXPECT_EQ(near.top, 2 << 20);
   EXPECT_EQ(near.bottom, 3 << 20);
+
+  // Either side of the sizes worked out in 32 bits: the same places.
+  struct Case {
+    int per_row, width, height, frame;
+    int left, top, right, bottom;
+  };
+  const Case cases[] = {
+      {4, 32767, 32767, 4 * 32767 + 3, 3 * 32767, 32767 * 32767, 4 * 32767, 32768 * 32767},
+      {4, 32768, 32767, 4 * 32767 + 3, 3 * 32768, 32767 * 32767, 4 * 32768, 32768 * 32767},
+      {4, 32767, 32767, 4 * 32768 + 3, 3 * 32767, 32768 * 32767, 4 * 32767, 32769 * 32767},
+      {4, 32767, 65536, 4 * 32768 + 3, 3 * 32767, INT_MAX, 4 * 32767, INT_MAX},
+      {40000, 16, 16, 32768, 32768 * 16, 0, 32769 * 16, 16},
+      {1, 16, -16, 3, 0, -48, 16, -64},
+  };
+  for (const Case& c : cases) {
+    SpriteRecord strip;
+    strip.frames_per_row = c.per_row;
+    strip.frame_w = c.width;
+    strip.frame_h = c.height;
+    const PixelRect place = FrameRectangle(strip, c.frame);
+    EXPECT_EQ(place.left, c.left) << c.width << " x " << c.height << ", frame " << c.frame;
+    EXPECT_EQ(place.top, c.top) << c.width << " x " << c.height << ", frame " << c.frame;
+    EXPECT_EQ(place.right, c.right) << c.width << " x " << c.height << ", frame " << c.frame;
+    EXPECT_EQ(place.bottom, c.bottom) << c.width << " x " << c.height << ", frame " << c.frame;
+  }
 }
 
 // The step past the last frame wraps to frame 0 also when the last frame

@@ -22,13 +22,16 @@
 #include "engine/layered_window.h"
 #include "engine/render_pipeline.h"
 #include "engine/text.h"
+#include "engine/text_layout.h"
 #include "engine/textures_sprites.h"
 #include "tools/capture/capture_script.h"
 #include "tools/capture/host_capture.h"
 
-// The 3D scenes (scenes_3d.cpp) and the effect scenes (scenes_effects.cpp).
+// The 3D scenes (scenes_3d.cpp), the effect scenes (scenes_effects.cpp)
+// and the texture scenes (scenes_textures.cpp).
 const std::map<std::string, std::function<void()>>& Scenes3d();
 const std::map<std::string, std::function<void()>>& ScenesEffects();
+const std::map<std::string, std::function<void()>>& ScenesTextures();
 
 namespace {
 
@@ -601,8 +604,12 @@ const std::map<std::string, Scene> kScenes = {
          Flip();
        }
      }},
+    // "MARQUEE" at (20, 20), and the room the engine font gives it.
     {"text",
      [] {
+       const FontRecord& font = engine.fonts.records.front();
+       AddReportLine("text_box " + std::to_string(TextWidth(font, "MARQUEE")) + " " +
+                     std::to_string(font.line_height));
        Run([&](int) { DrawText(20, 20, "MARQUEE"); });
      }},
     {"clear_colour",
@@ -616,11 +623,11 @@ const std::map<std::string, Scene> kScenes = {
 
 int main(int argc, char** argv) {
   const Scene* chosen = nullptr;
-  for (const std::map<std::string, Scene>* scenes : {&kScenes, &Scenes3d(), &ScenesEffects()})
+  for (const std::map<std::string, Scene>* scenes : {&kScenes, &Scenes3d(), &ScenesEffects(), &ScenesTextures()})
     if (argc >= 2 && scenes->count(argv[1])) chosen = &scenes->at(argv[1]);
   if (!chosen) {
     std::fprintf(stderr, "engine-scenes: name a scene:");
-    for (const std::map<std::string, Scene>* scenes : {&kScenes, &Scenes3d(), &ScenesEffects()})
+    for (const std::map<std::string, Scene>* scenes : {&kScenes, &Scenes3d(), &ScenesEffects(), &ScenesTextures()})
       for (const auto& [name, scene] : *scenes) std::fprintf(stderr, " %s", name.c_str());
     std::fprintf(stderr, "\n");
     return 2;

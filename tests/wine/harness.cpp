@@ -56,7 +56,7 @@ std::string MissingForWine() {
   need(!WinePrefix().empty(), "a Wine prefix (MARQUEE_WINE_PREFIXES or WINEPREFIX)");
   if (!Env("MARQUEE_WIN32_DIR").empty())
     for (const char* program : {"marquee.exe", "marquee-capture.exe", "engine-scenes.exe", "leave-mark.exe",
-                                "close-window.exe", "picture-loader.exe"})
+                                "close-window.exe", "picture-loader.exe", "host-threads.exe"})
       need(fs::exists(Env("MARQUEE_WIN32_DIR") + "/" + program), Env("MARQUEE_WIN32_DIR") + "/" + program);
   if (!Env("MARQUEE_PACK").empty()) need(fs::exists(Env("MARQUEE_PACK")), Env("MARQUEE_PACK"));
   int status = -1;
@@ -243,6 +243,20 @@ CaptureRun RunScripted(const TempDir& dir, const std::string& arguments, const s
     run.lines.push_back(line);
   }
   EXPECT_FALSE(run.report.empty()) << "no report (status " << run.status << "); the program printed:\n" << output;
+  // Wine's server sends SIGKILL (status 137) to a process whose Unix side
+  // is still there about half a second after its last thread ended. Under
+  // load the native libraries' own exit (Mesa's threads of the X screen)
+  // can take that long: a bare Direct3D 9 program that releases everything
+  // is killed so as often as the capture tool, one without a device never
+  // (tests/bench/exits_wine.sh). The report is the program's last work, so
+  // when it is complete nothing of the program was left to run: the run
+  // counts with the exit code the program reported, and says so. Any other
+  // status (139 above all) stands.
+  if (run.status == 137 && !run.lines.empty() && run.lines.back() == "ended" && !run.Report("exit_code").empty()) {
+    std::printf("note: status 137 after the complete report (Wine's server ended the exiting process); "
+                "counted as the reported exit code %s\n", run.Report("exit_code").c_str());
+    run.status = std::atoi(run.Report("exit_code").c_str());
+  }
   return run;
 }
 
@@ -405,10 +419,18 @@ bool HasWindowOf(const std::string& display, const std::string& exe_name) {
   return false;
 }
 
-void HoldKey(const std::string& display, const std::string& window, const std::string& key, double seconds) {
+void PressKey(const std::string& display, const std::string& window, const std::string& key) {
   Shell(WithDisplay(display, "xdotool keydown --window " + window + " " + key + " 2>/dev/null"));
-  SleepSeconds(seconds);
+}
+
+void ReleaseKey(const std::string& display, const std::string& window, const std::string& key) {
   Shell(WithDisplay(display, "xdotool keyup --window " + window + " " + key + " 2>/dev/null"));
+}
+
+void HoldKey(const std::string& display, const std::string& window, const std::string& key, double seconds) {
+  PressKey(display, window, key);
+  SleepSeconds(seconds);
+  ReleaseKey(display, window, key);
 }
 
 void DragMouse(const std::string& display, int x, int y, int to_x, int to_y) {

@@ -76,6 +76,8 @@ struct Image {
 Image LoadPng(const std::string& path);
 
 struct CaptureRun {
+  // The exit status; a run that Wine's server killed after its complete
+  // report counts with the exit code it reported (see RunWithCaptureHost).
   int status = -1;
   std::map<std::string, std::string> report;  // the last line of each key
   std::vector<std::string> lines;              // the whole report
@@ -161,6 +163,9 @@ bool HasWindowOf(const std::string& display, const std::string& exe_name);
 // Holds a key down in a window for a moment, so that a polling reader sees
 // it (xdotool key names: Escape, F12, alt+F4 ...).
 void HoldKey(const std::string& display, const std::string& window, const std::string& key, double seconds = 0.3);
+// A key held down until ReleaseKey.
+void PressKey(const std::string& display, const std::string& window, const std::string& key);
+void ReleaseKey(const std::string& display, const std::string& window, const std::string& key);
 void PressKeys(const std::string& display, const std::string& window, const std::string& keys);
 
 // Presses the left mouse button at (x, y) of the display, moves the mouse

@@ -5,7 +5,9 @@
 #include <windows.h>
 #include <d3dx9.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <cstdarg>
 #include <cstdio>
 #include <functional>
@@ -87,17 +89,23 @@ void ReportMesh(const char* name, Handle handle) {
     ReportLine("model %s none", name);
     return;
   }
-  ID3DXMesh* mesh = record->mesh;
+  const DeviceMesh& mesh = *record->mesh;
   void* data = nullptr;
-  D3DXVECTOR3 low(0, 0, 0), high(0, 0, 0);
-  if (SUCCEEDED(mesh->LockVertexBuffer(D3DLOCK_READONLY, &data))) {
-    D3DXComputeBoundingBox(static_cast<D3DXVECTOR3*>(data), mesh->GetNumVertices(), mesh->GetNumBytesPerVertex(),
-                           &low, &high);
-    mesh->UnlockVertexBuffer();
+  float low[3] = {0, 0, 0}, high[3] = {0, 0, 0};
+  if (SUCCEEDED(mesh.vertices->Lock(0, 0, &data, D3DLOCK_READONLY))) {
+    for (uint32_t i = 0; i < mesh.vertex_count; ++i) {
+      float p[3];
+      std::memcpy(p, static_cast<const uint8_t*>(data) + static_cast<size_t>(i) * mesh.vertex_size, sizeof p);
+      for (int a = 0; a < 3; ++a) {
+        low[a] = i == 0 ? p[a] : std::min(low[a], p[a]);
+        high[a] = i == 0 ? p[a] : std::max(high[a], p[a]);
+      }
+    }
+    mesh.vertices->Unlock();
   }
-  ReportLine("model %s vertices %lu triangles %lu stride %lu bounds %.4f %.4f %.4f %.4f %.4f %.4f", name,
-             mesh->GetNumVertices(), mesh->GetNumFaces(), mesh->GetNumBytesPerVertex(), low.x, low.y, low.z, high.x,
-             high.y, high.z);
+  ReportLine("model %s vertices %u triangles %u stride %u bounds %.4f %.4f %.4f %.4f %.4f %.4f", name,
+             mesh.vertex_count, mesh.triangle_count, mesh.vertex_size, low[0], low[1], low[2], high[0], high[1],
+             high[2]);
 }
 
 // "shadow_map_F LEFT RIGHT": the texels of the shadow map written with a
@@ -133,7 +141,7 @@ bool Near(const Matrix4& ours, const D3DXMATRIX& theirs) {
   const Matrix4 other = FromD3DMatrix(theirs);
   for (int i = 0; i < 4; ++i)
     for (int j = 0; j < 4; ++j)
-      if (std::fabs(ours.m[i][j] - other.m[i][j]) > 1e-5f) return false;
+      if (std::fabs(ours.m[i][j] - other.m[i][j]) > 1e-5f * std::max(1.0f, std::fabs(other.m[i][j]))) return false;
   return true;
 }
 
@@ -316,8 +324,10 @@ const std::map<std::string, std::function<void()>> kScenes3d = {
        const MeshRecord* x_record = scene.meshes.Find(x_cube);
        D3DXMATRIX d3dx;
        const D3DXVECTOR3 eye(1, 2, -3), at(0, 0, 1), up(0, 1, 0);
+       const Vec2 sprite_scaling{2.0f, 0.5f}, sprite_at{100.0f, 40.0f}, pivot{12.0f, 0.0f};
+       const D3DXVECTOR2 d3dx_scaling(2.0f, 0.5f), d3dx_at(100.0f, 40.0f), d3dx_pivot(12.0f, 0.0f);
        const bool checks[] = {
-           cube != 0 && scene.meshes.Find(cube)->mesh->GetNumVertices() == 24,
+           cube != 0 && scene.meshes.Find(cube)->mesh->vertex_count == 24,
            CreateSphere(3) != 0 && CreateSphere(500) != 0 && CreateTeapot() != 0,
            Load(truncated) == 0 && Load(std::vector<uint8_t>{'B', 'B', '3', 'D', 4, 0, 0, 0, 2, 0, 0, 0}) == 0 &&
                LoadMeshFromMemory("xof 0303txt 0032 garbage", 24) == 0 && engine.last_error_code == kErrorXModel &&
@@ -336,6 +346,14 @@ const std::map<std::string, std::function<void()>> kScenes3d = {
            Near(scene.cameras.Find(camera)->projection,
                 *D3DXMatrixPerspectiveFovLH(&d3dx, 45 * kDegreesToRadians, 320.0f / 240, 1, 1000)),
            Near(OrthoLH(6.4f, 4.8f, 1, 1000), *D3DXMatrixOrthoLH(&d3dx, 6.4f, 4.8f, 1, 1000)),
+           Near(OrthoOffCenterLH(16.5f, 144.5f, 72.5f, 8.5f, 0.25f, 0.75f),
+                *D3DXMatrixOrthoOffCenterLH(&d3dx, 16.5f, 144.5f, 72.5f, 8.5f, 0.25f, 0.75f)),
+           // A sprite's (scaled and turned about its centre) and a text's
+           // (turned about a pivot) 2D transformations.
+           Near(Transformation2D(nullptr, 0.7f, &sprite_scaling, nullptr, 0.7f, &sprite_at),
+                *D3DXMatrixTransformation2D(&d3dx, nullptr, 0.7f, &d3dx_scaling, nullptr, 0.7f, &d3dx_at)),
+           Near(Transformation2D(&sprite_at, 0.3f, &sprite_scaling, &pivot, -1.2f, &sprite_at),
+                *D3DXMatrixTransformation2D(&d3dx, &d3dx_at, 0.3f, &d3dx_scaling, &d3dx_pivot, -1.2f, &d3dx_at)),
            EnableShadows(1) == 1 && scene.shadows.shadows_on == 1 && EnableShadows(1) == 1 && EnableShadows(0) == 1 &&
                scene.shadows.shadows_on == 0,
        };

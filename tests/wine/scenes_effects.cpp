@@ -26,18 +26,10 @@
 #include "engine/texture_shaders.h"
 #include "engine/textures_sprites.h"
 #include "tests/support/shader_probe.h"
+#include "tests/wine/report_line.h"
 #include "tools/capture/host_capture.h"
 
 namespace {
-
-void ReportLine(const char* format, ...) {
-  char line[512];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(line, sizeof line, format, args);
-  va_end(args);
-  AddReportLine(line);
-}
 
 [[noreturn]] void Run(const std::function<void(int frame)>& each_frame) {
   for (int frame = 1;; ++frame) {

@@ -4,6 +4,12 @@
 // tests look at the captured frames.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+
 #include "tests/wine/harness.h"
 
 namespace {
@@ -124,15 +130,32 @@ TEST(Pipeline, TextAppearsAndClearColourIsRedInTheLowByte) {
   const CaptureRun text = RunScene(dir, "text", {"capture 1"});
   const Image image = text.Frame(1);
   ASSERT_FALSE(image.empty());
-  // The face's edges are smoothed: count light grey and white.
-  int light = 0;
-  for (int y = 15; y < 45; ++y)
-    for (int x = 15; x < 120; ++x) {
+  // The face's edges are smoothed: count light grey and white, and find
+  // the box of what is more than faintly lit.
+  int light = 0, left = 1000, right = -1, top = 1000, bottom = -1;
+  for (int y = 10; y < 60; ++y)
+    for (int x = 10; x < 200; ++x) {
       const uint32_t c = image.At(x, y);
       light += (c >> 16 & 0xFF) > 160 && (c >> 8 & 0xFF) > 160 && (c & 0xFF) > 160;
+      if ((c & 0xFF) > 60) {
+        left = std::min(left, x), right = std::max(right, x);
+        top = std::min(top, y), bottom = std::max(bottom, y);
+      }
+      if (c != kBlack) EXPECT_EQ(c >> 16 & 0xFF, c & 0xFF) << "grey, at " << x << ", " << y;
     }
   EXPECT_GT(light, 40) << "light text near (20, 20)";
   EXPECT_EQ(image.At(200, 200), kBlack);
+  // Capitals from the pen to about the text's width, within its line.
+  int width = 0, line_height = 0;
+  std::sscanf(text.Report("text_box").c_str(), "%d %d", &width, &line_height);
+  ASSERT_GT(width, 40);
+  EXPECT_GE(left, 20);
+  EXPECT_LE(left, 22);
+  EXPECT_GE(right, 20 + width - 4);
+  EXPECT_LT(right, 20 + width);
+  EXPECT_GT(top, 20);
+  EXPECT_LT(bottom, 20 + line_height);
+  EXPECT_GT(bottom - top, line_height / 2) << "capitals more than half the line high";
 
   ExpectScene("clear_colour", 1, {{0, 0, kRed}, {319, 239, kRed}});
 }
@@ -198,13 +221,15 @@ TEST(CaptureTool, AnAnimatedSceneGivesTheSameFramesEveryRun) {
 
 // The sprite pass batches the draws of a sprite that share their blend
 // factors: the pictures are the same as with a flush after every draw, and
-// the flushes come only where the factors change (19 of the 78 draws a
-// frame: the runs of the first sprite after its first; each End, of the
-// three sprites and of the text, draws what is left).
+// the batch draws only where the factors change (19 of the 78 draws a
+// frame: the runs of the first sprite after its first) and at each End, of
+// the three sprites, which draws what is left and gives the device its
+// state back, as does the engine font's batch once a frame).
 TEST(Sprites, BatchedDrawsGiveTheSamePicturesAsAFlushEach) {
   REQUIRE_WINE();
   TempDir dir;
-  const std::vector<std::string> script = {"capture 1 10 30", "count ID3DXSprite::Flush", "count ID3DXSprite::End"};
+  const std::vector<std::string> script = {"capture 1 10 30", "count DrawIndexedPrimitiveUP",
+                                           "count IDirect3DStateBlock9::Apply"};
   const CaptureRun batched = RunScene(dir, "mixed_blends", script);
   std::vector<std::string> unbatched_script = script;
   unbatched_script.push_back("unbatched");
@@ -212,8 +237,8 @@ TEST(Sprites, BatchedDrawsGiveTheSamePicturesAsAFlushEach) {
   EXPECT_EQ(batched.Report("failed_calls"), "0") << batched.Report("failed_call");
   const std::vector<std::string> batched_calls = batched.ReportAll("calls");
   const std::vector<std::string> unbatched_calls = unbatched.ReportAll("calls");
-  EXPECT_EQ(batched_calls, (std::vector<std::string>{"ID3DXSprite::End 120", "ID3DXSprite::Flush 570"}));
-  EXPECT_EQ(unbatched_calls, (std::vector<std::string>{"ID3DXSprite::End 120", "ID3DXSprite::Flush 2340"}));
+  EXPECT_EQ(batched_calls, (std::vector<std::string>{"DrawIndexedPrimitiveUP 660", "IDirect3DStateBlock9::Apply 120"}));
+  EXPECT_EQ(unbatched_calls, (std::vector<std::string>{"DrawIndexedPrimitiveUP 2340", "IDirect3DStateBlock9::Apply 120"}));
   for (int frame : {1, 10, 30}) {
     const Image a = batched.Frame(frame), b = unbatched.Frame(frame);
     ASSERT_FALSE(a.empty()) << frame;
@@ -288,6 +313,55 @@ TEST(Input, AFailedPollReadsAsUpAndAcquiresTheDeviceAgain) {
   EXPECT_EQ(run.Report("keyboard_read"), "0 escape 0");
   EXPECT_EQ(run.Report("mouse_read"), "1 buttons 0 0");
   EXPECT_EQ(run.Report("calls"), "Acquire 4") << "two opens, two acquired again";
+}
+
+// Textures, sprite textures and background images are made without a PNG
+// of each in between: the pictures of the shipped intro and the examples
+// (the fonts cut into their glyphs, the border's texture made a sprite five
+// times, each picture a background image at its size and stretched to the
+// screen's), textures of one colour, of awkward texels, without alpha,
+// render targets and a 16-bit format come out texel for texel as they did
+// through the PNG.
+TEST(Sprites, TexturesSpritesAndBackgroundsAreTheSameAsThroughAPng) {
+  REQUIRE_WINE();
+  TempDir dir;
+  const std::string top = MARQUEE_SOURCE_DIR;
+  std::string list = "font " + WinePath(top + "/content/font1.png") + " 32 32\n" + "font " +
+                     WinePath(top + "/content/font2.png") + " 64 64\n" + "border " +
+                     WinePath(top + "/content/border.png") + "\n";
+  std::set<std::string> pictures;
+  for (const std::string folder : {"/content", "/examples/shared"})
+    for (const auto& entry : std::filesystem::directory_iterator(top + folder))
+      if (entry.path().extension() == ".png") pictures.insert(entry.path().string());
+  ASSERT_GE(pictures.size(), 15u);
+  for (const std::string& picture : pictures) list += "picture " + WinePath(picture) + "\n";
+  WriteTextFile(dir.File("pictures.txt"), list);
+  setenv("MARQUEE_SPRITE_PICTURES", WinePath(dir.File("pictures.txt")).c_str(), 1);
+  const CaptureRun run = RunScene(dir, "sprite_texels", {"stop 1"});
+  unsetenv("MARQUEE_SPRITE_PICTURES");
+  ASSERT_EQ(run.Report("texels_done"), "1");
+  const std::vector<std::string> cases = run.ReportAll("texels");
+  EXPECT_EQ(cases.size(), 4 * pictures.size() + 60 + 60 + 4 + 5 + 4)
+      << "each picture four ways, the glyphs, the border, the textures and background images of the rest";
+  for (const std::string& line : cases) EXPECT_NE(line.find(" same "), std::string::npos) << line;
+}
+
+// In the player's build, whose floating point differs from the native
+// build's, a texture level filled in batches holds what the interpreter
+// gives each texel alone: for every operation on values at their edges and
+// for the shipped and corpus texture shaders.
+TEST(TextureShaders, ALevelFilledInBatchesIsTheInterpretersTexelByTexel) {
+  REQUIRE_WINE();
+  TempDir dir;
+  const std::string top = MARQUEE_SOURCE_DIR;
+  WriteTextFile(dir.File("shaders.txt"), WinePath(top + "/content/effects/marble.fx") + "\n" +
+                                             WinePath(top + "/tests/hlsl/corpus/noise_texture.fx") + "\n");
+  setenv("MARQUEE_TEXTURE_SHADERS", WinePath(dir.File("shaders.txt")).c_str(), 1);
+  const CaptureRun run = RunScene(dir, "texture_fills", {"stop 1"});
+  unsetenv("MARQUEE_TEXTURE_SHADERS");
+  const std::vector<std::string> fills = run.ReportAll("fill");
+  EXPECT_EQ(fills.size(), 36u);
+  for (const std::string& line : fills) EXPECT_NE(line.find(" same"), std::string::npos) << line;
 }
 
 TEST(CaptureTool, RecordsTheErrorBoxAndFeedsTheMusicFromItsClock) {

@@ -125,13 +125,13 @@ TEST_P(LinuxPlayer, ShowsTheFramesAndPlaysTheMusicOfTheWindowsPlayer) {
       EXPECT_GT(frame, 320) << "frame " << frame << " is missing";
       continue;
     }
-    const FrameDifference d = CompareFrames(windows.FramePath(frame), linux.FramePath(frame));
-    std::printf("%s frame %d: %s\n", name.c_str(), frame, Describe(d).c_str());
+    const EngineFrameDifference d = CompareEngineFrames(windows.FramePath(frame), linux.FramePath(frame));
+    std::printf("%s frame %d: %s\n", name.c_str(), frame, DescribeEngineFrames(d).c_str());
     ASSERT_TRUE(d.compared) << d.why;
     if (KnownDifference(name, frame)) continue;
-    EXPECT_LE(d.mean, kMeanTolerance) << "frame " << frame << ": " << Describe(d);
-    EXPECT_LE(d.over_64, kOver64Tolerance) << "frame " << frame << ": " << Describe(d);
-    EXPECT_LE(d.block, kBlockTolerance) << "frame " << frame << ": " << Describe(d);
+    EXPECT_LE(d.mean, kMeanTolerance) << "frame " << frame << ": " << DescribeEngineFrames(d);
+    EXPECT_LE(d.over_64, kOver64Tolerance) << "frame " << frame << ": " << DescribeEngineFrames(d);
+    EXPECT_LE(d.block, kBlockTolerance) << "frame " << frame << ": " << DescribeEngineFrames(d);
   }
   // The music sample for sample, but for the music library's dither (one
   // step either way in each run, so two apart at most).

@@ -225,7 +225,7 @@ TEST(CaptureStart, AFailedEngineFontLeavesTheDisplayOpen) {
     s.height = c.height;
     const std::string name = "font" + std::to_string(n++);
     const CaptureRun run =
-        RunCapture(dir, BuildTemplate(dir, Manifest(s), name), {"fail D3DXCreateFontIndirectA", "stop 100"}, name);
+        RunCapture(dir, BuildTemplate(dir, Manifest(s), name), {"fail CreateFontIndirectA", "stop 100"}, name);
     EXPECT_EQ(run.Report("end"), "frames") << name;
     EXPECT_EQ(run.Report("frames"), "100") << name;
     EXPECT_EQ(run.Report("open_result"), "10") << name;

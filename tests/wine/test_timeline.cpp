@@ -186,11 +186,22 @@ TEST(TimelinePlayer, EscapeInThePreRollEndsWithoutTheFileAndAfterItFadesOutAndSt
     Player player(PatchedPlayer(dir, Manifest(file.show)), screen);
     const WindowInfo window = WaitWindowNamed(screen, file.show.title, 20);
     ASSERT_FALSE(window.id.empty());
-    if (!in_pre_roll) Shell("sleep 2.5");  // the pre-roll lasts 1.5 s
-    HoldKey(screen, window.id, "Escape", 0.2);
     int code = -1;
-    // After the pre-roll, ESC fades the screen out (0.85 s) before the end.
-    ASSERT_TRUE(player.WaitExit(20, &code)) << file.show.title;
+    bool ended = false;
+    if (in_pre_roll) {
+      // Held until the end: the player reads the keyboard from its first
+      // frame, which a busy machine shows a second or more after the
+      // window, so a short press right away can come and go unseen.
+      PressKey(screen, window.id, "Escape");
+      ended = player.WaitExit(20, &code);
+      ReleaseKey(screen, window.id, "Escape");
+    } else {
+      Shell("sleep 2.5");  // the pre-roll lasts 1.5 s
+      HoldKey(screen, window.id, "Escape", 0.2);
+      // After the pre-roll, ESC fades the screen out (0.85 s) before the end.
+      ended = player.WaitExit(20, &code);
+    }
+    ASSERT_TRUE(ended) << file.show.title;
     EXPECT_EQ(code, 0) << file.show.title;
     EXPECT_EQ(MarkLeft(dir.File("after.exe"), in_pre_roll ? 1 : 3), !in_pre_roll) << file.show.title;
   }

@@ -26,7 +26,7 @@
 //   fail CALL [N]              the next N calls (default: all) of the device
 //                              or library call named CALL fail without
 //                              being made (the names the engine's checks
-//                              give, e.g. D3DXCreateFontIndirectA)
+//                              give, e.g. CreateFontIndirectA)
 //   count CALL                 the report says how often CALL was made
 //   memory 1 600 1200-1210     the report gives the process's working set
 //   memory every 3600          and private bytes as these frames are

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <random>
 
+#include "app/endings.h"
 #include "app/layer_report.h"
 #include "app/overlay_window.h"
 #include "engine/core_window.h"
@@ -20,6 +21,7 @@
 #include "engine/layered_window.h"
 #include "tools/capture/capture_sound.h"
 #include "tools/capture/desktop_view.h"
+#include "tools/capture/heap_count.h"
 #include "tools/capture/live_run.h"
 
 namespace {
@@ -56,6 +58,7 @@ struct CaptureState {
   std::vector<std::string> memory_lines;
   std::mt19937 random{1};
   double first_frame_ms = -1;  // real time from process creation to the first frame
+  double configured_ms = -1;   // real time from process creation to the start-up
   std::string window;           // the main window as the last frame saw it (it is gone at the end)
   std::string overlay;          // the overlay window likewise
   std::string layers;           // the layers that run, likewise (the music is freed at the end)
@@ -172,19 +175,40 @@ void SaveDesktop(int frame) {
 }
 
 // The report's line about the process's memory as `frame` is presented:
-// the working set and the private bytes (the commit charge, which Wine
-// gives as the process's anonymous memory in use), in KiB.
+// the working set, the private bytes (the commit charge, which Wine gives
+// as the process's anonymous memory in use), the working set's peak so far
+// and the program's own heap in use (tools/capture/heap_count.h), in KiB.
 std::string MemoryLine(int frame) {
   PROCESS_MEMORY_COUNTERS counters{};
   counters.cb = sizeof counters;
-  char line[100];
+  char line[160];
   if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters))
     std::snprintf(line, sizeof line, "memory %d unknown", frame);
   else
-    std::snprintf(line, sizeof line, "memory %d %lu %lu", frame,
+    std::snprintf(line, sizeof line, "memory %d %lu %lu %lu %lld", frame,
                   static_cast<unsigned long>(counters.WorkingSetSize / 1024),
-                  static_cast<unsigned long>(counters.PagefileUsage / 1024));
+                  static_cast<unsigned long>(counters.PagefileUsage / 1024),
+                  static_cast<unsigned long>(counters.PeakWorkingSetSize / 1024),
+                  static_cast<long long>(HeapBytesInUse() / 1024));
   return line;
+}
+
+// A line a step ("LABEL OWN_MS DEVICE_MS NAME") and one of their sums
+// ("TOTAL_LABEL OWN_MS DEVICE_MS"), at `digits` decimals.
+std::string StepCostLines(const std::vector<StepCost>& steps, StepMilliseconds (*milliseconds)(const StepCost&),
+                          const char* label, const char* total_label, int digits) {
+  std::string lines;
+  StepMilliseconds total;
+  char line[400];
+  for (const StepCost& step : steps) {
+    const StepMilliseconds ms = milliseconds(step);
+    std::snprintf(line, sizeof line, "%s %.*f %.*f %s\n", label, digits, ms.own, digits, ms.device, step.name);
+    lines += line;
+    total.own += ms.own;
+    total.device += ms.device;
+  }
+  std::snprintf(line, sizeof line, "%s %.*f %.*f\n", total_label, digits, total.own, digits, total.device);
+  return lines + line;
 }
 
 // The report's lines about the steps of the frame order: the mean time per
@@ -192,18 +216,20 @@ std::string MemoryLine(int frame) {
 // calls apart, then the whole frame's.
 std::string StepLines() {
   if (capture.script.steps_first == 0) return "";
-  std::string lines = "steps_frames " + std::to_string(frame_cost.frames) + "\n";
-  StepMilliseconds total;
+  return "steps_frames " + std::to_string(frame_cost.frames) + "\n" +
+         StepCostLines(frame_cost.steps, MeanStepMilliseconds, "step", "steps_total", 4);
+}
+
+// The report's lines about the start-up: the real time from the process's
+// creation to the start-up, then the time of each start-up step (to the
+// first frame presented), the program's own code and the device calls
+// apart, then the whole start-up's.
+std::string StartupLines() {
   char line[400];
-  for (const StepCost& step : frame_cost.steps) {
-    const StepMilliseconds ms = MeanStepMilliseconds(step);
-    std::snprintf(line, sizeof line, "step %.4f %.4f %s\n", ms.own, ms.device, step.name);
-    lines += line;
-    total.own += ms.own;
-    total.device += ms.device;
-  }
-  std::snprintf(line, sizeof line, "steps_total %.4f %.4f\n", total.own, total.device);
-  return lines + line;
+  std::snprintf(line, sizeof line, "startup_process_ms %.1f\n", capture.configured_ms);
+  // A run that ends inside the start-up gives the steps made so far.
+  return line + StepCostLines(frame_cost.startup_on ? frame_cost.current : frame_cost.startup,
+                              StartupStepMilliseconds, "startup_step", "startup_total", 3);
 }
 
 // Real milliseconds since the process was created.
@@ -265,6 +291,18 @@ std::string ResetLines() {
   return line;
 }
 
+// The report's lines about the end: each kind the engine released, in its
+// order, with how many and the references still held elsewhere.
+std::string ReleasedLines() {
+  std::string lines;
+  for (const ReleasedKind& kind : engine.released) {
+    char line[200];
+    std::snprintf(line, sizeof line, "released %s %d %lu\n", kind.kind, kind.objects, kind.references_left);
+    lines += line;
+  }
+  return lines;
+}
+
 std::string FailedCallLines() {
   std::string lines = "failed_calls " + std::to_string(FailedCallCount()) + "\n";
   for (const FailedCall& call : FailedCalls()) {
@@ -288,12 +326,14 @@ void WriteReport(const char* how, int exit_code) {
   std::snprintf(line, sizeof line, "open_result %d\nfirst_frame_ms %.1f\n", engine.last_result,
                 capture.first_frame_ms);
   report += line;
+  report += StartupLines();
   report += capture.window.empty() ? "window none\n" : capture.window;
   report += capture.overlay.empty() ? "overlay none\nforeground none\n" : capture.overlay;
   report += "overlay_follower " + std::to_string(overlay.follower_thread) + "\n";
   report += capture.layers.empty() ? LayerReportLines() : capture.layers;
   report += ResetLines();
   report += FailedCallLines();
+  report += ReleasedLines();
   report += "error_boxes " + std::to_string(capture.error_boxes.size()) + "\n";
   for (const std::string& box : capture.error_boxes) report += "error_box " + box + "\n";
   for (const auto& [name, count] : capture.call_counts) report += "calls " + name + " " + std::to_string(count) + "\n";
@@ -301,6 +341,7 @@ void WriteReport(const char* how, int exit_code) {
   for (const std::string& memory : capture.memory_lines) report += memory + "\n";
   report += StepLines();
   for (const std::string& extra : capture.extra_lines) report += extra + "\n";
+  report += "ended\n";
   std::fputs(report.c_str(), stdout);
   std::fflush(stdout);
   const std::string path = capture.out_dir + "\\report.txt";
@@ -316,6 +357,8 @@ void ConfigureCapture(const CaptureScript& script, const std::string& out_dir) {
   capture.script = script;
   capture.out_dir = out_dir;
   capture.main_thread = GetCurrentThreadId();
+  capture.configured_ms = MillisecondsSinceProcessStart();
+  frame_cost.startup_wanted = true;
   for (const std::string& name : script.counted_calls) capture.call_counts[name] = 0;
   engine.sprite_flush_each_draw = script.unbatched;
   StartSoundRecording(out_dir + "\\music.wav", !script.live);
@@ -325,7 +368,10 @@ void ConfigureCapture(const CaptureScript& script, const std::string& out_dir) {
 
 void AddReportLine(const std::string& line) { capture.extra_lines.push_back(OneLine(line)); }
 
+// The run ends as the player ends, everything released, and then reports
+// what the release left.
 void EndCapture(const char* how, int exit_code) {
+  ShutDown();
   WriteReport(how, exit_code);
   ExitProcess(static_cast<UINT>(exit_code));
 }
@@ -461,13 +507,21 @@ bool HostStartMusicFeeder(void (*feed)(void* context), void* context) {
   return true;
 }
 
-void HostStopMusicFeeder() { capture.feed = nullptr; }
+bool HostStopMusicFeeder() {
+  capture.feed = nullptr;
+  return true;
+}
 
 uint32_t HostStartOverlayFollower(void (*follow)()) {
   if (capture.follow || !follow) return 0;
   capture.follow = follow;
   follow();
   return kFollowerId;
+}
+
+bool HostStopOverlayFollower() {
+  capture.follow = nullptr;
+  return true;
 }
 
 int HostRandom(int n) {

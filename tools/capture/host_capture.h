@@ -15,5 +15,5 @@ void ConfigureCapture(const CaptureScript& script, const std::string& out_dir);
 // Adds a line to the report (test programs report what they measured).
 void AddReportLine(const std::string& line);
 
-// Ends the run with the report, as the program's own end does.
+// Ends the run as the program's own end does (ShutDown), with the report.
 [[noreturn]] void EndCapture(const char* how, int exit_code);

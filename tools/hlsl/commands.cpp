@@ -7,11 +7,10 @@
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
-#define STB_IMAGE_IMPLEMENTATION
-#include <stb/stb_image.h>
 
 #include <cmath>
 
+#include "engine/picture_decoding.h"
 #include "hlsl/compiler.h"
 #include "hlsl/lower.h"
 #include "hlsl/profiles.h"
@@ -262,9 +261,8 @@ bool LoadPictures(const std::vector<std::string>& bindings, const EffectDescript
     }
     // Its size is read from its header first: a small file may hold a
     // picture too large to decode.
-    int w = 0, h = 0, channels = 0;
-    const int length = static_cast<int>(read.bytes.size());
-    if (!stbi_info_from_memory(read.bytes.data(), length, &w, &h, &channels)) {
+    int w = 0, h = 0;
+    if (!PictureHeaderSize(read.bytes.data(), read.bytes.size(), &w, &h)) {
       err << "marquee-hlsl: cannot read the picture " << file << "\n";
       return false;
     }
@@ -273,17 +271,17 @@ bool LoadPictures(const std::vector<std::string>& bindings, const EffectDescript
           << ", larger than the " << kLargestSide << " x " << kLargestSide << " a picture may be (as --size)\n";
       return false;
     }
-    unsigned char* pixels = stbi_load_from_memory(read.bytes.data(), length, &w, &h, &channels, 4);
-    if (!pixels) {
+    DecodedPicture decoded;
+    if (!DecodePicture(read.bytes.data(), read.bytes.size(), &decoded)) {
       err << "marquee-hlsl: cannot read the picture " << file << "\n";
       return false;
     }
     PictureTextures::Picture picture;
     picture.width = w;
     picture.height = h;
-    picture.rgba.resize(static_cast<std::size_t>(w) * h * 4);
-    for (std::size_t i = 0; i < picture.rgba.size(); ++i) picture.rgba[i] = pixels[i] / 255.0f;
-    stbi_image_free(pixels);
+    picture.rgba.reserve(decoded.argb.size() * 4);
+    for (uint32_t argb : decoded.argb)
+      for (int shift : {16, 8, 0, 24}) picture.rgba.push_back(static_cast<float>(argb >> shift & 0xFF) / 255.0f);
     bool bound = false;
     for (const SamplerBinding& s : shader.samplers) {
       const bool by_texture = s.texture_parameter >= 0 && effect.parameters[s.texture_parameter].name == name;

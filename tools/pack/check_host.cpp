@@ -58,7 +58,7 @@ void HostFrameDone() {
 bool HostHoldsDeviceLost() { return false; }
 bool HostFailsCall(const char*) { return false; }
 bool HostStartMusicFeeder(void (*)(void*), void*) { return false; }
-void HostStopMusicFeeder() {}
+bool HostStopMusicFeeder() { return true; }
 
 bool HostOpenSoundStream(uint32_t bytes) {
   if (stream_open) return false;
@@ -87,6 +87,7 @@ void HostCloseSoundStream() {
 }
 
 uint32_t HostStartOverlayFollower(void (*)()) { return 0; }
+bool HostStopOverlayFollower() { return true; }
 int HostRandom(int) { return 0; }
 int64_t HostFileSize(const char*) { return -1; }
 bool HostStartProgram(const char*) { return false; }

@@ -5,11 +5,11 @@
 #include <cstdio>
 
 #include <stb/stb_easy_font.h>
-#include <stb/stb_image.h>
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
 
+#include "engine/picture_decoding.h"
 #include "tools/pack/file_io.h"
 #include "tools/pack/result.h"
 
@@ -32,18 +32,18 @@ constexpr int kLargestFrame = 8192;  // a side of a captured frame
 Rgb LoadPng(const fs::path& path) {
   const std::vector<uint8_t> bytes = ReadFileBytes(path, kContainerRoom, "a captured frame");
   Rgb picture;
-  int channels = 0;
-  if (!stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &picture.width, &picture.height, &channels))
-    throw PackError(path.string() + ": not a picture stb_image reads");
+  if (!PictureHeaderSize(bytes.data(), bytes.size(), &picture.width, &picture.height))
+    throw PackError(path.string() + ": not a picture the player reads");
   if (picture.width > kLargestFrame || picture.height > kLargestFrame)
     throw PackError(path.string() + ": a frame of " + std::to_string(picture.width) + " x " +
                     std::to_string(picture.height) + ", larger than the " + std::to_string(kLargestFrame) + " x " +
                     std::to_string(kLargestFrame) + " a sheet takes");
-  stbi_uc* pixels = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &picture.width, &picture.height,
-                                          &channels, 3);
-  if (!pixels) throw PackError(path.string() + ": not a picture stb_image reads");
-  picture.pixels.assign(pixels, pixels + static_cast<size_t>(picture.width) * picture.height * 3);
-  stbi_image_free(pixels);
+  DecodedPicture decoded;
+  if (!DecodePicture(bytes.data(), bytes.size(), &decoded))
+    throw PackError(path.string() + ": not a picture the player reads");
+  picture.pixels.reserve(decoded.argb.size() * 3);
+  for (uint32_t argb : decoded.argb)
+    for (int shift : {16, 8, 0}) picture.pixels.push_back(static_cast<uint8_t>(argb >> shift));
   return picture;
 }
 

@@ -1,0 +1,80 @@
+#include "engine/surface_copy.h"
+
+#include "engine/device_check.h"
+#include "engine/engine_state.h"
+#include "engine/texel_resize.h"
+
+namespace {
+
+bool ThirtyTwoBits(D3DFORMAT format) { return format == D3DFMT_A8R8G8B8 || format == D3DFMT_X8R8G8B8; }
+
+IDirect3DSurface9* SystemMemorySurface(const D3DSURFACE_DESC& desc) {
+  IDirect3DSurface9* surface = nullptr;
+  if (!DEVICE_CALL("CreateOffscreenPlainSurface",
+                   engine.device->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM,
+                                                              &surface, nullptr)))
+    return nullptr;
+  return surface;
+}
+
+// `surface` where it can be locked (with a reference of its own), or a copy
+// of it in system memory; null when neither can be had.
+IDirect3DSurface9* Readable(IDirect3DSurface9* surface, const D3DSURFACE_DESC& desc) {
+  if (desc.Pool != D3DPOOL_DEFAULT) {
+    surface->AddRef();
+    return surface;
+  }
+  IDirect3DSurface9* copy = SystemMemorySurface(desc);
+  if (copy && !DEVICE_CALL("GetRenderTargetData", engine.device->GetRenderTargetData(surface, copy))) {
+    copy->Release();
+    copy = nullptr;
+  }
+  return copy;
+}
+
+bool Resize(IDirect3DSurface9* readable, const RECT& source, bool opaque, IDirect3DSurface9* writable,
+            const D3DSURFACE_DESC& to) {
+  D3DLOCKED_RECT in, out;
+  if (!DEVICE_CALL("LockRect", readable->LockRect(&in, nullptr, D3DLOCK_READONLY))) return false;
+  bool copied = false;
+  if (DEVICE_CALL("LockRect", writable->LockRect(&out, nullptr, 0))) {
+    const size_t in_pitch = static_cast<size_t>(in.Pitch) / 4;
+    const TexelRect rect{static_cast<const uint32_t*>(in.pBits) + static_cast<size_t>(source.top) * in_pitch +
+                             source.left,
+                         in_pitch, static_cast<int>(source.right - source.left),
+                         static_cast<int>(source.bottom - source.top)};
+    ResizeTexels(rect, opaque, static_cast<uint32_t*>(out.pBits), static_cast<size_t>(out.Pitch) / 4,
+                 static_cast<int>(to.Width), static_cast<int>(to.Height));
+    copied = DEVICE_CALL("UnlockRect", writable->UnlockRect());
+  }
+  readable->UnlockRect();
+  return copied;
+}
+
+}  // namespace
+
+bool CopySurfaceTexels(IDirect3DSurface9* from, const RECT* source, IDirect3DSurface9* to) {
+  D3DSURFACE_DESC from_desc, to_desc;
+  if (!engine.device || !from || !to || !DEVICE_CALL("GetDesc", from->GetDesc(&from_desc)) ||
+      !DEVICE_CALL("GetDesc", to->GetDesc(&to_desc)) || !ThirtyTwoBits(from_desc.Format) ||
+      !ThirtyTwoBits(to_desc.Format))
+    return false;
+  const RECT whole{0, 0, static_cast<LONG>(from_desc.Width), static_cast<LONG>(from_desc.Height)};
+  const RECT rect = source ? *source : whole;
+  if (rect.left < 0 || rect.top < 0 || rect.right > whole.right || rect.bottom > whole.bottom ||
+      rect.left >= rect.right || rect.top >= rect.bottom)
+    return false;
+  IDirect3DSurface9* readable = Readable(from, from_desc);
+  if (!readable) return false;
+  const bool opaque = from_desc.Format == D3DFMT_X8R8G8B8;
+  bool copied = false;
+  if (to_desc.Pool != D3DPOOL_DEFAULT) {
+    copied = Resize(readable, rect, opaque, to, to_desc);
+  } else if (IDirect3DSurface9* staging = SystemMemorySurface(to_desc)) {
+    copied = Resize(readable, rect, opaque, staging, to_desc) &&
+             DEVICE_CALL("UpdateSurface", engine.device->UpdateSurface(staging, nullptr, to, nullptr));
+    staging->Release();
+  }
+  readable->Release();
+  return copied;
+}
