@@ -25,6 +25,8 @@ packages=(
   assimp-utils  # test-only: the reference reader the model readers are compared with
   libz-mingw-w64-dev  # the compressed X model fixtures the Windows test programs load
   ffmpeg  # marquee-pack preview --video
+  # the web page: Emscripten (its GLFW, OpenAL and WebGL 2 are built in), and the browser it is tested in
+  emscripten chromium python3
 )
 
 as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }

@@ -5,6 +5,10 @@
 
 #include <deque>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include "engine/gles/gl_engine.h"
 
 GlInput gl_input;
@@ -82,10 +86,18 @@ bool OpenGlWindow(int width, int height, bool full_screen, const char* title) {
   return true;
 }
 
+#ifdef __EMSCRIPTEN__
+EM_JS(int, PageWidth, (), { return window.innerWidth | 0; });
+EM_JS(int, PageHeight, (), { return window.innerHeight | 0; });
+#endif
+
+// In a browser the page's viewport is the desktop: a show larger than it
+// is cut to it, as a window larger than the screen is.
 bool GlDesktopSize(int* width, int* height) {
 #ifdef __EMSCRIPTEN__
-  (void)width, (void)height;
-  return false;
+  *width = PageWidth();
+  *height = PageHeight();
+  return *width > 0 && *height > 0;
 #else
   if (!glfwInit()) return false;
   const GLFWvidmode* mode = glfwGetVideoMode(glfwGetPrimaryMonitor());

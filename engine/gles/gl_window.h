@@ -10,8 +10,8 @@
 #include "engine/host.h"
 
 void SetGlSwapInterval(int interval);
-// The desktop's size in pixels; false where there is none to fit into (a
-// page's canvas takes any size).
+// The desktop's size in pixels (in a browser the page's viewport); false
+// where it cannot be had.
 bool GlDesktopSize(int* width, int* height);
 WindowRect GlWindowRect();
 void SetGlWindowOnTop();

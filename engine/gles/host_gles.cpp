@@ -18,6 +18,7 @@
 #include "engine/gles/gl_window.h"
 #include "engine/gles/sound_output.h"
 #include "engine/host.h"
+#include "engine/random_draw.h"
 #include "tools/capture/capture_sound.h"
 
 #ifdef __EMSCRIPTEN__
@@ -52,6 +53,7 @@ struct HostState {
   void* feed_context = nullptr;
   uint32_t fed_until_ms = 0;
   std::string layers;
+  std::string window;  // the report's window lines as of the last frame
 };
 
 HostState host;
@@ -145,11 +147,12 @@ std::string WindowLines() {
     report += "drags " + std::to_string(host.drags) + "\n";
     report += "run_after_exit " + (host.started.empty() ? std::string("none") : host.started) + "\n";
     report += "open_result " + std::to_string(gl_engine.last_result) + "\n";
-    report += WindowLines();
+    report += host.window.empty() ? WindowLines() : host.window;
     report += host.layers.empty() ? LayerReportLines() : host.layers;
     report += "error_boxes " + std::to_string(host.error_boxes.size()) + "\n";
     for (const std::string& box : host.error_boxes) report += "error_box " + box + "\n";
     report += FinishSoundRecording();
+    report += "ended\n";
     std::fputs(report.c_str(), stdout);
     std::fflush(stdout);
     if (FILE* file = std::fopen(OutPath("report.txt").c_str(), "wb")) {
@@ -354,6 +357,7 @@ void HostFrameDone() {
   const int frame = host.frames_done + 1;
   if (host.options.script.capture_frames.Contains(frame)) SaveFrame(frame);
   host.layers = LayerReportLines();
+  host.window = WindowLines();
   host.frames_done = frame;
   FeedMusicUntilNow();
   const int last = LastFrame(host.options.script);
@@ -395,10 +399,7 @@ bool HostStopOverlayFollower() {
   return true;
 }
 
-int HostRandom(int n) {
-  if (n <= 0) return 0;
-  return std::uniform_int_distribution<int>(0, n)(host.random);
-}
+int HostRandom(int n) { return DrawUniform(host.random, n); }
 
 // ---- files, starting a file and ending
 

@@ -5,52 +5,20 @@
 // interpreter at the same pixels, with the same inputs, constants and
 // textures (tests/support/shader_probe), and the two pictures are compared
 // as the Direct3D test compares the device's.
-#include <EGL/egl.h>
-#include <EGL/eglext.h>
 #include <GLES3/gl3.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 #include "engine/gles/gl_device.h"
 #include "engine/gles/gl_effect_runtime.h"
 #include "hlsl/codegen_glsl.h"
 #include "hlsl/compiler.h"
+#include "tests/gles/probe_context.h"
 #include "tests/support/shader_probe.h"
 
 namespace {
-
-// An OpenGL ES 3.0 context of Mesa's on no surface, for the whole run.
-bool MakeContext(std::string& why) {
-  static bool made = false;
-  if (made) return true;
-  const auto get_display =
-      reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
-  if (!get_display) return why = "no eglGetPlatformDisplayEXT", false;
-  const EGLDisplay display = get_display(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
-  if (display == EGL_NO_DISPLAY || !eglInitialize(display, nullptr, nullptr)) return why = "no surfaceless display", false;
-  eglBindAPI(EGL_OPENGL_ES_API);
-  const EGLint attributes[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_ES3_BIT, EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_NONE};
-  EGLConfig config = nullptr;
-  EGLint count = 0;
-  if (!eglChooseConfig(display, attributes, &config, 1, &count) || count < 1) return why = "no OpenGL ES 3 config", false;
-  const EGLint context_attributes[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_NONE};
-  const EGLContext context = eglCreateContext(display, config, EGL_NO_CONTEXT, context_attributes);
-  if (context == EGL_NO_CONTEXT || !eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context))
-    return why = "no OpenGL ES 3 context", false;
-  made = true;
-  return true;
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // The pass-through vertex stage: the probe's corners with the inputs of
 // every interpolant, placed as the Direct3D probe places them (the
@@ -115,22 +83,6 @@ void BindProbeTextures() {
   }
 }
 
-// The target: 320 x 240 RGBA8, bound.
-void BindProbeTarget() {
-  static GLuint framebuffer = 0;
-  if (!framebuffer) {
-    GLuint colour = 0;
-    glGenRenderbuffers(1, &colour);
-    glBindRenderbuffer(GL_RENDERBUFFER, colour);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kProbeWidth, kProbeHeight);
-    glGenFramebuffers(1, &framebuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
-  }
-  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-  glViewport(0, 0, kProbeWidth, kProbeHeight);
-}
-
 // Draws one pixel shader over the target; the picture as 0xAARRGGBB, row
 // by row from the top as Direct3D's, or empty with `error`.
 std::vector<uint32_t> DrawProbe(const hlsl::EffectDescription& effect, int index, std::string& error) {
@@ -176,16 +128,9 @@ std::vector<uint32_t> DrawProbe(const hlsl::EffectDescription& effect, int index
     glVertexAttribPointer(location, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(a * 16));
   }
   glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-  std::vector<uint8_t> rgba(static_cast<size_t>(kProbeWidth) * kProbeHeight * 4);
-  glReadPixels(0, 0, kProbeWidth, kProbeHeight, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+  std::vector<uint32_t> picture = ReadProbeTarget();
   glDeleteBuffers(1, &buffer);
   glDeleteProgram(program);
-  // The wrapper turns Direct3D's top row into OpenGL's first, as the
-  // engine's targets are read.
-  std::vector<uint32_t> picture(static_cast<size_t>(kProbeWidth) * kProbeHeight);
-  for (size_t i = 0; i < picture.size(); ++i)
-    picture[i] = static_cast<uint32_t>(rgba[i * 4 + 3]) << 24 | static_cast<uint32_t>(rgba[i * 4]) << 16 |
-                 static_cast<uint32_t>(rgba[i * 4 + 1]) << 8 | rgba[i * 4 + 2];
   return picture;
 }
 
@@ -196,9 +141,8 @@ class GlslDifferential : public testing::TestWithParam<const char*> {};
 // Each channel within 2/255 at every pixel, as for the Direct3D device.
 TEST_P(GlslDifferential, MesaAndTheInterpreterDrawTheSamePicture) {
   std::string why;
-  ASSERT_TRUE(MakeContext(why)) << why;
-  const std::string file = std::string(MARQUEE_SOURCE_DIR) + "/tests/hlsl/corpus/" + GetParam();
-  const hlsl::EffectCompileResult compiled = hlsl::CompileEffect(ReadFile(file));
+  ASSERT_TRUE(MakeProbeContext(why)) << why;
+  const hlsl::EffectCompileResult compiled = hlsl::CompileEffect(ReadCorpusFile(GetParam()));
   ASSERT_TRUE(compiled.log.ok) << compiled.log.listing;
   const std::vector<int> probes = ProbeShaders(compiled.effect);
   ASSERT_FALSE(probes.empty());

@@ -273,6 +273,12 @@ CaptureRun RunLinuxCapture(const TempDir& dir, const std::string& template_path,
   return RunScripted(dir, Quote(MARQUEE_LINUX_PLAYER) + " " + Quote(template_path), script, run_name, false);
 }
 
+CaptureRun RunWebCapture(const TempDir& dir, const std::string& page_dir, const std::vector<std::string>& script,
+                         const std::string& run_name) {
+  return RunScripted(dir, Quote(std::string(MARQUEE_SOURCE_DIR) + "/tests/web/run_page.sh") + " " + Quote(page_dir),
+                     script, run_name, false);
+}
+
 CaptureRun RunScene(const TempDir& dir, const std::string& scene, const std::vector<std::string>& script) {
   return RunScripted(dir, Quote(Win32Dir() + "/engine-scenes.exe") + " " + Quote(scene), script, scene, true);
 }

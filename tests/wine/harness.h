@@ -114,6 +114,12 @@ struct XServer {
 CaptureRun RunLinuxCapture(const TempDir& dir, const std::string& template_path, const std::vector<std::string>& script,
                            const std::string& run_name = "linux");
 
+// Runs the web page in `page_dir` (marquee-pack web) scripted with the same
+// lines in headless Chromium (tests/web/run_page.sh): the page's program
+// sends back what the capture tool writes.
+CaptureRun RunWebCapture(const TempDir& dir, const std::string& page_dir, const std::vector<std::string>& script,
+                         const std::string& run_name = "web");
+
 // Runs one scene of engine-scenes.exe (see engine_scenes.cpp) with script
 // lines, on the test's screen.
 CaptureRun RunScene(const TempDir& dir, const std::string& scene, const std::vector<std::string>& script);

@@ -303,7 +303,7 @@ TEST_P(VertexDifferential, TheDeviceAndTheInterpreterPlaceAndColourThePoints) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, VertexDifferential,
-                         testing::Values("dense_lighting.fx", "dense_preshader.fx", "language.fx", "object3d.fx", "phong.fx", "shadow.fx"),
+                         testing::ValuesIn(kVertexProbeCorpus),
                          [](const testing::TestParamInfo<const char*>& info) {
                            std::string name = info.param;
                            return name.substr(0, name.find('.'));

@@ -1,10 +1,11 @@
-// The same show on the Linux player: the shipped intro and every example,
-// run by marquee-linux natively (Mesa, on the test's X screen) and by the
-// capture tool under Wine with one script, show frames within the stated
-// tolerance of each other, play the same music (but for the music
-// library's dither), and end alike through their exit sequences. Played
-// live, the Linux player's sound through OpenAL (its wave-file device) is
-// the scripted run's music.
+// The same show on the Linux player and on the web page: the shipped intro
+// and every example, run by marquee-linux natively (Mesa, on the test's X
+// screen), by the web page in headless Chromium (WebGL 2 on its software
+// renderer) and by the capture tool under Wine with one script, show
+// frames within the stated tolerance of the Windows player's, play the
+// same music (but for the music library's dither), and end alike through
+// their exit sequences. Played live, the Linux player's sound through
+// OpenAL (its wave-file device) is the scripted run's music.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -64,6 +65,10 @@ std::vector<std::string> Shows() {
   return names;
 }
 
+fs::path ManifestOf(const std::string& example) {
+  return fs::path(MARQUEE_SOURCE_DIR) / "examples" / example / "manifest.toml";
+}
+
 std::string ReadBytes(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(file), {}};
@@ -91,60 +96,82 @@ size_t FirstSound(const std::vector<int16_t>& samples) {
   return i;
 }
 
-class LinuxPlayer : public testing::TestWithParam<std::string> {};
+// A template of the show: the shipped intro as the Windows player carries
+// it (the Linux player takes the executable too), an example built from its
+// manifest.
+std::string ShowTemplate(const TempDir& dir, const std::string& name) {
+  if (name == "shipped") return Win32Dir() + "/marquee.exe";
+  const std::string show = dir.File(name + ".bin");
+  int status = 0;
+  const std::string output = Shell("'" + std::string(std::getenv("MARQUEE_PACK")) + "' build '" +
+                                   ManifestOf(name).string() + "' -o '" + show + "'", &status);
+  EXPECT_EQ(status, 0) << output;
+  return show;
+}
 
-TEST_P(LinuxPlayer, ShowsTheFramesAndPlaysTheMusicOfTheWindowsPlayer) {
-  REQUIRE_WINE();
-  const std::string name = GetParam();
-  TempDir dir;
-  // The shipped intro as the Windows player carries it: the Linux player
-  // takes the executable too.
-  std::string show = Win32Dir() + "/marquee.exe";
-  if (name != "shipped") {
-    show = dir.File(name + ".bin");
-    const fs::path manifest = fs::path(MARQUEE_SOURCE_DIR) / "examples" / name / "manifest.toml";
-    int status = 0;
-    const std::string output = Shell(
-        "'" + std::string(std::getenv("MARQUEE_PACK")) + "' build '" + manifest.string() + "' -o '" + show + "'", &status);
-    ASSERT_EQ(status, 0) << output;
-  }
-  const CaptureRun windows = RunCapture(dir, show, kScript, "windows");
-  const CaptureRun linux = RunLinuxCapture(dir, show, kScript, "linux");
-  ASSERT_EQ(linux.status, 0);
+// Everything the other player's run must share with the Windows player's.
+void ExpectTheWindowsShow(const std::string& name, const CaptureRun& windows, const CaptureRun& other,
+                          const std::string& player) {
   std::string reports = "\nthe Windows report:\n";
   for (const std::string& line : windows.lines) reports += line + "\n";
-  reports += "the Linux report:\n";
-  for (const std::string& line : linux.lines) reports += line + "\n";
+  reports += "the " + player + " report:\n";
+  for (const std::string& line : other.lines) reports += line + "\n";
   for (const char* key : {"end", "exit_code", "frames", "windowed", "layers_on", "layers_off", "music_starts"})
-    EXPECT_EQ(linux.Report(key), windows.Report(key)) << key << reports;
-  EXPECT_EQ(linux.Report("end"), "program");
+    EXPECT_EQ(other.Report(key), windows.Report(key)) << player << ": " << key << reports;
+  EXPECT_EQ(other.Report("end"), "program") << player;
   for (int frame : kFrames) {
     // A show whose exit sequence is short has ended before the last one.
     if (!FileExists(windows.FramePath(frame))) {
-      EXPECT_FALSE(FileExists(linux.FramePath(frame))) << "frame " << frame;
+      EXPECT_FALSE(FileExists(other.FramePath(frame))) << player << " frame " << frame;
       EXPECT_GT(frame, 320) << "frame " << frame << " is missing";
       continue;
     }
-    const EngineFrameDifference d = CompareEngineFrames(windows.FramePath(frame), linux.FramePath(frame));
-    std::printf("%s frame %d: %s\n", name.c_str(), frame, DescribeEngineFrames(d).c_str());
-    ASSERT_TRUE(d.compared) << d.why;
-    if (KnownDifference(name, frame)) continue;
-    EXPECT_LE(d.mean, kMeanTolerance) << "frame " << frame << ": " << DescribeEngineFrames(d);
-    EXPECT_LE(d.over_64, kOver64Tolerance) << "frame " << frame << ": " << DescribeEngineFrames(d);
-    EXPECT_LE(d.block, kBlockTolerance) << "frame " << frame << ": " << DescribeEngineFrames(d);
+    const EngineFrameDifference d = CompareEngineFrames(windows.FramePath(frame), other.FramePath(frame));
+    std::printf("%s %s frame %d: %s\n", player.c_str(), name.c_str(), frame, DescribeEngineFrames(d).c_str());
+    EXPECT_TRUE(d.compared) << player << " frame " << frame << ": " << d.why;
+    if (!d.compared || KnownDifference(name, frame)) continue;
+    EXPECT_LE(d.mean, kMeanTolerance) << player << " frame " << frame << ": " << DescribeEngineFrames(d);
+    EXPECT_LE(d.over_64, kOver64Tolerance) << player << " frame " << frame << ": " << DescribeEngineFrames(d);
+    EXPECT_LE(d.block, kBlockTolerance) << player << " frame " << frame << ": " << DescribeEngineFrames(d);
   }
   // The music sample for sample, but for the music library's dither (one
   // step either way in each run, so two apart at most).
   const std::vector<int16_t> windows_music = WavSamples(windows.out_dir + "/music.wav"),
-                             linux_music = WavSamples(linux.out_dir + "/music.wav");
+                             other_music = WavSamples(other.out_dir + "/music.wav");
   EXPECT_GT(windows_music.size(), 0u);
-  ASSERT_EQ(linux_music.size(), windows_music.size());
+  ASSERT_EQ(other_music.size(), windows_music.size()) << player << ": the music";
   int worst = 0;
-  for (size_t i = 0; i < windows_music.size(); ++i) worst = std::max(worst, std::abs(linux_music[i] - windows_music[i]));
-  EXPECT_LE(worst, 2) << "the music";
+  for (size_t i = 0; i < windows_music.size(); ++i) worst = std::max(worst, std::abs(other_music[i] - windows_music[i]));
+  EXPECT_LE(worst, 2) << player << ": the music";
 }
 
-INSTANTIATE_TEST_SUITE_P(Every, LinuxPlayer, testing::ValuesIn(Shows()),
+class LinuxAndWeb : public testing::TestWithParam<std::string> {};
+
+TEST_P(LinuxAndWeb, ShowTheFramesAndPlayTheMusicOfTheWindowsPlayer) {
+  REQUIRE_WINE();
+  const std::string name = GetParam();
+  TempDir dir;
+  const std::string show = ShowTemplate(dir, name);
+  const CaptureRun windows = RunCapture(dir, show, kScript, "windows");
+
+  const CaptureRun linux = RunLinuxCapture(dir, show, kScript, "linux");
+  EXPECT_EQ(linux.status, 0);
+  ExpectTheWindowsShow(name, windows, linux, "Linux");
+
+  // The web page as an author makes it, from the manifest.
+  const std::string page = dir.File("page");
+  const fs::path manifest = name == "shipped" ? fs::path(MARQUEE_SOURCE_DIR) / "content" / "manifest.toml"
+                                              : ManifestOf(name);
+  int status = 0;
+  const std::string output = Shell("'" + std::string(std::getenv("MARQUEE_PACK")) + "' web '" + manifest.string() +
+                                   "' -o '" + page + "'", &status);
+  ASSERT_EQ(status, 0) << output;
+  const CaptureRun web = RunWebCapture(dir, page, kScript, "web");
+  EXPECT_EQ(web.status, 0) << ReadBytes(web.out_dir + "/console.log");
+  ExpectTheWindowsShow(name, windows, web, "web");
+}
+
+INSTANTIATE_TEST_SUITE_P(Every, LinuxAndWeb, testing::ValuesIn(Shows()),
                          [](const testing::TestParamInfo<std::string>& info) {
                            std::string name = info.param;
                            std::replace(name.begin(), name.end(), '-', '_');
