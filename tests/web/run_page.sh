@@ -41,7 +41,12 @@ setsid chromium --headless=new --no-sandbox --use-angle=swiftshader --enable-uns
   --enable-logging=stderr --v=0 "http://127.0.0.1:$port/index.html?$query" >"$out/browser.log" 2>&1 &
 browser=$!
 read -r _ status <&3
-kill -- -"$browser" 2>/dev/null
+# The browser's process group, while the browser leads it: a browser that
+# ended by itself has been reaped, and its number may be another's now.
+if [ "$(ps -o pgid= -p "$browser" 2>/dev/null | tr -d ' ')" = "$browser" ] &&
+   grep -qa chromium "/proc/$browser/cmdline" 2>/dev/null; then
+  kill -- -"$browser" 2>/dev/null
+fi
 wait "$browser" 2>/dev/null
 rm -rf "$profile"
 # The page's console lines, for a reader of a failed run.
