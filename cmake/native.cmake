@@ -6,10 +6,6 @@ enable_testing()
 # fuzzing, over the tests' engine stand-in and fake host: the whole program
 # runs headless (tests/support/headless_show.h).
 include(cmake/program_over_music.cmake)
-# The authoring tool's X reader (the player reads X files through the
-# platform's loader): native only.
-add_library(marquee_x_reader STATIC models/model_x.cpp models/x_inflate.cpp)
-target_link_libraries(marquee_x_reader PUBLIC marquee_models ZLIB::ZLIB)
 # The engine without a device (engine/blank): the program's host is linked
 # by whoever uses it.
 add_library(marquee_blank_engine STATIC engine/blank/blank_textures.cpp engine/blank/blank_display.cpp engine/blank/blank_effects.cpp

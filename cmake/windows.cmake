@@ -63,13 +63,12 @@ add_library(marquee_program STATIC
   engine/text.cpp
   engine/font_atlas.cpp
   engine/sprite_batch.cpp
-  engine/texel_copy.cpp
   engine/textures_sprites.cpp
   engine/picture_texture.cpp
   engine/surface_copy.cpp
   engine/texture_shaders.cpp
 )
-target_link_libraries(marquee_program PUBLIC marquee_logic marquee_hlsl modplug
+target_link_libraries(marquee_program PUBLIC marquee_logic marquee_hlsl marquee_x_reader modplug
   d3dx9_43 d3d9 dinput8 dxguid dsound winmm gdi32 ole32 uuid shell32 user32)
 
 set(MARQUEE_STATIC_RUNTIME -static -static-libgcc -static-libstdc++)

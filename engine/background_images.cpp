@@ -1,6 +1,6 @@
 #include "engine/background_images.h"
 
-#include <d3dx9.h>
+#include <d3d9.h>
 
 #include <algorithm>
 
@@ -8,7 +8,7 @@
 #include "engine/device_resources.h"
 #include "engine/engine_end.h"
 #include "engine/engine_state.h"
-#include "engine/texel_copy.h"
+#include "engine/surface_copy.h"
 
 namespace {
 
@@ -30,11 +30,11 @@ bool MakeSurface(BackgroundImageRecord& b) {
   D3DSURFACE_DESC desc;
   if (!record || !record->texture || !DEVICE_CALL("GetLevelDesc", record->texture->GetLevelDesc(0, &desc)))
     return false;
-  IDirect3DSurface9* from = ReadableLevel0(record->texture, desc);
-  if (!from) return false;
+  IDirect3DSurface9* level = nullptr;
+  if (!DEVICE_CALL("GetSurfaceLevel", record->texture->GetSurfaceLevel(0, &level))) return false;
   b.surface = CreateSurface(static_cast<int>(desc.Width), static_cast<int>(desc.Height));
-  const bool copied = b.surface && CopyTexels(from, desc, b.surface, false);
-  from->Release();
+  const bool copied = b.surface && CopySurfaceTexels(level, nullptr, b.surface);
+  level->Release();
   if (!copied) {
     if (b.surface) b.surface->Release();
     b.surface = nullptr;

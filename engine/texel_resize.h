@@ -1,5 +1,7 @@
-// A rectangle of 32-bit texels copied into another of any size by point
-// sampling: each target texel takes the source texel at (x * source width /
+// Rectangles of 32-bit texels: copied into another of any size by point
+// sampling, and halved for a mip chain by a box filter.
+//
+// Copying: each target texel takes the source texel at (x * source width /
 // target width, y * source height / target height), with no blending. The
 // same size is an exact copy. (The platform's loader is documented to
 // stretch with a triangle filter; the shows' frames captured with it under
@@ -15,5 +17,10 @@ struct TexelRect {
   int width, height;
 };
 
-// `opaque`: the source has no alpha (X8R8G8B8), which reads as 255.
-void ResizeTexels(const TexelRect& from, bool opaque, uint32_t* to, size_t to_pitch, int to_width, int to_height);
+void ResizeTexels(const TexelRect& from, uint32_t* to, size_t to_pitch, int to_width, int to_height);
+
+// The next level of a mip chain, max(1, width / 2) x max(1, height / 2):
+// each texel the mean, channel by channel and rounded to nearest (halves
+// up), of the 2 x 2 texels it covers (of 2 x 1 or 1 x 2 where a side is 1
+// already); an odd side's last row or column is left out.
+void HalveTexels(const TexelRect& from, uint32_t* to, size_t to_pitch);

@@ -1,7 +1,6 @@
 #include "engine/textures_sprites.h"
 
 #include <windows.h>
-#include <d3dx9.h>
 
 #include <algorithm>
 #include <cstring>
@@ -17,11 +16,8 @@
 #include "engine/sprite_batch.h"
 #include "engine/surface_copy.h"
 #include "engine/sprite_pass.h"
-#include "engine/texel_copy.h"
 
 namespace {
-
-constexpr D3DCOLOR kColourKeyOpaqueBlack = 0xFF000000;  // the platform's loader keys it out
 
 TextureRecord* FindTexture(Handle handle) { return engine.textures.Find(handle); }
 SpriteRecord* FindSprite(Handle handle) { return engine.sprites.Find(handle); }
@@ -66,14 +62,15 @@ IDirect3DTexture9* CreateManagedTexture(int width, int height) {
 }
 
 // Copies level 0 of `from` into level 0 of `to` (whole surfaces, or the
-// source rectangle), stretched as the platform's loader stretched it.
-bool CopyLevel0(IDirect3DTexture9* from, IDirect3DTexture9* to, const RECT* source) {
+// source rectangle), stretched as the platform's loader stretched it; with
+// `key_black` opaque black becomes transparent.
+bool CopyLevel0(IDirect3DTexture9* from, IDirect3DTexture9* to, const RECT* source, bool key_black = false) {
   IDirect3DSurface9* src = nullptr;
   IDirect3DSurface9* dst = nullptr;
   bool copied = false;
   if (DEVICE_CALL("GetSurfaceLevel", from->GetSurfaceLevel(0, &src)) &&
       DEVICE_CALL("GetSurfaceLevel", to->GetSurfaceLevel(0, &dst)))
-    copied = CopySurfaceTexels(src, source, dst);
+    copied = CopySurfaceTexels(src, source, dst, key_black);
   if (src) src->Release();
   if (dst) dst->Release();
   return copied;
@@ -85,20 +82,13 @@ bool CopyLevel0(IDirect3DTexture9* from, IDirect3DTexture9* to, const RECT* sour
 IDirect3DTexture9* SpriteTextureOf(IDirect3DTexture9* texture) {
   D3DSURFACE_DESC desc;
   if (!DEVICE_CALL("GetLevelDesc", texture->GetLevelDesc(0, &desc))) return nullptr;
-  IDirect3DSurface9* from = ReadableLevel0(texture, desc);
-  if (!from) return nullptr;
   IDirect3DTexture9* exact = nullptr;
-  IDirect3DSurface9* level = nullptr;
   if (!DEVICE_CALL("CreateTexture", engine.device->CreateTexture(desc.Width, desc.Height, 1, 0, D3DFMT_A8R8G8B8,
                                                                  D3DPOOL_MANAGED, &exact, nullptr)))
-    exact = nullptr;
-  const bool copied = exact && DEVICE_CALL("GetSurfaceLevel", exact->GetSurfaceLevel(0, &level)) &&
-                      CopyTexels(from, desc, level, true);
-  if (level) level->Release();
-  from->Release();
-  if (!copied && exact) {
+    return nullptr;
+  if (!CopyLevel0(texture, exact, nullptr, true)) {
     exact->Release();
-    exact = nullptr;
+    return nullptr;
   }
   return exact;
 }
@@ -269,47 +259,41 @@ Handle ResizeTexture(Handle texture, int width, int height) {
   return texture;
 }
 
+// A GDI bitmap's pixels as X8R8G8B8 (GDI leaves the fourth byte to
+// chance), with the whole mip chain halved by a box filter.
 Handle TextureFromImage(void* image) {
   if (!engine.device || !image) return 0;
   HBITMAP bitmap = static_cast<HBITMAP>(image);
   BITMAP info;
-  if (GetObjectA(bitmap, sizeof info, &info) != sizeof info || info.bmWidth <= 0 || info.bmHeight <= 0) return 0;
+  if (GetObjectA(bitmap, sizeof info, &info) != sizeof info || info.bmWidth <= 0 || info.bmHeight <= 0 ||
+      int64_t{info.bmWidth} * info.bmHeight > kLargestPicturePixels)
+    return 0;
 
-  // A standard BMP file in memory: file header, info header, 32-bit rows.
-  const int width = info.bmWidth, height = info.bmHeight;
-  const uint32_t row_bytes = (static_cast<uint32_t>(width) * 4 + 3) & ~3u;
-  const uint32_t image_size = row_bytes * static_cast<uint32_t>(height);
-  std::vector<uint8_t> file(54 + image_size, 0);
-  BITMAPINFOHEADER header{};
-  header.biSize = sizeof header;
-  header.biWidth = width;
-  header.biHeight = height;  // positive: rows bottom-up
-  header.biPlanes = 1;
-  header.biBitCount = 32;
-  header.biCompression = BI_RGB;
-  header.biSizeImage = image_size;
-  const uint32_t total = static_cast<uint32_t>(file.size()), offset = 54;
-  file[0] = 'B';
-  file[1] = 'M';
-  std::memcpy(&file[2], &total, 4);
-  std::memcpy(&file[10], &offset, 4);
-  std::memcpy(&file[14], &header, sizeof header);
+  DecodedPicture picture;
+  picture.width = info.bmWidth;
+  picture.height = info.bmHeight;
+  picture.argb.resize(static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height));
+  BITMAPINFO header{};
+  header.bmiHeader.biSize = sizeof header.bmiHeader;
+  header.bmiHeader.biWidth = picture.width;
+  header.bmiHeader.biHeight = -picture.height;  // the top row first
+  header.bmiHeader.biPlanes = 1;
+  header.bmiHeader.biBitCount = 32;
+  header.bmiHeader.biCompression = BI_RGB;
   HDC dc = GetDC(nullptr);
-  const int rows = GetDIBits(dc, bitmap, 0, static_cast<UINT>(height), &file[54],
-                             reinterpret_cast<BITMAPINFO*>(&file[14]), DIB_RGB_COLORS);
+  const int rows = GetDIBits(dc, bitmap, 0, static_cast<UINT>(picture.height), picture.argb.data(), &header,
+                             DIB_RGB_COLORS);
   ReleaseDC(nullptr, dc);
-  if (rows == 0) return 0;
-  std::memcpy(&file[14], &header, sizeof header);  // GetDIBits may have rewritten it
+  if (rows != picture.height) return 0;
+  for (uint32_t& texel : picture.argb) texel |= 0xFF000000u;
 
   TextureRecord& record = AppendTexture(0.0f);
-  if (!DEVICE_CALL("D3DXCreateTextureFromFileInMemoryEx",
-                   D3DXCreateTextureFromFileInMemoryEx(engine.device, file.data(), total, static_cast<UINT>(width),
-                                                       static_cast<UINT>(height), 0, 0, D3DFMT_R8G8B8,
-                                                       D3DPOOL_MANAGED, D3DX_FILTER_TRIANGLE, D3DX_DEFAULT, 0,
-                                                       nullptr, nullptr, &record.texture))) {
-    record.texture = nullptr;
-    return FailTexture(record, true);
-  }
+  PictureTextureForm form;
+  form.format = D3DFMT_X8R8G8B8;
+  form.key_black = false;
+  form.box_filtered_mips = true;
+  record.texture = CreatePictureTexture(picture, 0, form);
+  if (!record.texture) return FailTexture(record, true);
   ReadLevelDesc(record);
   return HandleOf(record);
 }

@@ -5,13 +5,13 @@
 // data, and a model that gives no vertices or no triangles is refused with
 // the reason. Platform-free: the engine turns the result into a Direct3D
 // mesh, and the authoring tool checks and describes models with the same
-// code. The player reads X files through the platform's own loader; the
-// authoring tool has a reader of its own (model_x.h).
+// code. X files have a reader of their own (model_x.h).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "geometry/mesh_data.h"
 #include "geometry/material.h"
@@ -21,6 +21,12 @@ enum class ModelFormat { kNone, k3ds, kX, kB3d };
 // By the first bytes: "MM" 3DS, "xof " X, "BB3D" B3D.
 ModelFormat DetectModelFormat(const uint8_t* data, size_t length);
 const char* ModelFormatName(ModelFormat format);
+
+// One material of an X model's lists.
+struct ModelMaterial {
+  Material colours;          // the ambient colour is the diffuse one
+  std::string texture_name;  // as the file names it; empty for none
+};
 
 struct ModelRead {
   bool ok = false;
@@ -32,6 +38,15 @@ struct ModelRead {
   std::string object_name;    // 3DS, X: the last object's name
   int materials = 0;          // X: the materials of the meshes' lists
   int dropped_triangles = 0;  // triangles naming a vertex the array lacks
+  // X only: what the vertices carry besides their place (the player keeps
+  // the file's vertex format: what no mesh gives stays out of it), every
+  // material of the meshes' lists in order, and each triangle's index
+  // among them (all 0 when there are none).
+  bool has_normals = false;
+  bool has_colours = false;
+  bool has_tex_coords = false;
+  std::vector<ModelMaterial> material_list;
+  std::vector<uint32_t> triangle_materials;
   std::string note;           // where the walk stopped early, when it did
 };
 

@@ -2,16 +2,18 @@
 // tokenizer of its own, the binary form by its token records, a compressed
 // form first inflated), the tokens a tree of data objects, and the tree the
 // mesh: every Mesh, placed by its frames' FrameTransformMatrix, with its
-// MeshTextureCoords, MeshNormals and MeshMaterialList. Templates are
-// skipped; a data reference ({ name }) stands for the Material of that
-// name. Every count is checked against what follows it.
+// MeshTextureCoords, MeshNormals, MeshVertexColors and MeshMaterialList.
+// Templates are skipped; a data reference ({ name }) stands for the
+// Material of that name. Every count is checked against what follows it.
 #include "models/model_x.h"
 
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <utility>
 
 #include "models/byte_reader.h"
 
@@ -302,35 +304,143 @@ const XObject* ChildOf(const XObject& object, const char* type) {
   return nullptr;
 }
 
-// The first material of a mesh's list becomes the model's, as the player
-// takes the loader's first material.
-void TakeMaterial(const XObject& list, Reading& reading) {
+// Appends the materials of a mesh's list to the model's (a reference to a
+// material the file lacks, or one cut short, stays as a plain white one so
+// that the faces' indices keep their meaning); the first complete one is
+// the model's material, and the first picture named the model's texture.
+// Returns how many the list holds.
+size_t TakeMaterials(const XObject& list, Reading& reading) {
+  size_t count = 0;
   for (const XObject& item : list.children) {
     const XObject* material = &item;
     if (item.type.empty()) {
       const auto named = reading.materials.find(item.name);
-      if (named == reading.materials.end()) continue;
-      material = named->second;
+      material = named == reading.materials.end() ? nullptr : named->second;
     } else if (item.type != "Material") {
       continue;
     }
-    ++reading.model.materials;
-    const XObject* texture = ChildOf(*material, "TextureFilename");
-    if (!texture) texture = ChildOf(*material, "TextureFileName");
-    if (reading.model.texture_name.empty() && texture && !texture->strings.empty())
-      reading.model.texture_name = texture->strings[0];
-    if (reading.material_taken || material->numbers.size() < 11) continue;
-    reading.material_taken = true;
-    const std::vector<double>& n = material->numbers;
-    Material& m = reading.model.material;
-    m.diffuse = Colour4{Clamped(n[0]), Clamped(n[1]), Clamped(n[2]), Clamped(n[3])};
-    m.ambient = m.diffuse;
-    m.power = Clamped(n[4]);
-    m.specular = Colour4{Clamped(n[5]), Clamped(n[6]), Clamped(n[7]), 0.0f};
-    m.emissive = Colour4{Clamped(n[8]), Clamped(n[9]), Clamped(n[10]), 0.0f};
+    ++count;
+    ModelMaterial taken;
+    taken.colours.emissive = Colour4{0.0f, 0.0f, 0.0f, 0.0f};
+    if (material && material->numbers.size() >= 11) {
+      const std::vector<double>& n = material->numbers;
+      Material& m = taken.colours;
+      m.diffuse = Colour4{Clamped(n[0]), Clamped(n[1]), Clamped(n[2]), Clamped(n[3])};
+      m.ambient = m.diffuse;
+      m.power = Clamped(n[4]);
+      m.specular = Colour4{Clamped(n[5]), Clamped(n[6]), Clamped(n[7]), 1.0f};
+      m.emissive = Colour4{Clamped(n[8]), Clamped(n[9]), Clamped(n[10]), 1.0f};
+      if (!reading.material_taken) reading.model.material = m;
+      reading.material_taken = true;
+    }
+    const XObject* texture = material ? ChildOf(*material, "TextureFilename") : nullptr;
+    if (!texture && material) texture = ChildOf(*material, "TextureFileName");
+    if (texture && !texture->strings.empty()) taken.texture_name = texture->strings[0];
+    if (reading.model.texture_name.empty()) reading.model.texture_name = taken.texture_name;
+    reading.model.material_list.push_back(std::move(taken));
   }
+  reading.model.materials = static_cast<int>(reading.model.material_list.size());
+  return count;
 }
 
+// Each face's material among the model's: the list's index moved by the
+// materials before it. Faces past the list's indices take its last one; an
+// index the list lacks, the list's first; a mesh without a list, or with
+// an empty one, the model's first.
+std::vector<uint32_t> FaceMaterials(const XObject& mesh, size_t faces, Reading& reading) {
+  std::vector<uint32_t> of_face(faces, 0);
+  const XObject* list = ChildOf(mesh, "MeshMaterialList");
+  if (!list) return of_face;
+  const auto first = static_cast<uint32_t>(reading.model.material_list.size());
+  const size_t count = TakeMaterials(*list, reading);
+  size_t indices = 0;
+  if (!CountAt(list->numbers, 1, 1, &indices)) indices = 0;
+  uint32_t last = 0;
+  for (size_t f = 0; f < faces; ++f) {
+    if (f < indices) {
+      const double index = list->numbers[2 + f];
+      last = index >= 0 && index < static_cast<double>(count) ? static_cast<uint32_t>(index) : 0;
+    }
+    of_face[f] = count > 0 ? first + last : 0;
+  }
+  return of_face;
+}
+
+// The normal of each face corner, as indices into `list`, read from the
+// mesh's MeshNormals: its faces must match the mesh's corner for corner.
+// A MeshNormals of one normal a vertex and no faces gives the vertices'
+// own. Empty when the mesh has none that fit.
+struct CornerNormals {
+  std::vector<std::array<double, 3>> list;
+  std::vector<uint32_t> of_corner;  // the corners face by face
+};
+
+CornerNormals ReadNormals(const XObject& mesh, const std::vector<size_t>& corners_of_face,
+                          const std::vector<uint32_t>& mesh_corners) {
+  CornerNormals out;
+  const XObject* normals = ChildOf(mesh, "MeshNormals");
+  if (!normals) return out;
+  const std::vector<double>& n = normals->numbers;
+  size_t count = 0, faces = 0;
+  if (!CountAt(n, 0, 3, &count)) return out;
+  for (size_t i = 0; i < count; ++i) out.list.push_back({n[1 + 3 * i], n[2 + 3 * i], n[3 + 3 * i]});
+  const size_t at_faces = 1 + 3 * count;
+  if (at_faces >= n.size() || n[at_faces] == 0) {
+    // No faces of their own: one normal a vertex.
+    size_t vertices = 0;
+    CountAt(mesh.numbers, 0, 3, &vertices);
+    if (count != vertices) return CornerNormals{};
+    out.of_corner = mesh_corners;
+    return out;
+  }
+  if (!CountAt(n, at_faces, 1, &faces) || faces != corners_of_face.size()) return CornerNormals{};
+  size_t at = at_faces + 1;
+  for (size_t corners : corners_of_face) {
+    if (at >= n.size() || n[at] != static_cast<double>(corners) || n.size() - at - 1 < corners) return CornerNormals{};
+    for (size_t k = 0; k < corners; ++k) {
+      const double index = n[at + 1 + k];
+      if (!(index >= 0 && index < static_cast<double>(count))) return CornerNormals{};
+      out.of_corner.push_back(static_cast<uint32_t>(index));
+    }
+    at += 1 + corners;
+  }
+  return out;
+}
+
+// A normal placed as its vertex is: through the inverse transpose of the
+// transform's 3 x 3 part (its cofactors, turned by the sign of its
+// determinant), at length 1.
+std::array<float, 3> PlacedNormal(const std::array<double, 3>& normal, const Transform& place) {
+  const double* m = place.m;
+  const auto at = [m](int r, int c) { return m[4 * r + c]; };
+  double cofactor[3][3];
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c)
+      cofactor[r][c] = at((r + 1) % 3, (c + 1) % 3) * at((r + 2) % 3, (c + 2) % 3) -
+                       at((r + 1) % 3, (c + 2) % 3) * at((r + 2) % 3, (c + 1) % 3);
+  const double det = at(0, 0) * cofactor[0][0] + at(0, 1) * cofactor[0][1] + at(0, 2) * cofactor[0][2];
+  const double sign = det < 0 ? -1.0 : 1.0;
+  // Row vectors: n' = n (M^-1)^T, whose rows are the cofactor rows.
+  double out[3];
+  for (int c = 0; c < 3; ++c)
+    out[c] = sign * (normal[0] * cofactor[0][c] + normal[1] * cofactor[1][c] + normal[2] * cofactor[2][c]);
+  const double length = std::sqrt(out[0] * out[0] + out[1] * out[1] + out[2] * out[2]);
+  if (!(length > 0) || !std::isfinite(length)) return {0.0f, 0.0f, 0.0f};
+  return {Clamped(out[0] / length), Clamped(out[1] / length), Clamped(out[2] / length)};
+}
+
+uint32_t ColourOf(const double* rgba) {
+  uint32_t colour = 0;
+  for (int k : {3, 0, 1, 2}) {
+    const double c = std::isfinite(rgba[k]) ? std::fmin(1.0, std::fmax(0.0, rgba[k])) : 0.0;
+    colour = colour << 8 | static_cast<uint32_t>(std::lround(c * 255));
+  }
+  return colour;
+}
+
+// One mesh joined to the model: its vertices placed by its frames, its
+// faces split into fans, a vertex taken again for each further normal its
+// corners give it.
 bool AddMesh(const XObject& mesh, const Transform& place, Reading& reading) {
   ModelRead& model = reading.model;
   ++model.objects;
@@ -341,6 +451,24 @@ bool AddMesh(const XObject& mesh, const Transform& place, Reading& reading) {
     model.failure = "the Mesh \"" + mesh.name + "\" ends before its vertices and faces do";
     return false;
   }
+  // The faces' corners, checked before anything is taken.
+  std::vector<size_t> corners_of_face;
+  std::vector<uint32_t> corners;  // vertex indices, face by face; UINT32_MAX for one outside
+  size_t at = 2 + 3 * vertices;
+  for (size_t f = 0; f < faces; ++f) {
+    size_t count = 0;
+    if (!CountAt(n, at, 1, &count)) {
+      model.failure = "the Mesh \"" + mesh.name + "\" ends in its face " + std::to_string(f);
+      return false;
+    }
+    corners_of_face.push_back(count);
+    for (size_t k = 0; k < count; ++k) {
+      const double index = n[at + 1 + k];
+      corners.push_back(index >= 0 && index < static_cast<double>(vertices) ? static_cast<uint32_t>(index) : UINT32_MAX);
+    }
+    at += 1 + count;
+  }
+
   const size_t base = model.mesh.vertices.size();
   for (size_t v = 0; v < vertices; ++v) {
     const double x = n[1 + 3 * v], y = n[2 + 3 * v], z = n[3 + 3 * v];
@@ -349,47 +477,74 @@ bool AddMesh(const XObject& mesh, const Transform& place, Reading& reading) {
     vertex.x = Clamped(x * m[0] + y * m[4] + z * m[8] + m[12]);
     vertex.y = Clamped(x * m[1] + y * m[5] + z * m[9] + m[13]);
     vertex.z = Clamped(x * m[2] + y * m[6] + z * m[10] + m[14]);
-    vertex.diffuse = kPrimitiveColour;
+    vertex.diffuse = 0xFFFFFFFF;
     model.mesh.vertices.push_back(vertex);
-  }
-  size_t at = 2 + 3 * vertices;
-  for (size_t f = 0; f < faces; ++f) {
-    size_t corners = 0;
-    if (!CountAt(n, at, 1, &corners)) {
-      model.failure = "the Mesh \"" + mesh.name + "\" ends in its face " + std::to_string(f);
-      return false;
-    }
-    const double* corner = n.data() + at + 1;
-    for (size_t k = 2; k < corners; ++k) {
-      const double a = corner[0], b = corner[k - 1], c = corner[k];
-      const auto inside = [vertices](double i) { return i >= 0 && i < static_cast<double>(vertices); };
-      if (!inside(a) || !inside(b) || !inside(c)) {
-        ++model.dropped_triangles;
-        continue;
-      }
-      for (double i : {a, b, c}) model.mesh.indices.push_back(static_cast<uint32_t>(base + static_cast<size_t>(i)));
-    }
-    at += 1 + corners;
   }
   if (const XObject* coords = ChildOf(mesh, "MeshTextureCoords")) {
     size_t count = 0;
-    if (CountAt(coords->numbers, 0, 2, &count) && count == vertices)
+    if (CountAt(coords->numbers, 0, 2, &count) && count == vertices) {
+      model.has_tex_coords = true;
       for (size_t v = 0; v < count; ++v) {
         model.mesh.vertices[base + v].u = Clamped(coords->numbers[1 + 2 * v]);
         model.mesh.vertices[base + v].v = Clamped(coords->numbers[2 + 2 * v]);
       }
+    }
   }
-  if (const XObject* normals = ChildOf(mesh, "MeshNormals")) {
+  if (const XObject* colours = ChildOf(mesh, "MeshVertexColors")) {
     size_t count = 0;
-    if (CountAt(normals->numbers, 0, 3, &count) && count == vertices)
-      for (size_t v = 0; v < count; ++v) {
-        EngineVertex& vertex = model.mesh.vertices[base + v];
-        vertex.nx = Clamped(normals->numbers[1 + 3 * v]);
-        vertex.ny = Clamped(normals->numbers[2 + 3 * v]);
-        vertex.nz = Clamped(normals->numbers[3 + 3 * v]);
+    if (CountAt(colours->numbers, 0, 5, &count)) {
+      model.has_colours = true;
+      for (size_t k = 0; k < count; ++k) {
+        const double* entry = colours->numbers.data() + 1 + 5 * k;
+        if (entry[0] >= 0 && entry[0] < static_cast<double>(vertices))
+          model.mesh.vertices[base + static_cast<size_t>(entry[0])].diffuse = ColourOf(entry + 1);
       }
+    }
   }
-  if (const XObject* list = ChildOf(mesh, "MeshMaterialList")) TakeMaterial(*list, reading);
+
+  const CornerNormals normals = ReadNormals(mesh, corners_of_face, corners);
+  const bool with_normals = !normals.of_corner.empty();
+  model.has_normals = model.has_normals || with_normals;
+  std::vector<uint32_t> normal_of(vertices, UINT32_MAX);  // the normal each vertex was given
+  std::map<std::pair<uint32_t, uint32_t>, uint32_t> again;  // (vertex, normal): the vertex taken again
+  const auto vertex_for = [&](size_t corner) -> uint32_t {
+    const uint32_t v = corners[corner];
+    if (!with_normals) return static_cast<uint32_t>(base + v);
+    const uint32_t normal = normals.of_corner[corner];
+    if (normal_of[v] == UINT32_MAX || normal_of[v] == normal) {
+      if (normal_of[v] == UINT32_MAX) {
+        normal_of[v] = normal;
+        const std::array<float, 3> placed = PlacedNormal(normals.list[normal], place);
+        EngineVertex& vertex = model.mesh.vertices[base + v];
+        vertex.nx = placed[0], vertex.ny = placed[1], vertex.nz = placed[2];
+      }
+      return static_cast<uint32_t>(base + v);
+    }
+    const auto found = again.find({v, normal});
+    if (found != again.end()) return found->second;
+    EngineVertex vertex = model.mesh.vertices[base + v];
+    const std::array<float, 3> placed = PlacedNormal(normals.list[normal], place);
+    vertex.nx = placed[0], vertex.ny = placed[1], vertex.nz = placed[2];
+    model.mesh.vertices.push_back(vertex);
+    const auto index = static_cast<uint32_t>(model.mesh.vertices.size() - 1);
+    again[{v, normal}] = index;
+    return index;
+  };
+
+  const std::vector<uint32_t> material_of_face = FaceMaterials(mesh, faces, reading);
+  size_t first = 0;
+  for (size_t f = 0; f < faces; ++f) {
+    for (size_t k = 2; k < corners_of_face[f]; ++k) {
+      const size_t a = first, b = first + k - 1, c = first + k;
+      if (corners[a] == UINT32_MAX || corners[b] == UINT32_MAX || corners[c] == UINT32_MAX) {
+        ++model.dropped_triangles;
+        continue;
+      }
+      for (size_t corner : {a, b, c}) model.mesh.indices.push_back(vertex_for(corner));
+      model.triangle_materials.push_back(material_of_face[f]);
+    }
+    first += corners_of_face[f];
+  }
   return true;
 }
 

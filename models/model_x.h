@@ -1,10 +1,13 @@
-// The X reader of our own, for the authoring tool (the player reads X
-// files through the platform's loader): text, binary and their compressed
-// forms. Like that loader it joins every mesh of the file into one, each
-// placed by the frames it stands in, and splits faces of more corners into
-// triangles as fans; the material list gives the mesh's first material
-// (its ambient the diffuse colour, as the player takes it) and the texture
-// it names. Platform-free; the inflate is zlib's.
+// The X reader of the player and the authoring tool: text, binary and
+// their compressed forms. It joins every mesh of the file into one, each
+// placed by the frames it stands in (normals too), splits faces of more
+// corners into triangles as fans, and takes a vertex again for each
+// further normal its face corners give it. The meshes' material lists give
+// the model's materials in order (their ambient the diffuse colour, as the
+// player takes it) and each triangle's material; the first complete one is
+// the model's material, the first picture named its texture. Vertex
+// colours (MeshVertexColors) are opaque white where the file gives none.
+// Platform-free; the inflate is zlib's.
 #pragma once
 
 #include <cstddef>

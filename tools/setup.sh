@@ -23,7 +23,7 @@ packages=(
   # the native tests and the fuzzers as 32-bit programs, as the player runs the platform-free code
   g++-multilib libgtest-dev:i386 zlib1g-dev:i386
   assimp-utils  # test-only: the reference reader the model readers are compared with
-  libz-mingw-w64-dev  # the compressed X model fixtures the Windows test programs load
+  libz-mingw-w64-dev  # the compressed X models the player reads (linked in statically)
   ffmpeg  # marquee-pack preview --video
   # the web page: Emscripten (its GLFW, OpenAL and WebGL 2 are built in), and the browser it is tested in
   emscripten chromium python3

@@ -35,6 +35,19 @@ std::vector<XNode> FramesXObjects();
 
 std::vector<ModelFixture> ModelFixtures();
 
+// A lit, textured X model: a box of side 2 about the origin, turned by its
+// frame (35 degrees about y, then 25 about x), its six faces of four
+// corners each with a normal of its own (a corner's normal differs from
+// face to face), texture coordinates by corner, and two materials face by
+// face: white with "checker.bmp", and yellow without a picture.
+std::vector<XNode> LitBoxXObjects();
+// A triangle of red, green and blue corners (MeshVertexColors), facing the
+// camera, without a material list.
+std::vector<XNode> VertexColourXObjects();
+// The checker "checker.bmp" names: 32 x 32 texels, squares of 8 x 8 in red
+// and white, as a 24-bit BMP file.
+std::vector<uint8_t> CheckerBmp();
+
 // X files the platform's loader refuses, and so must the tool's reader: a
 // compressed file whose blocks refer back into the ones before.
 std::vector<ModelFixture> RefusedXFixtures();

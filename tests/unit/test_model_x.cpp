@@ -6,6 +6,7 @@
 // loader.)
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -82,6 +83,85 @@ TEST(ReadX, FramesPlaceTheirMeshesAndTheFirstMaterialIsTheModels) {
   EXPECT_EQ(model.material.diffuse.b, 0.0f);
   EXPECT_EQ(model.material.ambient.r, 1.0f);
   EXPECT_EQ(model.material.power, 8.0f);
+}
+
+// The lit box: 8 corners, each on three faces with three normals, become
+// 24 vertices; the frame turns the normals as it turns the corners; the
+// two materials alternate face by face.
+TEST(ReadX, NormalsByFaceCornerMaterialsByFaceAndTheFramesTurn) {
+  const ModelRead model = Read(WriteX(LitBoxXObjects(), XForm::kBinary));
+  ASSERT_TRUE(model.ok) << model.failure;
+  EXPECT_TRUE(model.has_normals);
+  EXPECT_TRUE(model.has_tex_coords);
+  EXPECT_FALSE(model.has_colours);
+  EXPECT_EQ(model.mesh.vertices.size(), 24u);
+  ASSERT_EQ(model.mesh.TriangleCount(), 12u);
+  ASSERT_EQ(model.triangle_materials.size(), 12u);
+  for (size_t t = 0; t < 12; ++t) EXPECT_EQ(model.triangle_materials[t], (t / 2) % 2) << t;
+  ASSERT_EQ(model.material_list.size(), 2u);
+  EXPECT_EQ(model.material_list[0].texture_name, "checker.bmp");
+  EXPECT_EQ(model.material_list[1].texture_name, "");
+  EXPECT_EQ(model.material_list[1].colours.diffuse.b, 0.0f);
+  EXPECT_EQ(model.material_list[1].colours.ambient.g, 1.0f);
+  // Each triangle's corners share its face's normal, turned as the box is:
+  // the face's normal at length 1, pointing away from the box's centre.
+  for (size_t t = 0; t < 12; ++t) {
+    const EngineVertex* v[3];
+    for (int k = 0; k < 3; ++k) v[k] = &model.mesh.vertices[model.mesh.indices[3 * t + k]];
+    const float cx = (v[0]->x + v[1]->x + v[2]->x) / 3, cy = (v[0]->y + v[1]->y + v[2]->y) / 3,
+                cz = (v[0]->z + v[1]->z + v[2]->z) / 3;
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_NEAR(v[k]->nx * v[k]->nx + v[k]->ny * v[k]->ny + v[k]->nz * v[k]->nz, 1.0f, 1e-5);
+      EXPECT_NEAR(v[k]->nx, v[0]->nx, 1e-6);
+      EXPECT_NEAR(v[k]->nz, v[0]->nz, 1e-6);
+    }
+    EXPECT_GT(cx * v[0]->nx + cy * v[0]->ny + cz * v[0]->nz, 0.5f) << t;
+  }
+  // The first face's normal (0, 0, -1), turned 35 degrees about y, then 25
+  // about x.
+  const EngineVertex& front = model.mesh.vertices[model.mesh.indices[0]];
+  EXPECT_NEAR(front.nx, -std::sin(35 * M_PI / 180), 1e-5);
+  EXPECT_NEAR(front.ny, std::cos(35 * M_PI / 180) * std::sin(25 * M_PI / 180), 1e-5);
+  EXPECT_NEAR(front.nz, -std::cos(35 * M_PI / 180) * std::cos(25 * M_PI / 180), 1e-5);
+}
+
+TEST(ReadX, VertexColoursMaterialIndicesAndNormalsThatDoNotFit) {
+  const auto read = [](const std::string& body) {
+    const std::string text = "xof 0303txt 0032\n" + body;
+    return ReadX(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+  };
+  const std::string square = "Mesh { 4; 0;0;0;, 1;0;0;, 1;1;0;, 0;1;0;; 3; 3;0,1,2;, 3;0,2,3;, 3;0,1,3;; ";
+  const std::string two = "Material { 1;0;0;1;; 0; 0;0;0;; 0;0;0;; } Material { 0;1;0;1;; 0; 0;0;0;; 0;0;0;; } ";
+  // Fewer indices than faces: the rest take the last; an index the list
+  // lacks takes its first.
+  const ModelRead fewer = read(square + "MeshMaterialList { 2; 2; 1, 1;; " + two + "} }");
+  ASSERT_TRUE(fewer.ok) << fewer.failure;
+  EXPECT_EQ(fewer.triangle_materials, (std::vector<uint32_t>{1, 1, 1}));
+  const ModelRead outside = read(square + "MeshMaterialList { 2; 3; 1, 7, 1;; " + two + "} }");
+  EXPECT_EQ(outside.triangle_materials, (std::vector<uint32_t>{1, 0, 1}));
+  // Colours by vertex, opaque white where none is given.
+  const ModelRead coloured = read(square + "MeshVertexColors { 2; 0; 1;0;0;1;;, 2; 0;0;1;0.5;;; } }");
+  ASSERT_TRUE(coloured.ok) << coloured.failure;
+  EXPECT_TRUE(coloured.has_colours);
+  EXPECT_FALSE(coloured.has_normals);
+  EXPECT_EQ(coloured.mesh.vertices[0].diffuse, 0xFFFF0000u);
+  EXPECT_EQ(coloured.mesh.vertices[1].diffuse, 0xFFFFFFFFu);
+  EXPECT_EQ(coloured.mesh.vertices[2].diffuse, 0x800000FFu);
+  EXPECT_TRUE(coloured.triangle_materials == std::vector<uint32_t>(3, 0)) << "no list: the first";
+  // Normals whose faces do not match the mesh's, or name a normal the list
+  // lacks, are left out; one a vertex without faces is the vertices' own.
+  for (const std::string& normals : {std::string("MeshNormals { 1; 0;0;1;; 2; 3;0,0,0;, 3;0,0,0;; }"),
+                                     std::string("MeshNormals { 1; 0;0;1;; 3; 3;0,0,0;, 3;0,0,0;, 3;0,0,1;; }"),
+                                     std::string("MeshNormals { 1; 0;0;1;; 3; 3;0,0,0;, 4;0,0,0,0;, 3;0,0,0;; }")}) {
+    const ModelRead model = read(square + normals + " }");
+    ASSERT_TRUE(model.ok) << model.failure;
+    EXPECT_FALSE(model.has_normals) << normals;
+    EXPECT_EQ(model.mesh.vertices.size(), 4u);
+  }
+  const ModelRead own = read(square + "MeshNormals { 4; 0;0;-1;, 0;0;-1;, 0;0;-1;, 0;0;-2;; 0; } }");
+  ASSERT_TRUE(own.has_normals);
+  EXPECT_EQ(own.mesh.vertices.size(), 4u);
+  EXPECT_EQ(own.mesh.vertices[3].nz, -1.0f) << "at length 1";
 }
 
 TEST(ReadX, DamagedFilesAreRefusedWithTheReason) {

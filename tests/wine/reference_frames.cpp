@@ -62,3 +62,22 @@ std::string Describe(const FrameDifference& d) {
                 d.largest, d.largest_x, d.largest_y, d.beyond_near, d.pixels, kNearChannel, d.mean);
   return text;
 }
+
+bool WritingReferenceFrames() {
+  const char* value = std::getenv("MARQUEE_WRITE_REFERENCE_FRAMES");
+  return value && std::string(value) == "1";
+}
+
+void ExpectLikeReference(const Image& picture, const std::string& path) {
+  if (WritingReferenceFrames()) {
+    WriteRgbPng(path, picture.width, picture.height, picture.rgb);
+    // ImageMagick packs it a third smaller than stb_image_write.
+    Shell("convert '" + path + "' -define png:compression-level=9 -define png:compression-filter=5 "
+          "-define png:compression-strategy=1 '" + path + "'");
+    return;
+  }
+  const Image reference = LoadPng(path);
+  ASSERT_FALSE(reference.empty()) << path << " is missing (MARQUEE_WRITE_REFERENCE_FRAMES=1 writes it)";
+  const FrameDifference difference = CompareFrames(reference, picture);
+  EXPECT_TRUE(WithinTolerance(difference)) << Describe(difference);
+}

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "tests/wine/harness.h"
 
 // Each pixel the rounded mean of a 2 x 2 block (an odd last row or column
@@ -31,3 +33,11 @@ FrameDifference CompareFrames(const Image& reference, const Image& captured);
 // Every channel of every pixel within kNearChannel of the reference's.
 bool WithinTolerance(const FrameDifference& difference);
 std::string Describe(const FrameDifference& difference);
+
+// MARQUEE_WRITE_REFERENCE_FRAMES=1: the fixtures are written anew from this
+// build instead of compared (only for a change meant to alter what is
+// drawn; say why in its commit).
+bool WritingReferenceFrames();
+// Writes `picture` to the fixture at `path` when writing, else expects it
+// within the tolerance of the fixture's.
+void ExpectLikeReference(const Image& picture, const std::string& path);

@@ -231,6 +231,31 @@ const std::map<std::string, std::function<void()>> kScenes3d = {
        PositionEntity(Load(WriteX(ThreeColourSquares())), 0, 0, 5);
        Run([](int) {});
      }},
+    // X models drawn lit and textured, kept as reference frames: the lit
+    // box (its picture written into a folder of its own, made the current
+    // one), the triangle of vertex colours and the three squares.
+    {"x_models_drawn",
+     [] {
+       char temp[MAX_PATH];
+       GetTempPathA(MAX_PATH, temp);
+       const std::string folder = std::string(temp) + "marquee-x-models-" + std::to_string(GetCurrentProcessId());
+       CreateDirectoryA(folder.c_str(), nullptr);
+       SetCurrentDirectoryA(folder.c_str());
+       const std::vector<uint8_t> checker = CheckerBmp();
+       if (FILE* file = std::fopen("checker.bmp", "wb")) {
+         std::fwrite(checker.data(), 1, checker.size(), file);
+         std::fclose(file);
+       }
+       CreateCamera(0);
+       FrontLight();
+       PositionEntity(Load(WriteX(LitBoxXObjects(), XForm::kText)), -1.6f, 0.6f, 6);
+       PositionEntity(Load(WriteX(VertexColourXObjects(), XForm::kBinary)), 1.8f, 0.8f, 6);
+       PositionEntity(Load(WriteX(ThreeColourSquares())), 0, -1.6f, 7);
+       DeleteFileA("checker.bmp");
+       SetCurrentDirectoryA(temp);
+       RemoveDirectoryA(folder.c_str());
+       Run([](int) {});
+     }},
     // A sphere lit from the right by a light whose direction was set (the
     // default direction would light its left); the script loses the device.
     {"reset_light",

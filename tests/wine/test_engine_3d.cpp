@@ -12,6 +12,7 @@
 #include "models/model_x.h"
 #include "tests/support/model_fixtures.h"
 #include "tests/wine/harness.h"
+#include "tests/wine/reference_frames.h"
 
 namespace {
 
@@ -112,6 +113,16 @@ TEST(Meshes, EachSubsetOfAnUntexturedXModelHasItsOwnMaterial) {
   } squares[] = {{102, 0xFF0000}, {160, 0x00FF00}, {218, 0x0000FF}};
   for (const auto& square : squares) EXPECT_EQ(image.At(square.x, 120), square.colour) << square.x;
   EXPECT_EQ(image.At(160, 40), kBlack) << "above the squares";
+}
+
+// Lit and textured X models (normals by face corner, texture coordinates,
+// a frame's turn, materials face by face, vertex colours) draw as they drew
+// when the frame was captured with the platform's X loader.
+TEST(Meshes, XModelsDrawAsTheFrameCapturedBefore) {
+  REQUIRE_WINE();
+  const Image image = SceneFrame("x_models_drawn", 2);
+  ASSERT_FALSE(image.empty());
+  ExpectLikeReference(image, std::string(MARQUEE_SOURCE_DIR) + "/tests/wine/reference_frames/x-models-00002.png");
 }
 
 TEST(Meshes, ADeviceResetChangesNothingVisibleAndBringsTheShadowObjectsBack) {
@@ -216,13 +227,6 @@ Summary AssimpSummary(const std::string& path) {
   return s;
 }
 
-// Wine's X loader joins the meshes of several frames with a later mesh's
-// indices moved by the earlier meshes' index count, not their vertex count
-// (the frames fixture's plate comes out as 6 7 8 of 8 vertices). The
-// player's mesh refuses an index past its vertices, so under Wine that
-// model stays off until the player reads X models itself.
-bool LoaderMisjoinsFrames(const std::string& fixture) { return fixture.rfind("frames", 0) == 0; }
-
 TEST(ModelReaders, AgreeWithAReferenceReaderOnTrianglesAndBounds) {
   REQUIRE_WINE();
   ASSERT_EQ(Shell("command -v assimp >/dev/null && echo yes"), "yes\n") << "assimp-utils (tools/setup.sh) is missing";
@@ -249,7 +253,6 @@ TEST(ModelReaders, AgreeWithAReferenceReaderOnTrianglesAndBounds) {
         break;
       }
     }
-    if (!found && LoaderMisjoinsFrames(fixture.name)) continue;
     ASSERT_TRUE(found) << fixture.name;
     EXPECT_EQ(ours.triangles, reference.triangles) << fixture.name;
     // The reference reader turns every model into its right-handed, y-up
@@ -264,10 +267,10 @@ TEST(ModelReaders, AgreeWithAReferenceReaderOnTrianglesAndBounds) {
   }
 }
 
-// The authoring tool's X reader and the player's loader make the same of
-// every X fixture: the same vertices, triangles and bounds, and the same
+// The player's meshes of every X fixture are what the authoring tool's
+// check reads of it: the same vertices, triangles and bounds, and the same
 // refusals.
-TEST(ModelReaders, TheToolsXReaderAgreesWithThePlatformsLoader) {
+TEST(ModelReaders, ThePlayersXMeshesAreWhatTheToolReads) {
   REQUIRE_WINE();
   TempDir dir;
   const CaptureRun run = RunScene(dir, "models", {"stop 1"});
@@ -284,7 +287,6 @@ TEST(ModelReaders, TheToolsXReaderAgreesWithThePlatformsLoader) {
     ASSERT_FALSE(loaded.empty()) << "the scene reported nothing of it";
     const ModelRead ours = ReadX(fixture.bytes.data(), fixture.bytes.size());
     ++compared;
-    if (loaded == "none" && LoaderMisjoinsFrames(fixture.name)) continue;
     if (loaded == "none") {
       EXPECT_FALSE(ours.ok);
       continue;

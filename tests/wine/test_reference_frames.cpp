@@ -54,11 +54,6 @@ fs::path FixturePath(const std::string& show, int frame) {
   return fs::path(MARQUEE_SOURCE_DIR) / "tests/wine/reference_frames" / name;
 }
 
-bool Writing() {
-  const char* value = std::getenv("MARQUEE_WRITE_REFERENCE_FRAMES");
-  return value && std::string(value) == "1";
-}
-
 void PrintTo(const Show& show, std::ostream* out) { *out << show.name; }
 
 class ReferenceFrames : public testing::TestWithParam<Show> {};
@@ -91,18 +86,7 @@ TEST_P(ReferenceFrames, MatchTheFramesCapturedBefore) {
       EXPECT_FALSE(fs::exists(fixture)) << "the show ended before this frame";
       continue;
     }
-    const Image half = HalfSize(captured);
-    if (Writing()) {
-      WriteRgbPng(fixture.string(), half.width, half.height, half.rgb);
-      // ImageMagick packs it a third smaller than stb_image_write.
-      Shell("convert '" + fixture.string() + "' -define png:compression-level=9 -define png:compression-filter=5 "
-            "-define png:compression-strategy=1 '" + fixture.string() + "'");
-      continue;
-    }
-    const Image reference = LoadPng(fixture.string());
-    ASSERT_FALSE(reference.empty()) << fixture << " is missing (MARQUEE_WRITE_REFERENCE_FRAMES=1 writes it)";
-    const FrameDifference difference = CompareFrames(reference, half);
-    EXPECT_TRUE(WithinTolerance(difference)) << Describe(difference);
+    ExpectLikeReference(HalfSize(captured), fixture.string());
   }
 }
 
