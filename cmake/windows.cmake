@@ -69,7 +69,7 @@ add_library(marquee_program STATIC
   engine/texture_shaders.cpp
 )
 target_link_libraries(marquee_program PUBLIC marquee_logic marquee_hlsl marquee_x_reader modplug
-  d3dx9_43 d3d9 dinput8 dxguid dsound winmm gdi32 ole32 uuid shell32 user32)
+  d3d9 dinput8 dxguid dsound winmm gdi32 ole32 uuid shell32 user32)
 
 set(MARQUEE_STATIC_RUNTIME -static -static-libgcc -static-libstdc++)
 
@@ -93,7 +93,7 @@ add_executable(marquee-capture
   tools/capture/capture_sound.cpp
   tools/capture/live_run.cpp
   engine/host_files.cpp tools/capture/heap_count.cpp)
-target_link_libraries(marquee-capture PRIVATE marquee_program marquee_template capture_script)
+target_link_libraries(marquee-capture PRIVATE marquee_program marquee_template capture_script marquee_png_encoding)
 target_link_options(marquee-capture PRIVATE ${MARQUEE_STATIC_RUNTIME})
 marquee_split_debug(marquee-capture)
 
@@ -102,7 +102,9 @@ add_executable(leave-mark WIN32 tests/wine/leave_mark.cpp)
 target_link_options(leave-mark PRIVATE ${MARQUEE_STATIC_RUNTIME})
 add_executable(engine-scenes tests/wine/engine_scenes.cpp tests/wine/scenes_3d.cpp tests/wine/scenes_effects.cpp tests/wine/scenes_textures.cpp tests/support/shader_probe.cpp tools/capture/host_capture.cpp
   tools/capture/capture_sound.cpp tools/capture/live_run.cpp engine/host_files.cpp tools/capture/heap_count.cpp)
-target_link_libraries(engine-scenes PRIVATE marquee_program marquee_template capture_script model_writers)
+# The scenes compare some of the engine's results with D3DX's, under Wine.
+target_link_libraries(engine-scenes PRIVATE marquee_program marquee_template capture_script marquee_png_encoding
+  model_writers d3dx9_43)
 target_link_options(engine-scenes PRIVATE ${MARQUEE_STATIC_RUNTIME})
 add_executable(close-window tests/wine/close_window.cpp)
 target_link_options(close-window PRIVATE ${MARQUEE_STATIC_RUNTIME})

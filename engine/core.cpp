@@ -1,7 +1,5 @@
 #include "engine/engine_state.h"
 
-#include <d3dx9.h>
-
 #include "engine/core_window.h"
 #include "engine/device_check.h"
 #include "engine/host.h"

@@ -1,5 +1,5 @@
 // The engine's one check point for the results of device and library calls
-// (Direct3D, D3DX, DirectInput, DirectSound). Every call whose result the
+// (Direct3D, DirectInput, DirectSound, GDI, GDI+). Every call whose result the
 // engine acts on goes through DEVICE_CALL, which records a failure with what
 // was attempted, the file and the line. The player shows nothing of it (a
 // failed load leaves its element off, as always); the capture tool's report

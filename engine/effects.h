@@ -1,7 +1,7 @@
-// Effects compiled from source text: our own compiler first (hlsl),
-// the platform's effect compiler where ours refuses a text. A text neither
-// compiles shows the "Error CreateEffect!" box with our listing. Parameters
-// and techniques go by name; a name the effect lacks is ignored.
+// Effects compiled from source text by our own compiler (hlsl). A text it
+// refuses shows the "Error CreateEffect!" box with its listing, and the
+// effect is 0. Parameters and techniques go by name; a name the effect
+// lacks is ignored.
 #pragma once
 
 #include "engine/object_list.h"

@@ -2,13 +2,37 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
 #include "engine/picture_codecs.h"
 
+namespace {
+
+// Whether an allocation of the picture being decoded failed (stb_image's
+// own, and the pixels').
+thread_local bool allocation_failed = false;
+
+void* PictureMalloc(size_t size) {
+  void* p = std::malloc(size);
+  if (!p && size > 0) allocation_failed = true;
+  return p;
+}
+
+void* PictureRealloc(void* old, size_t size) {
+  void* p = std::realloc(old, size);
+  if (!p && size > 0) allocation_failed = true;
+  return p;
+}
+
+}  // namespace
+
 // stb_image, private to this unit, without its SIMD paths so that every
 // build (the 32-bit player, the authoring tool) decodes to the same bytes.
+#define STBI_MALLOC PictureMalloc
+#define STBI_REALLOC PictureRealloc
+#define STBI_FREE std::free
 #define STB_IMAGE_IMPLEMENTATION
 #define STB_IMAGE_STATIC
 #define STBI_NO_STDIO
@@ -37,6 +61,7 @@ bool ReservePixels(DecodedPicture& picture, size_t count) {
     return true;
   } catch (const std::bad_alloc&) {
     picture.argb.clear();
+    allocation_failed = true;
     return false;
   }
 }
@@ -114,6 +139,7 @@ bool PictureSize(const void* data, size_t length, int* width, int* height) {
 
 bool DecodePicture(const void* data, size_t length, DecodedPicture* out) {
   *out = DecodedPicture{};
+  allocation_failed = false;
   const auto* bytes = static_cast<const uint8_t*>(data);
   if (!bytes || length == 0) return false;
   bool decoded = false;
@@ -143,6 +169,9 @@ bool DecodePicture(const void* data, size_t length, DecodedPicture* out) {
     }
     stbi_image_free(rgba);
   }
-  if (!decoded) *out = DecodedPicture{};
+  if (!decoded) {
+    *out = DecodedPicture{};
+    out->out_of_memory = allocation_failed;
+  }
   return decoded;
 }

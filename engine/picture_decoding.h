@@ -25,6 +25,7 @@ struct DecodedPicture {
   int height = 0;
   std::vector<uint32_t> argb;  // 0xAARRGGBB, the top row first
   bool has_alpha = false;      // the file gives alpha (else every pixel is opaque)
+  bool out_of_memory = false;  // not decoded because memory could not be had
 };
 
 // The picture's size from its header alone, whatever it is; false when
@@ -34,5 +35,6 @@ bool PictureHeaderSize(const void* data, size_t length, int* width, int* height)
 bool PictureSize(const void* data, size_t length, int* width, int* height);
 
 // False, with `out` left empty, when the data is no picture this reads,
-// it is damaged, or too large.
+// it is damaged, or too large; or, with `out_of_memory`, when the memory
+// for decoding it cannot be had.
 bool DecodePicture(const void* data, size_t length, DecodedPicture* out);

@@ -1,7 +1,5 @@
 #include "engine/render_pipeline.h"
 
-#include <d3dx9.h>
-
 #include <cstring>
 
 #include "engine/background_images.h"
@@ -153,6 +151,57 @@ namespace {
 // is made: one made then would not survive the reset that ends the loss.
 bool DeviceLost() { return engine.device_lost != 0; }
 
+// The device's render target 0, depth buffer and viewport, put back when
+// this goes.
+class KeptTargets {
+ public:
+  explicit KeptTargets(IDirect3DDevice9* device) : device_(device) {
+    device->GetRenderTarget(0, &target_);
+    if (FAILED(device->GetDepthStencilSurface(&depth_))) depth_ = nullptr;
+    device->GetViewport(&viewport_);
+  }
+  ~KeptTargets() {
+    if (target_) device_->SetRenderTarget(0, target_);
+    device_->SetDepthStencilSurface(depth_);
+    device_->SetViewport(&viewport_);
+    if (target_) target_->Release();
+    if (depth_) depth_->Release();
+  }
+  KeptTargets(const KeptTargets&) = delete;
+  KeptTargets& operator=(const KeptTargets&) = delete;
+
+ private:
+  IDirect3DDevice9* device_;
+  IDirect3DSurface9* target_ = nullptr;
+  IDirect3DSurface9* depth_ = nullptr;
+  D3DVIEWPORT9 viewport_{};
+};
+
+// Draws the queues into `surface` (width x height) in a scene of its own,
+// with a 16-bit depth buffer of its own that starts at the far plane and
+// the whole surface as the viewport; false, with the queues kept, when the
+// scene cannot be had.
+bool DrawQueuesIntoSurface(IDirect3DDevice9* device, IDirect3DSurface9* surface, UINT width, UINT height) {
+  IDirect3DSurface9* depth = nullptr;
+  if (!DEVICE_CALL("CreateDepthStencilSurface",
+                   device->CreateDepthStencilSurface(width, height, D3DFMT_D16, D3DMULTISAMPLE_NONE, 0, TRUE,
+                                                     &depth, nullptr)))
+    return false;
+  bool drawn = false;
+  {
+    KeptTargets kept(device);
+    if (DEVICE_CALL("SetRenderTarget", device->SetRenderTarget(0, surface)) &&
+        DEVICE_CALL("SetDepthStencilSurface", device->SetDepthStencilSurface(depth))) {
+      D3DVIEWPORT9 viewport{0, 0, width, height, 0.0f, 1.0f};
+      device->SetViewport(&viewport);
+      DEVICE_CALL("Clear", device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0));
+      drawn = DrawQueuesInScene(device);
+    }
+  }
+  depth->Release();
+  return drawn;
+}
+
 }  // namespace
 
 int GrabBackBuffer(Handle texture) {
@@ -218,26 +267,16 @@ int RenderToTexture(Handle texture) {
   // that starts as an exact copy of the texture, then copy it back.
   const UINT width = static_cast<UINT>(record->width), height = static_cast<UINT>(record->height);
   IDirect3DTexture9* scratch = nullptr;
-  ID3DXRenderToSurface* render = nullptr;
   IDirect3DSurface9* scratch_surface = nullptr;
   IDirect3DSurface9* target = nullptr;
   int result = 0;
   if (DEVICE_CALL("CreateTexture", device->CreateTexture(width, height, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8,
                                                          D3DPOOL_DEFAULT, &scratch, nullptr)) &&
       DEVICE_CALL("GetSurfaceLevel", scratch->GetSurfaceLevel(0, &scratch_surface)) &&
-      DEVICE_CALL("D3DXCreateRenderToSurface", D3DXCreateRenderToSurface(device, width, height, D3DFMT_A8R8G8B8,
-                                                                         TRUE, D3DFMT_D16, &render)) &&
-      (target = Level0(*record)) != nullptr &&
-      CopySurfaceTexels(target, nullptr, scratch_surface)) {
-    D3DVIEWPORT9 viewport{0, 0, width, height, 0.0f, 1.0f};
-    if (DEVICE_CALL("ID3DXRenderToSurface::BeginScene", render->BeginScene(scratch_surface, &viewport))) {
-      DrawQueues();
-      DEVICE_CALL("ID3DXRenderToSurface::EndScene", render->EndScene(D3DX_FILTER_NONE));
-      result = CopySurfaceTexels(scratch_surface, nullptr, target) ? 1 : 0;
-    }
-  }
+      (target = Level0(*record)) != nullptr && CopySurfaceTexels(target, nullptr, scratch_surface) &&
+      DrawQueuesIntoSurface(device, scratch_surface, width, height))
+    result = CopySurfaceTexels(scratch_surface, nullptr, target) ? 1 : 0;
   if (target) target->Release();
-  if (render) render->Release();
   if (scratch_surface) scratch_surface->Release();
   if (scratch) scratch->Release();
   return result;
@@ -286,14 +325,13 @@ int RenderEffectToTexture(Handle texture, Handle effect) {
   std::memcpy(vertices, kStrip, sizeof kStrip);
   DEVICE_CALL("IDirect3DVertexBuffer9::Unlock", buffer->Unlock());
 
-  D3DXMATRIX world, view, projection;
+  D3DMATRIX world, view, projection;
   device->GetTransform(D3DTS_WORLD, &world);
   device->GetTransform(D3DTS_VIEW, &view);
   device->GetTransform(D3DTS_PROJECTION, &projection);
   EffectRecord* effect_record = FindEffect(effect);
   if (effect_record) {
-    D3DXMATRIX identity;
-    D3DXMatrixIdentity(&identity);
+    const D3DMATRIX identity{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     device->SetTransform(D3DTS_WORLD, &identity);
     device->SetTransform(D3DTS_VIEW, &identity);
     device->SetTransform(D3DTS_PROJECTION, &identity);

@@ -1,7 +1,5 @@
 #include "engine/texture_shaders.h"
 
-#include <d3dx9.h>
-
 #include <string>
 
 #include "engine/device_check.h"
@@ -11,41 +9,12 @@
 #include "engine/texel_formats.h"
 
 struct TextureShaderRecord {
-  ID3DXTextureShader* shader = nullptr;  // the platform's, where ours refused the text
   hlsl::TextureShader own;
 };
 
 namespace {
 
 ObjectList<TextureShaderRecord> texture_shaders;
-
-constexpr DWORD kBackwardsCompatibility = 4096;  // D3DXSHADER_ENABLE_BACKWARDS_COMPATIBILITY
-
-// The platform's texture shader, or null with last error 16 and the text
-// a failure leaves.
-ID3DXTextureShader* PlatformTextureShader(const std::string& source, const std::string& our_message) {
-  ID3DXBuffer* code = nullptr;
-  ID3DXBuffer* errors = nullptr;
-  const bool compiled = DEVICE_CALL(
-      "D3DXCompileShader", D3DXCompileShader(source.data(), static_cast<UINT>(source.size()), nullptr, nullptr,
-                                             "Testout", "tx_1_0", kBackwardsCompatibility, &code, &errors, nullptr));
-  if (errors) errors->Release();
-  if (!compiled) {
-    if (code) code->Release();
-    RecordEngineError(kErrorTextureShader, our_message.empty() ? "Can't create the Texturshader"
-                                                               : our_message.substr(0, our_message.size() - 1).c_str());
-    return nullptr;
-  }
-  ID3DXTextureShader* shader = nullptr;
-  const bool made = DEVICE_CALL("D3DXCreateTextureShader",
-                                D3DXCreateTextureShader(static_cast<const DWORD*>(code->GetBufferPointer()), &shader));
-  code->Release();
-  if (!made) {
-    RecordEngineError(kErrorTextureShader, "Error during D3DXCreateTextureShader");
-    return nullptr;
-  }
-  return shader;
-}
 
 bool FillLevel(const hlsl::TextureShader& shader, IDirect3DTexture9* texture, UINT level) {
   D3DSURFACE_DESC desc{};
@@ -69,19 +38,19 @@ bool FillLevel(const hlsl::TextureShader& shader, IDirect3DTexture9* texture, UI
 Handle CreateTextureShader(const char* source) {
   const std::string text(source ? source : "");
   hlsl::TextureShaderResult compiled = hlsl::CompileTextureShader(text, "Testout", "tx_1_0");
-  TextureShaderRecord& record = texture_shaders.Append();
-  if (compiled.log.ok) {
-    record.own = std::move(compiled.shader);
-  } else if (!(record.shader = PlatformTextureShader(text, compiled.log.error_lines))) {
-    texture_shaders.Remove(&record);
+  if (!compiled.log.ok) {
+    const std::string& message = compiled.log.error_lines;
+    RecordEngineError(kErrorTextureShader,
+                      message.empty() ? "Can't create the Texturshader" : message.substr(0, message.size() - 1).c_str());
     return 0;
   }
+  TextureShaderRecord& record = texture_shaders.Append();
+  record.own = std::move(compiled.shader);
   return HandleOf(record);
 }
 
 void ReleaseTextureShaders() {
-  ReleasedKind& kind = RecordRelease("texture_shaders");
-  for (TextureShaderRecord& record : texture_shaders.records) ReleaseCounted(kind, record.shader);
+  RecordRelease("texture_shaders");
   texture_shaders.Clear();
 }
 
@@ -89,8 +58,6 @@ int FillTexture(Handle shader, Handle texture) {
   TextureShaderRecord* record = texture_shaders.Find(shader);
   TextureRecord* picture = engine.textures.Find(texture);
   if (!record || !picture || !picture->texture) return 0;
-  if (record->shader)
-    return DEVICE_CALL("D3DXFillTextureTX", D3DXFillTextureTX(picture->texture, record->shader)) ? 1 : 0;
   const DWORD levels = picture->texture->GetLevelCount();
   for (DWORD level = 0; level < levels; ++level)
     if (!FillLevel(record->own, picture->texture, level)) return 0;

@@ -1,6 +1,5 @@
 // Texture shaders: a tx_1_0 function "Testout" of source text that fills
-// every texel of a texture once. Our compiler and its interpreter first,
-// the platform's texture shader where ours refuses the text.
+// every texel of a texture once, by our compiler and its interpreter.
 #pragma once
 
 #include "engine/object_list.h"

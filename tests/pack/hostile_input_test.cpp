@@ -226,8 +226,11 @@ INSTANTIATE_TEST_SUITE_P(Tools, HostileInputTest, testing::ValuesIn(kHostile),
                          });
 
 // Under a memory limit too small for the work the tools say so and end with
-// status 1; none aborts on an uncaught std::bad_alloc (status 134). Too
-// small a limit stops the program loader first (127).
+// status 1; none aborts on an uncaught std::bad_alloc (status 134). A limit
+// under which the tool cannot even give its version is too small to start
+// it: the program loader stops first (127), or, a little above that, the C++
+// run-time's start-up, before any of the tool's code runs, cannot have its
+// memory and aborts (134, "terminate called without an active exception").
 TEST(HostileInput, UnderAMemoryLimitTheToolsSayWhyInsteadOfAborting) {
   AuthorFolder author;
   int said = 0;
@@ -235,9 +238,10 @@ TEST(HostileInput, UnderAMemoryLimitTheToolsSayWhyInsteadOfAborting) {
                               "$pack check $d/m.toml"}) {
     for (int megabytes = 8; megabytes <= 40; megabytes += 2) {
       SCOPED_TRACE(std::string(command) + " in " + std::to_string(megabytes) + " MB");
-      const RunOutput run =
-          author.Run("prlimit --as=" + std::to_string(megabytes << 20) + " " + command);
-      EXPECT_TRUE(run.status == 0 || run.status == 1 || run.status == 127) << run.status << "\n" << run.output;
+      const std::string limit = "prlimit --as=" + std::to_string(megabytes << 20) + " ";
+      if (author.Run(limit + "$pack --version").status != 0) continue;
+      const RunOutput run = author.Run(limit + command);
+      EXPECT_TRUE(run.status == 0 || run.status == 1) << run.status << "\n" << run.output;
       if (run.status == 1) {
         EXPECT_TRUE(run.output.find("out of memory") != std::string::npos ||
                     run.output.find("not enough memory to read its") != std::string::npos)
@@ -247,6 +251,19 @@ TEST(HostileInput, UnderAMemoryLimitTheToolsSayWhyInsteadOfAborting) {
     }
   }
   EXPECT_GE(said, 3) << "no limit was too small for the tools and large enough to start them";
+}
+
+// A picture to convert whose pixels do not fit the memory left: the tool
+// says it ran out of memory, not that it cannot decode the picture.
+TEST(HostileInput, APictureWhosePixelsDoNotFitTheLimitIsOutOfMemory) {
+  AuthorFolder author;
+  // 16 bits a channel, which the player's loader refuses: 100 KB of file,
+  // 64 MB of pixels at 8 bits a channel.
+  ASSERT_EQ(author.Run("convert -size 4096x4096 xc:red PNG48:$d/logo.png").status, 0);
+  const RunOutput run = author.Run("prlimit --as=" + std::to_string(48 << 20) + " $pack build $d/m.toml -o $d/out.bin");
+  EXPECT_EQ(run.status, 1) << run.output;
+  EXPECT_NE(run.output.find("out of memory"), std::string::npos) << run.output;
+  EXPECT_FALSE(fs::exists(author.dir / "out.bin"));
 }
 
 }  // namespace

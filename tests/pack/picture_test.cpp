@@ -52,6 +52,7 @@ TEST(Pictures, WhatTheToolCannotDecodeIsRefusedWithTheReasonOrKeptWhenNotMeasure
       {{0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 1, 2, 3},
        "a damaged PNG, which the player's loader refuses, and which this tool cannot decode"},
       {dxt2, ""},
+      {NoisePng(16385, 2), "a 1-bit palette PNG of 16385 x 2, a side longer than the player's loader takes (16384)"},
   };
   for (const Case& c : cases) {
     const Result<PreparedPicture> prepared = PreparePicture(c.bytes);

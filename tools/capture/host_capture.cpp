@@ -1,7 +1,7 @@
 #include "tools/capture/host_capture.h"
 
 #include <windows.h>
-#include <d3dx9.h>
+#include <d3d9.h>
 #include <psapi.h>
 
 #include <atomic>
@@ -23,6 +23,7 @@
 #include "tools/capture/desktop_view.h"
 #include "tools/capture/heap_count.h"
 #include "tools/capture/live_run.h"
+#include "tools/png_encoding.h"
 
 namespace {
 
@@ -105,14 +106,75 @@ uint64_t FrameTicks(uint64_t per_second) {
          static_cast<uint64_t>(capture.script.fps);
 }
 
+// Writes rows of 32-bit texels (B, G, R and alpha or unused in memory,
+// `pitch` bytes apart) as a PNG file of RGB, or RGBA with `alpha`.
+void WriteTexelsPng(const char* path, const uint8_t* rows, int pitch, int width, int height, bool alpha) {
+  const int channels = alpha ? 4 : 3;
+  std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * channels);
+  for (int y = 0; y < height; ++y) {
+    const uint8_t* in = rows + static_cast<ptrdiff_t>(y) * pitch;
+    uint8_t* out = &pixels[static_cast<size_t>(y) * width * channels];
+    for (int x = 0; x < width; ++x, in += 4, out += channels) {
+      out[0] = in[2];
+      out[1] = in[1];
+      out[2] = in[0];
+      if (alpha) out[3] = in[3];
+    }
+  }
+  const std::vector<uint8_t> png = EncodePng(pixels.data(), width, height, channels, width * channels, kPngDefault);
+  if (png.empty()) return;
+  if (FILE* file = std::fopen(path, "wb")) {
+    std::fwrite(png.data(), 1, png.size(), file);
+    std::fclose(file);
+  }
+}
+
+// The back buffer's texels, read through a copy in system memory; with
+// alpha when the format has it. Null for a format other than the 32-bit
+// ones the device is opened with.
+IDirect3DSurface9* BackBufferCopy(bool* alpha) {
+  IDirect3DSurface9* back_buffer = nullptr;
+  if (FAILED(engine.device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back_buffer))) return nullptr;
+  D3DSURFACE_DESC desc{};
+  IDirect3DSurface9* copy = nullptr;
+  if (SUCCEEDED(back_buffer->GetDesc(&desc)) &&
+      (desc.Format == D3DFMT_X8R8G8B8 || desc.Format == D3DFMT_A8R8G8B8) &&
+      SUCCEEDED(engine.device->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM,
+                                                           &copy, nullptr)) &&
+      FAILED(engine.device->GetRenderTargetData(back_buffer, copy))) {
+    copy->Release();
+    copy = nullptr;
+  }
+  *alpha = desc.Format == D3DFMT_A8R8G8B8;
+  back_buffer->Release();
+  return copy;
+}
+
+// Calls `use` with the back buffer's locked texels, its size and whether
+// they have alpha.
+template <typename Use>
+void WithBackBufferTexels(Use use) {
+  bool alpha = false;
+  IDirect3DSurface9* copy = BackBufferCopy(&alpha);
+  if (!copy) return;
+  D3DSURFACE_DESC desc;
+  D3DLOCKED_RECT locked;
+  if (SUCCEEDED(copy->GetDesc(&desc)) && SUCCEEDED(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY))) {
+    use(static_cast<const uint8_t*>(locked.pBits), static_cast<int>(locked.Pitch), static_cast<int>(desc.Width),
+        static_cast<int>(desc.Height), alpha);
+    copy->UnlockRect();
+  }
+  copy->Release();
+}
+
+// Writes frame-NNNNN.png: the back buffer as it is presented.
 void SaveFrame(int frame) {
   if (!engine.device) return;
-  IDirect3DSurface9* back_buffer = nullptr;
-  if (FAILED(engine.device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back_buffer))) return;
   char path[MAX_PATH];
   std::snprintf(path, sizeof path, "%s\\frame-%05d.png", capture.out_dir.c_str(), frame);
-  D3DXSaveSurfaceToFileA(path, D3DXIFF_PNG, back_buffer, nullptr, nullptr);
-  back_buffer->Release();
+  WithBackBufferTexels([&](const uint8_t* rows, int pitch, int width, int height, bool alpha) {
+    WriteTexelsPng(path, rows, pitch, width, height, alpha);
+  });
 }
 
 // The sound and the music feeder's calls for the virtual time up to now,
@@ -130,18 +192,11 @@ void FeedMusicUntilNow() {
 // Copies the back buffer onto the desktop at the main window's client
 // area.
 void PlaceBackBuffer(DesktopPicture& desktop) {
-  IDirect3DSurface9* back_buffer = nullptr;
-  if (FAILED(engine.device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back_buffer))) return;
-  D3DSURFACE_DESC desc;
-  D3DLOCKED_RECT locked;
   POINT corner{0, 0};
-  if (SUCCEEDED(back_buffer->GetDesc(&desc)) && ClientToScreen(engine.main_window, &corner) &&
-      SUCCEEDED(back_buffer->LockRect(&locked, nullptr, D3DLOCK_READONLY))) {
-    PlaceOpaque(desktop, static_cast<const uint8_t*>(locked.pBits), locked.Pitch, static_cast<int>(desc.Width),
-                static_cast<int>(desc.Height), corner.x, corner.y);
-    back_buffer->UnlockRect();
-  }
-  back_buffer->Release();
+  if (!ClientToScreen(engine.main_window, &corner)) return;
+  WithBackBufferTexels([&](const uint8_t* rows, int pitch, int width, int height, bool) {
+    PlaceOpaque(desktop, rows, pitch, width, height, corner.x, corner.y);
+  });
 }
 
 // Writes desktop-NNNNN.png: the desktop with the frame at the main window's
@@ -155,23 +210,10 @@ void SaveDesktop(int frame) {
   const OverlayImage& image = overlay.overlay_image;
   if (image.pixels && LayeredWindowRect(overlay.overlay_window, &place))
     ComposePremultiplied(desktop, image.pixels, image.width, image.height, place.left, place.top);
-
-  IDirect3DSurface9* surface = nullptr;
-  if (FAILED(engine.device->CreateOffscreenPlainSurface(desktop.width, desktop.height, D3DFMT_X8R8G8B8,
-                                                        D3DPOOL_SCRATCH, &surface, nullptr)))
-    return;
-  D3DLOCKED_RECT locked;
-  if (SUCCEEDED(surface->LockRect(&locked, nullptr, 0))) {
-    const size_t row_bytes = static_cast<size_t>(desktop.width) * 4;
-    for (int y = 0; y < desktop.height; ++y)
-      std::memcpy(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch, &desktop.pixels[y * row_bytes / 4],
-                  row_bytes);
-    surface->UnlockRect();
-    char path[MAX_PATH];
-    std::snprintf(path, sizeof path, "%s\\desktop-%05d.png", capture.out_dir.c_str(), frame);
-    D3DXSaveSurfaceToFileA(path, D3DXIFF_PNG, surface, nullptr, nullptr);
-  }
-  surface->Release();
+  char path[MAX_PATH];
+  std::snprintf(path, sizeof path, "%s\\desktop-%05d.png", capture.out_dir.c_str(), frame);
+  WriteTexelsPng(path, reinterpret_cast<const uint8_t*>(desktop.pixels.data()), desktop.width * 4, desktop.width,
+                 desktop.height, false);
 }
 
 // The report's line about the process's memory as `frame` is presented:

@@ -5,13 +5,11 @@
 #include <cstdio>
 
 #include <stb/stb_easy_font.h>
-#define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb/stb_image_write.h>
 
 #include "engine/picture_decoding.h"
 #include "tools/pack/file_io.h"
 #include "tools/pack/result.h"
+#include "tools/png_encoding.h"
 
 namespace fs = std::filesystem;
 
@@ -120,11 +118,10 @@ std::string WriteContactSheet(const std::vector<SheetPicture>& pictures, SheetLa
       DrawScaled(loaded[i], sheet, left, top, layout.thumb_width, std::max(1, height));
       DrawLabel(pictures[i].label, sheet, left + layout.thumb_width / 2, top + thumb_height + 4);
     }
-    int size = 0;
-    unsigned char* png = stbi_write_png_to_mem(sheet.pixels.data(), sheet.width * 3, sheet.width, sheet.height, 3, &size);
-    if (!png) return out.string() + ": the sheet could not be encoded";
-    WriteFileReplacing(out, png, static_cast<size_t>(size));
-    STBIW_FREE(png);
+    const std::vector<uint8_t> png =
+        EncodePng(sheet.pixels.data(), sheet.width, sheet.height, 3, sheet.width * 3, kPngDefault);
+    if (png.empty()) return out.string() + ": the sheet could not be encoded";
+    WriteFileReplacing(out, png.data(), png.size());
     return "";
   } catch (const PackError& error) {
     return error.what();

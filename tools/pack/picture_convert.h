@@ -1,7 +1,8 @@
 // Pictures brought into a form the player's loader reads: a picture the
 // loader reads as it is (picture_forms.h) keeps its bytes; one it refuses
-// or draws wrongly is decoded (stb_image, Debian's libstb) and stored as a
-// PNG of 8-bit channels, RGB, or RGBA when any pixel is not opaque.
+// or draws wrongly is decoded as the player decodes it
+// (engine/picture_decoding.h) and stored as a PNG of 8-bit channels, RGB,
+// or RGBA when any pixel is not opaque.
 #pragma once
 
 #include <cstdint>
@@ -19,7 +20,3 @@ struct PreparedPicture {
 // Fails with the reason when the picture is neither read by the loader nor
 // one this tool can decode.
 Result<PreparedPicture> PreparePicture(std::vector<uint8_t> bytes);
-
-// A PNG of `channels` (3 or 4) 8-bit channels a pixel, rows top first,
-// compressed with zlib.
-std::vector<uint8_t> EncodePng(const uint8_t* pixels, int width, int height, int channels);
