@@ -5,6 +5,7 @@
 #include "engine/host.h"
 #include "engine/input.h"
 #include "engine/text.h"
+#include "engine/textures_sprites.h"
 
 EngineState engine;
 
@@ -15,33 +16,43 @@ constexpr DWORD kDirectInputVersion = 0x0800;
 
 // ---- engine start
 
-int StartEngine() {
-  if (engine.main_window) return kOpenAlreadyStarted;
-  if (engine.started) return kOpenOk;
-  StartFrameTiming(engine.timing, HostInterruptTime());
-  engine.shows_frame = HostShowsFrame();
-
-  // A start repeated after a failure later on keeps the Direct3D object it
-  // already made.
+// The Direct3D, DirectInput and DirectSound objects. Each one made is
+// kept: a start repeated after a failure later on, or one after
+// PrepareEngineObjects, makes only what is missing. Without DirectSound the
+// engine goes on, silent.
+int MakeSystemObjects() {
   if (!engine.d3d) {
     engine.d3d = HostFailsCall("Direct3DCreate9") ? nullptr : Direct3DCreate9(kD3dSdkVersion);
     CheckCall(engine.d3d ? 0 : kInjectedFailure, "Direct3DCreate9", __FILE__, __LINE__);
     if (!engine.d3d) return kOpenNoDevice;
     EndStartupStep("Direct3DCreate9");
   }
+  if (!engine.dinput) {
+    if (!DEVICE_CALL("DirectInput8Create",
+                     DirectInput8Create(GetModuleHandleA(nullptr), kDirectInputVersion, IID_IDirectInput8A,
+                                        reinterpret_cast<void**>(&engine.dinput), nullptr))) {
+      engine.dinput = nullptr;
+      return kOpenNoInputOrDepth;
+    }
+    EndStartupStep("DirectInput8Create");
+  }
+  if (!engine.dsound && engine.sound_result != kOpenNoSound) {
+    if (!DEVICE_CALL("DirectSoundCreate8", DirectSoundCreate8(nullptr, &engine.dsound, nullptr))) {
+      engine.dsound = nullptr;
+      engine.sound_result = kOpenNoSound;
+    }
+    EndStartupStep("DirectSoundCreate8");
+  }
+  return kOpenOk;
+}
 
-  if (!DEVICE_CALL("DirectInput8Create",
-                   DirectInput8Create(GetModuleHandleA(nullptr), kDirectInputVersion, IID_IDirectInput8A,
-                                      reinterpret_cast<void**>(&engine.dinput), nullptr))) {
-    engine.dinput = nullptr;
-    return kOpenNoInputOrDepth;
-  }
-  EndStartupStep("DirectInput8Create");
-  if (!DEVICE_CALL("DirectSoundCreate8", DirectSoundCreate8(nullptr, &engine.dsound, nullptr))) {
-    engine.dsound = nullptr;
-    engine.sound_result = kOpenNoSound;
-  }
-  EndStartupStep("DirectSoundCreate8");
+int StartEngine() {
+  if (engine.main_window) return kOpenAlreadyStarted;
+  if (engine.started) return kOpenOk;
+  StartFrameTiming(engine.timing, HostInterruptTime());
+  engine.shows_frame = HostShowsFrame();
+  const int made = MakeSystemObjects();
+  if (made != kOpenOk) return made;
   engine.started = 1;
   return kOpenOk;
 }
@@ -150,6 +161,8 @@ void RecordEngineError(int code, const char* text) {
 
 // ---- opening the display
 
+void PrepareEngineObjects() { MakeSystemObjects(); }
+
 int OpenScreen(int width, int height, int depth, int window_kind) {
   if (window_kind < -1) window_kind = 0;
   if (window_kind > 3) window_kind = 1;
@@ -250,6 +263,7 @@ int Flip() {
   const bool shown = engine.shows_frame;
   HostFrameDone();
   engine.shows_frame = HostShowsFrame();
+  if (!shown && engine.shows_frame) MakeUnshownScrolls();
   PollInputDevices();
   MeasureFrame(engine.timing, HostInterruptTime());
   if (!engine.device || !shown) return 0;

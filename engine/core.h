@@ -41,6 +41,12 @@ enum EngineError {
   kErrorXModel = 20,
 };
 
+// Makes the system's Direct3D, DirectInput and DirectSound objects ahead of
+// the display's open, which then keeps them: for a program that is started
+// before it knows what to show (the capture tool's standby). A failure is
+// recorded; the open makes again what is missing (a DirectSound that
+// failed once leaves the engine silent).
+void PrepareEngineObjects();
 int OpenScreen(int width, int height, int depth, int window_kind);
 int OpenWindowedScreen(int x, int y, int width, int height, const char* title, uint32_t window_style);
 int SetSyncMode(int mode);

@@ -100,8 +100,13 @@ constexpr stbi_io_callbacks kCallbacks{ReadBytes, SkipBytes, AtEnd};
 
 bool StbMeasure(const uint8_t* data, size_t length, int* width, int* height, int* channels) {
   PictureBytes bytes{data, length, 0};
-  return length <= INT_MAX && JpegTablesFit(data, length) &&
-         stbi_info_from_callbacks(&kCallbacks, &bytes, width, height, channels) && *width > 0 && *height > 0;
+  if (length > INT_MAX || !JpegTablesFit(data, length) ||
+      !stbi_info_from_callbacks(&kCallbacks, &bytes, width, height, channels))
+    return false;
+  // A top-down BMP gives its height negative, and stb_image's measure passes
+  // it on as it stands (its decoding turns the rows and gives it positive).
+  if (*height < 0 && *height != INT_MIN) *height = -*height;
+  return *width > 0 && *height > 0;
 }
 
 stbi_uc* StbDecode(const uint8_t* data, size_t length, int* width, int* height, int* channels) {

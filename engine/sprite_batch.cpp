@@ -1,6 +1,7 @@
 #include "engine/sprite_batch.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -13,23 +14,12 @@ namespace {
 
 constexpr size_t kQuadsPerDraw = 16384;  // 16-bit indices
 
-struct QueuedQuad {
+// Quads in a row of one texture: one draw.
+struct Run {
   IDirect3DTexture9* texture;
-  SpriteVertex corners[4];
+  size_t first;  // quad
+  size_t count;
 };
-
-struct SpriteBatchState {
-  bool begun = false;
-  Matrix4 transform = IdentityMatrix();
-  std::vector<QueuedQuad> quads;
-  std::vector<SpriteVertex> vertices;  // one run's, for the draw
-  std::vector<uint16_t> indices;       // two triangles a quad, for the longest run
-  // The device state the sprite states change, kept by Begin and given
-  // back by End (released before a device reset, made again after it).
-  IDirect3DStateBlock9* kept = nullptr;
-  bool registered = false;
-};
-SpriteBatchState batch;
 
 struct StateValue {
   D3DRENDERSTATETYPE state;
@@ -83,13 +73,36 @@ struct SamplerValue {
   D3DSAMPLERSTATETYPE state;
   DWORD value;
 };
+using SamplerValues = std::array<SamplerValue, 9>;
+
+struct SpriteBatchState {
+  bool begun = false;
+  Matrix4 transform = IdentityMatrix();
+  // The queued quads' corners, four a quad, and their runs of one texture.
+  std::vector<SpriteVertex> vertices;
+  std::vector<Run> runs;
+  std::vector<uint16_t> indices;  // two triangles a quad, for the longest run
+  // Level 0's size of the texture drawn last (a batch draws one texture
+  // many times in a row; asking the device each draw costs more than the
+  // quad).
+  IDirect3DTexture9* sized = nullptr;
+  int width = 0, height = 0;
+  // The device state the sprite states change, kept by Begin and given
+  // back by End (released before a device reset, made again after it),
+  // and the states that depend on the device's abilities, read with it.
+  IDirect3DStateBlock9* kept = nullptr;
+  SamplerValues samplers{};
+  DWORD alpha_test = FALSE;
+  bool registered = false;
+};
+SpriteBatchState batch;
 
 // The sampler states of stage 0: clamped, filtered anisotropically where
 // the device can (linearly where not), mip levels blended.
-std::vector<SamplerValue> SamplerStates(const D3DCAPS9& caps) {
+SamplerValues SamplerStates(const D3DCAPS9& caps) {
   const DWORD min = caps.TextureFilterCaps & D3DPTFILTERCAPS_MINFANISOTROPIC ? D3DTEXF_ANISOTROPIC : D3DTEXF_LINEAR;
   const DWORD mag = caps.TextureFilterCaps & D3DPTFILTERCAPS_MAGFANISOTROPIC ? D3DTEXF_ANISOTROPIC : D3DTEXF_LINEAR;
-  return {{D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP},
+  return {{{D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP},
           {D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP},
           {D3DSAMP_MAGFILTER, mag},
           {D3DSAMP_MINFILTER, min},
@@ -97,7 +110,7 @@ std::vector<SamplerValue> SamplerStates(const D3DCAPS9& caps) {
           {D3DSAMP_MAXANISOTROPY, std::max<DWORD>(caps.MaxAnisotropy, 1)},
           {D3DSAMP_MAXMIPLEVEL, 0},
           {D3DSAMP_MIPMAPLODBIAS, 0},
-          {D3DSAMP_SRGBTEXTURE, FALSE}};
+          {D3DSAMP_SRGBTEXTURE, FALSE}}};
 }
 
 void ReleaseKeptState(void*) {
@@ -105,9 +118,14 @@ void ReleaseKeptState(void*) {
   batch.kept = nullptr;
 }
 
-// Records a state block of every state the sprite states touch, with the
-// values the device has (recording them changes nothing).
-bool RecordKeptState(IDirect3DDevice9* d, const std::vector<SamplerValue>& samplers) {
+// Reads the device's abilities and records a state block of every state
+// the sprite states touch, with the values the device has (recording them
+// changes nothing).
+bool RecordKeptState(IDirect3DDevice9* d) {
+  D3DCAPS9 caps{};
+  d->GetDeviceCaps(&caps);
+  batch.samplers = SamplerStates(caps);
+  batch.alpha_test = caps.AlphaCmpCaps & D3DPCMPCAPS_GREATER ? TRUE : FALSE;
   if (!DEVICE_CALL("BeginStateBlock", d->BeginStateBlock())) return false;
   DWORD value = 0;
   for (const StateValue& s : kRenderStates) {
@@ -120,7 +138,7 @@ bool RecordKeptState(IDirect3DDevice9* d, const std::vector<SamplerValue>& sampl
     d->GetTextureStageState(s.stage, s.state, &value);
     d->SetTextureStageState(s.stage, s.state, value);
   }
-  for (const SamplerValue& s : samplers) {
+  for (const SamplerValue& s : batch.samplers) {
     d->GetSamplerState(0, s.state, &value);
     d->SetSamplerState(0, s.state, value);
   }
@@ -150,11 +168,11 @@ bool RecordKeptState(IDirect3DDevice9* d, const std::vector<SamplerValue>& sampl
   return true;
 }
 
-void SetSpriteStates(IDirect3DDevice9* d, const D3DCAPS9& caps, const std::vector<SamplerValue>& samplers) {
+void SetSpriteStates(IDirect3DDevice9* d) {
   for (const StateValue& s : kRenderStates) d->SetRenderState(s.state, s.value);
-  d->SetRenderState(D3DRS_ALPHATESTENABLE, caps.AlphaCmpCaps & D3DPCMPCAPS_GREATER ? TRUE : FALSE);
+  d->SetRenderState(D3DRS_ALPHATESTENABLE, batch.alpha_test);
   for (const StageValue& s : kStageStates) d->SetTextureStageState(s.stage, s.state, s.value);
-  for (const SamplerValue& s : samplers) d->SetSamplerState(0, s.state, s.value);
+  for (const SamplerValue& s : batch.samplers) d->SetSamplerState(0, s.state, s.value);
   d->SetVertexShader(nullptr);
   d->SetPixelShader(nullptr);
   d->SetFVF(kSpriteVertexFormat);
@@ -173,21 +191,20 @@ void SetSpriteStates(IDirect3DDevice9* d, const D3DCAPS9& caps, const std::vecto
   d->SetTransform(D3DTS_PROJECTION, &projection);
 }
 
-// Draws `count` quads from `first` of one texture.
-void DrawRun(IDirect3DDevice9* d, size_t first, size_t count) {
-  batch.vertices.clear();
-  for (size_t q = first; q < first + count; ++q)
-    batch.vertices.insert(batch.vertices.end(), batch.quads[q].corners, batch.quads[q].corners + 4);
+void DrawRun(IDirect3DDevice9* d, const Run& run) {
+  const size_t count = run.count;
   while (batch.indices.size() < count * 6) {
     const auto base = static_cast<uint16_t>(batch.indices.size() / 6 * 4);
     batch.indices.insert(batch.indices.end(), {base, static_cast<uint16_t>(base + 1), static_cast<uint16_t>(base + 2),
                                                base, static_cast<uint16_t>(base + 2), static_cast<uint16_t>(base + 3)});
   }
-  d->SetTexture(0, batch.quads[first].texture);
+  BeginDeviceTime();
+  d->SetTexture(0, run.texture);
+  EndDeviceTime(0);
   DEVICE_CALL("DrawIndexedPrimitiveUP",
               d->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, static_cast<UINT>(count * 4),
                                         static_cast<UINT>(count * 2), batch.indices.data(), D3DFMT_INDEX16,
-                                        batch.vertices.data(), sizeof(SpriteVertex)));
+                                        batch.vertices.data() + run.first * 4, sizeof(SpriteVertex)));
 }
 
 }  // namespace
@@ -195,15 +212,17 @@ void DrawRun(IDirect3DDevice9* d, size_t first, size_t count) {
 bool BeginSpriteBatch() {
   IDirect3DDevice9* d = engine.device;
   if (!d) return false;
-  D3DCAPS9 caps{};
-  d->GetDeviceCaps(&caps);
-  const std::vector<SamplerValue> samplers = SamplerStates(caps);
-  if (!batch.kept && !RecordKeptState(d, samplers)) return false;
-  if (!DEVICE_CALL("IDirect3DStateBlock9::Capture", batch.kept->Capture())) return false;
-  SetSpriteStates(d, caps, samplers);
+  BeginDeviceTime();
+  const bool kept = (batch.kept || RecordKeptState(d)) &&
+                    DEVICE_CALL("IDirect3DStateBlock9::Capture", batch.kept->Capture());
+  if (kept) SetSpriteStates(d);
+  EndDeviceTime(0);
+  if (!kept) return false;
   batch.begun = true;
   batch.transform = IdentityMatrix();
-  batch.quads.clear();
+  batch.vertices.clear();
+  batch.runs.clear();
+  batch.sized = nullptr;
   return true;
 }
 
@@ -211,33 +230,35 @@ void SetSpriteBatchTransform(const Matrix4& transform) { batch.transform = trans
 
 void AddToSpriteBatch(IDirect3DTexture9* texture, const PixelRect* source, Vec3 centre, Vec3 position,
                       uint32_t colour) {
-  D3DSURFACE_DESC desc;
-  if (!batch.begun || !texture || FAILED(texture->GetLevelDesc(0, &desc))) return;
-  QueuedQuad& quad = batch.quads.emplace_back();
-  quad.texture = texture;
-  SpriteCorners(batch.transform, static_cast<int>(desc.Width), static_cast<int>(desc.Height), source, centre, position,
-                colour, quad.corners);
+  if (!batch.begun || !texture) return;
+  if (texture != batch.sized) {
+    D3DSURFACE_DESC desc;
+    if (FAILED(texture->GetLevelDesc(0, &desc))) return;
+    batch.sized = texture;
+    batch.width = static_cast<int>(desc.Width);
+    batch.height = static_cast<int>(desc.Height);
+  }
+  const size_t quad = batch.vertices.size() / 4;
+  if (batch.runs.empty() || batch.runs.back().texture != texture || batch.runs.back().count == kQuadsPerDraw)
+    batch.runs.push_back(Run{texture, quad, 0});
+  ++batch.runs.back().count;
+  batch.vertices.resize(batch.vertices.size() + 4);
+  SpriteCorners(batch.transform, batch.width, batch.height, source, centre, position, colour, &batch.vertices[quad * 4]);
 }
 
 void FlushSpriteBatch() {
   IDirect3DDevice9* d = engine.device;
-  if (!batch.begun || batch.quads.empty()) return;
-  size_t first = 0;
-  while (first < batch.quads.size()) {
-    size_t count = 1;
-    while (first + count < batch.quads.size() && count < kQuadsPerDraw &&
-           batch.quads[first + count].texture == batch.quads[first].texture)
-      ++count;
-    DrawRun(d, first, count);
-    first += count;
-  }
-  batch.quads.clear();
+  if (!batch.begun || batch.runs.empty()) return;
+  for (const Run& run : batch.runs) DrawRun(d, run);
+  batch.vertices.clear();
+  batch.runs.clear();
 }
 
 void EndSpriteBatch() {
   if (!batch.begun) return;
   FlushSpriteBatch();
   batch.begun = false;
+  batch.sized = nullptr;
   if (batch.kept) DEVICE_CALL("IDirect3DStateBlock9::Apply", batch.kept->Apply());
 }
 

@@ -8,11 +8,14 @@ void SpriteCorners(const Matrix4& transform, int texture_width, int texture_heig
   const float tw = texture_width > 0 ? static_cast<float>(texture_width) : 1.0f;
   const float th = texture_height > 0 ? static_cast<float>(texture_height) : 1.0f;
   const float offsets[4][2] = {{0, 0}, {w, 0}, {w, h}, {0, h}};
+  // Two corners share each texture coordinate: each is divided out once.
+  const float left = static_cast<float>(r.left) / tw, right = (static_cast<float>(r.left) + w) / tw;
+  const float top = static_cast<float>(r.top) / th, bottom = (static_cast<float>(r.top) + h) / th;
+  const float u[4] = {left, right, right, left}, v[4] = {top, top, bottom, bottom};
   for (int i = 0; i < 4; ++i) {
     const Vec3 p{offsets[i][0] - centre.x + position.x, offsets[i][1] - centre.y + position.y, position.z - centre.z};
     const Vec3 q = TransformCoord(p, transform);
-    corners[i] = SpriteVertex{q.x, q.y, q.z, colour, (static_cast<float>(r.left) + offsets[i][0]) / tw,
-                              (static_cast<float>(r.top) + offsets[i][1]) / th};
+    corners[i] = SpriteVertex{q.x, q.y, q.z, colour, u[i], v[i]};
   }
 }
 

@@ -29,6 +29,10 @@ struct TextureRecord {
   int32_t height = 0;
   int32_t width = 0;
   std::string file_name;      // texture file named by a model
+  // Scrolls asked for in frames that were not shown, made at once when a
+  // frame is next shown (ScrollTexture): rows and columns.
+  int64_t unshown_rows = 0;
+  int64_t unshown_columns = 0;
 };
 
 struct SpriteRecord {

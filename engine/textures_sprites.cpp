@@ -108,17 +108,24 @@ void RotateLeft(uint8_t* data, int size, int item, int amount, std::vector<uint8
 
 // ---- drawing one sprite's requests
 
-// The pass's context: whether the current sprite's batch began and
-// whether draws wait in it.
+// The pass's context: whether the batch began, whether draws wait in it,
+// and the current sprite's texture. One batch serves the whole pass: the
+// sprite states are the same for every sprite but for the blend factors,
+// which each sprite gives before its first draw, and the batch's end gives
+// the device back the state it had before the pass, as ending the batch
+// after each sprite would.
 struct SpriteBatch {
   bool begun = false;
   bool pending = false;
+  IDirect3DTexture9* texture = nullptr;
 };
 
-void BeginSprite(void* context, SpriteRecord&) {
+void BeginSprite(void* context, SpriteRecord& sprite) {
   SpriteBatch& batch = *static_cast<SpriteBatch*>(context);
-  batch.begun = BeginSpriteBatch();
+  if (!batch.begun) batch.begun = BeginSpriteBatch();
   batch.pending = false;
+  const TextureRecord* texture = FindTexture(sprite.texture);
+  batch.texture = texture ? texture->texture : nullptr;
 }
 
 // New blend factors: the draws made with the old ones go first.
@@ -135,8 +142,7 @@ void BlendSprite(void* context, SpriteRecord&, int src_blend, int dst_blend) {
 
 void DrawSpriteRequest(void* context, SpriteRecord& sprite, const SpriteDrawRequest& request, const PixelRect* source) {
   SpriteBatch& batch = *static_cast<SpriteBatch*>(context);
-  const TextureRecord* texture = FindTexture(sprite.texture);
-  if (!batch.begun || !texture || !texture->texture) return;
+  if (!batch.begun || !batch.texture) return;
 
   sprite.draw_pos = Vec3{request.x + sprite.center.x * request.scale_x, request.y + sprite.center.y * request.scale_y,
                          0.0f};
@@ -145,7 +151,7 @@ void DrawSpriteRequest(void* context, SpriteRecord& sprite, const SpriteDrawRequ
   Matrix4 transform = Transformation2D(nullptr, request.angle, &scaling, nullptr, request.angle, &translation);
   transform.m[3][2] = request.depth;
   SetSpriteBatchTransform(transform);
-  AddToSpriteBatch(texture->texture, source, sprite.center, Vec3{0.0f, 0.0f, 0.0f},
+  AddToSpriteBatch(batch.texture, source, sprite.center, Vec3{0.0f, 0.0f, 0.0f},
                    RGBA(request.alpha, 255, 255, 255));
   batch.pending = true;
   // The old way, kept for the test that compares the pictures of both.
@@ -155,9 +161,11 @@ void DrawSpriteRequest(void* context, SpriteRecord& sprite, const SpriteDrawRequ
   }
 }
 
-// End draws what waits in the batch.
+// A sprite's end draws what waits in the batch; the pass's end ends it.
 void EndSprite(void* context, SpriteRecord&) {
-  if (static_cast<SpriteBatch*>(context)->begun) EndSpriteBatch();
+  SpriteBatch& batch = *static_cast<SpriteBatch*>(context);
+  if (batch.pending) FlushSpriteBatch();
+  batch.pending = false;
 }
 
 // ---- device reset
@@ -312,26 +320,52 @@ int TextureHeight(Handle texture) {
   return static_cast<int>(desc.Height);
 }
 
-int ScrollTexture(Handle texture, int rows, int columns) {
-  TextureRecord* record = FindTexture(texture);
-  if (!record) return 0;
+namespace {
+
+// Turns level 0's texels by `rows` and `columns` (either wraps round the
+// picture however large).
+int MoveTexels(TextureRecord& record, Handle texture, int64_t rows, int64_t columns) {
   const int height = TextureHeight(texture);
   D3DLOCKED_RECT locked;
-  if (!record->texture || height <= 0) return 1;  // nothing to move
-  if (!DEVICE_CALL("LockRect", record->texture->LockRect(0, &locked, nullptr, 0))) return 0;
+  if (height <= 0) return 1;  // nothing to move
+  if (!DEVICE_CALL("LockRect", record.texture->LockRect(0, &locked, nullptr, 0))) return 0;
   auto* bits = static_cast<uint8_t*>(locked.pBits);
   const int pitch = locked.Pitch;
   std::vector<uint8_t> saved;
-  // Offsets larger than the picture wrap round it.
-  if (rows != 0) RotateLeft(bits, height, pitch, rows, saved);
+  if (rows % height != 0) RotateLeft(bits, height, pitch, static_cast<int>(rows % height), saved);
   // Columns turn within the picture's width: the padding at the end of a
   // row never comes into view.
   const int width = std::min(TextureWidth(texture), pitch / 4);
-  if (columns != 0 && width > 0) {
-    for (int y = 0; y < height; ++y) RotateLeft(bits + y * pitch, width, 4, columns, saved);
+  if (width > 0 && columns % width != 0) {
+    for (int y = 0; y < height; ++y) RotateLeft(bits + y * pitch, width, 4, static_cast<int>(columns % width), saved);
   }
-  DEVICE_CALL("UnlockRect", record->texture->UnlockRect(0));
+  DEVICE_CALL("UnlockRect", record.texture->UnlockRect(0));
   return 1;
+}
+
+}  // namespace
+
+// A frame that is not shown only counts its scroll: the frames up to a
+// moment of the show cost one move of the texels, not one each, and the
+// picture is the same.
+int ScrollTexture(Handle texture, int rows, int columns) {
+  TextureRecord* record = FindTexture(texture);
+  if (!record) return 0;
+  if (!record->texture) return 1;  // nothing to move
+  if (!engine.shows_frame) {
+    record->unshown_rows += rows;
+    record->unshown_columns += columns;
+    return 1;
+  }
+  return MoveTexels(*record, texture, rows, columns);
+}
+
+void MakeUnshownScrolls() {
+  for (TextureRecord& record : engine.textures.records) {
+    if (record.unshown_rows == 0 && record.unshown_columns == 0) continue;
+    if (record.texture) MoveTexels(record, HandleOf(record), record.unshown_rows, record.unshown_columns);
+    record.unshown_rows = record.unshown_columns = 0;
+  }
 }
 
 // ---- sprites
@@ -512,6 +546,7 @@ void DrawQueuedSprites() {
   SpriteBatch batch;
   const SpritePassOutput output{&batch, BeginSprite, BlendSprite, DrawSpriteRequest, EndSprite};
   RunSpritePass(engine.sprites, engine.sprite_queue, engine.timing.frame_seconds, output);
+  if (batch.begun) EndSpriteBatch();
 }
 
 void PassQueuedSpritesUndrawn() {

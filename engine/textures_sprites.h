@@ -69,3 +69,6 @@ void ReadLevelDesc(TextureRecord& texture);
 // Puts a render-target texture on the device-reset list (once): released
 // before a reset, made again after it at its size and format.
 void RegisterRenderTarget(TextureRecord& texture);
+// Makes the scrolls of the frames that were not shown (ScrollTexture), as
+// the first frame to be shown begins.
+void MakeUnshownScrolls();

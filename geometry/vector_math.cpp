@@ -63,10 +63,38 @@ Matrix4 RotationZ(float angle) {
   return r;
 }
 
+// A scaling and a translation with no turn and no centres, of finite
+// values: what the whole product below comes to then. Every factor is the
+// identity but for its scale or translation, so every product is exact in
+// any precision, and an entry is its one factor (or nothing) plus zero
+// terms: a zero sum is +0, and x + 0 is x but for -0, which becomes +0.
+// The same bits as the product (tests/unit/test_sprite_geometry.cpp), at a
+// fraction of its seven matrix products and four sines and cosines.
+bool IsPlainScaling(const Vec2* scaling_centre, float scaling_rotation, const Vec2* scaling,
+                    const Vec2* rotation_centre, float rotation, const Vec2* translation) {
+  return !scaling_centre && !rotation_centre && scaling_rotation == 0.0f && rotation == 0.0f &&
+         (!scaling || (std::isfinite(scaling->x) && std::isfinite(scaling->y))) &&
+         (!translation || (std::isfinite(translation->x) && std::isfinite(translation->y)));
+}
+
+Matrix4 PlainScaling(const Vec2* scaling, const Vec2* translation) {
+  Matrix4 r = IdentityMatrix();
+  if (scaling) r.m[0][0] = scaling->x + 0.0f, r.m[1][1] = scaling->y + 0.0f;
+  if (translation) r.m[3][0] = translation->x + 0.0f, r.m[3][1] = translation->y + 0.0f;
+  return r;
+}
+
 }  // namespace
 
 Matrix4 Transformation2D(const Vec2* scaling_centre, float scaling_rotation, const Vec2* scaling,
                          const Vec2* rotation_centre, float rotation, const Vec2* translation) {
+  if (IsPlainScaling(scaling_centre, scaling_rotation, scaling, rotation_centre, rotation, translation))
+    return PlainScaling(scaling, translation);
+  return Transformation2DProduct(scaling_centre, scaling_rotation, scaling, rotation_centre, rotation, translation);
+}
+
+Matrix4 Transformation2DProduct(const Vec2* scaling_centre, float scaling_rotation, const Vec2* scaling,
+                                const Vec2* rotation_centre, float rotation, const Vec2* translation) {
   Matrix4 r = IdentityMatrix();
   if (scaling) {
     const Vec2 c = scaling_centre ? *scaling_centre : Vec2{0, 0};
@@ -165,7 +193,9 @@ Vec3 TransformCoord(Vec3 p, const Matrix4& m) {
   const float y = p.x * m.m[0][1] + p.y * m.m[1][1] + p.z * m.m[2][1] + m.m[3][1];
   const float z = p.x * m.m[0][2] + p.y * m.m[1][2] + p.z * m.m[2][2] + m.m[3][2];
   const float w = p.x * m.m[0][3] + p.y * m.m[1][3] + p.z * m.m[2][3] + m.m[3][3];
-  return w != 0.0f ? Vec3{x / w, y / w, z / w} : Vec3{x, y, z};
+  // A division by 1 is exact: an affine matrix (every sprite's) skips three.
+  if (w == 1.0f || w == 0.0f) return Vec3{x, y, z};
+  return Vec3{x / w, y / w, z / w};
 }
 
 bool IsFinite(const Matrix4& a) {

@@ -39,6 +39,10 @@ Matrix4 YawPitchRollMatrix(float yaw, float pitch, float roll);
 // is no centre, no scaling, no translation).
 Matrix4 Transformation2D(const Vec2* scaling_centre, float scaling_rotation, const Vec2* scaling,
                          const Vec2* rotation_centre, float rotation, const Vec2* translation);
+// The same as the product of its steps, matrix by matrix, which
+// Transformation2D skips where it knows the result (no turn, no centres).
+Matrix4 Transformation2DProduct(const Vec2* scaling_centre, float scaling_rotation, const Vec2* scaling,
+                                const Vec2* rotation_centre, float rotation, const Vec2* translation);
 Matrix4 LookAtLH(Vec3 eye, Vec3 at, Vec3 up);
 // The orthographic projection of the box (left..right, bottom..top,
 // near..far) onto Direct3D's clip space.

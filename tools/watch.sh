@@ -2,11 +2,16 @@
 # Live edit: plays the intro of a manifest in a window and, whenever the
 # manifest or a file it names changes, builds it again and plays it on from
 # the moment the show had reached when the file changed (the frames before
-# it run unshown, a second of show in well under a tenth of a second). A
-# manifest that does not build leaves the last intro playing and says why;
-# after each build the faults `marquee-pack check` finds are shown. A show
-# that ends (ESC) plays again at the next change, from the moment it was
-# asked to end. Ctrl+C stops.
+# it run unshown, a second of show in 0.01 to 0.02 s). The next run always
+# waits ready, Wine and the system's Direct3D, sound and input started, so
+# that a change costs the intro's own start-up and its frames to the
+# moment; the last intro stays on the screen until the new one's first
+# frame is there (frozen meanwhile, so that both do not share the machine).
+# A manifest that does not build, or an intro that ends before its first
+# frame, leaves the last intro playing and says why; once the new intro
+# plays, the faults `marquee-pack check` finds are shown. A show that ends
+# (ESC) plays again at the next change, from the moment it was asked to
+# end. Ctrl+C stops.
 #
 #   tools/watch.sh MANIFEST [--from SECONDS] [--only LAYERS] [--without LAYERS]
 #
@@ -47,25 +52,42 @@ export WINEPREFIX=${WINEPREFIX:-$top/build/wine/play} WINEARCH=win32 WINEDEBUG=-
 
 work=$(mktemp -d /tmp/marquee-watch-XXXXXX)
 exe="$work/intro.exe"
-moment="$work/moment"
-player=
+runs=0
+player=  # the run on the screen: its process and its number
+shown=
+spare=   # the run waiting in standby for the next start
+ready=
 
-stop_player() {
-  [ -n "$player" ] || return 0
-  kill -KILL "$player" 2>/dev/null
-  wait "$player" 2>/dev/null
-  player=
+end_run() {
+  [ -n "$1" ] || return 0
+  kill -KILL "$1" 2>/dev/null
+  wait "$1" 2>/dev/null
 }
-trap 'stop_player; rm -rf "$work"' EXIT
+trap 'end_run "$player"; end_run "$spare"; rm -rf "$work"' EXIT
 trap 'exit 130' INT TERM
 
-# The manifest and every file it names, each with its size and time (or
-# "missing"): any change to them changes this text.
-stamp() {
-  { echo "$manifest"; "$pack" files "$manifest" 2>/dev/null; } | while read -r file; do
-    stat -c '%n %s %y' "$file" 2>/dev/null || echo "$file missing"
-  done
+# The next run waits in standby (Wine, the program and its Direct3D,
+# DirectInput and DirectSound objects started) until it is told the moment
+# to start at; only then does it read the intro. A change then costs the
+# intro's own start-up and its frames up to the moment, not Wine's.
+start_spare() {
+  runs=$((runs + 1))
+  ready=$runs
+  (cd "$folder" && exec wine "$capture" --standby "$work/go-$ready" --template "$exe" --live \
+    --moment "$work/moment-$ready" --out "$work/run-$ready") >"$work/wine-$ready.log" 2>&1 &
+  spare=$!
 }
+
+# The manifest and every file it names, with their sizes and times (or
+# what stat says of a missing one): any change to them changes this text.
+# The files are listed again when the manifest changes.
+files=()
+list_files() {
+  mapfile -t files < <("$pack" files "$manifest" 2>/dev/null)
+}
+stamp() { stat -c '%n %s %.9Y' -- "$manifest" "${files[@]}" 2>&1; }
+# The newest time in a stamp: when the change was saved.
+saved_at() { awk '$NF ~ /^[0-9.]+$/ && $NF > newest { newest = $NF } END { printf "%.3f", newest }' <<<"$1"; }
 
 build() {
   cp "$top/build/win32/marquee.exe" "$work/next.exe"
@@ -81,39 +103,60 @@ show_faults() {
   "$pack" check "$manifest" | grep -E '^warning: |  fault  ' | sed 's/^/check: /'
 }
 
-# Starts the intro at the moment `from`; says how long after `since` (a
-# time in seconds, the change seen) its first frame was on the screen.
+# Starts the built intro at the moment `from` in the standby run; once its
+# first frame is on the screen the run shown so far ends, and it says how
+# long after `since` (a time in seconds: the change saved) that was. A run
+# that ends before its first frame leaves the last intro playing.
 start_player() {
-  local since=$1 waited=0
-  rm -f "$moment"
-  (cd "$folder" && exec wine "$capture" --template "$exe" --live --from "$from" --moment "$moment" \
-    --out "$work/run") >"$work/wine.log" 2>&1 &
-  player=$!
-  show_faults &
-  while [ ! -s "$moment" ] && kill -0 "$player" 2>/dev/null && [ $waited -lt 600 ]; do
-    sleep 0.02
+  local since=$1 waited=0 moment="$work/moment-$ready"
+  echo "from $from" >"$work/go.new" && mv "$work/go.new" "$work/go-$ready"
+  [ -n "$player" ] && kill -STOP "$player" 2>/dev/null
+  while [ ! -s "$moment" ] && kill -0 "$spare" 2>/dev/null && [ $waited -lt 1200 ]; do
+    sleep 0.01
     waited=$((waited + 1))
   done
-  if [ -s "$moment" ]; then
-    awk -v now="$(date +%s.%N)" -v since="$since" -v manifest="$manifest" -v from="$from" 'BEGIN {
-      printf "watch: playing %s from %s s, on the screen %.2f s after the change (Ctrl+C stops)\n", manifest, from, now - since }' 
+  if ! kill -0 "$spare" 2>/dev/null && [ ! -s "$moment" ]; then
+    wait "$spare" 2>/dev/null
+    # What the capture tool said, and the message boxes the intro raised.
+    grep -aE '^(marquee-capture: |error_box )' "$work/wine-$ready.log" | sed 's/^/watch: /'
+    if [ -n "$player" ]; then
+      kill -CONT "$player" 2>/dev/null
+      echo "watch: the intro ended before its first frame; the last intro plays on"
+    else
+      echo "watch: the intro ended before its first frame"
+    fi
+    show_faults &
   else
-    echo "watch: playing $manifest from $from s (Ctrl+C stops)"
+    end_run "$player"
+    player=$spare shown=$ready
+    if [ -s "$moment" ]; then
+      awk -v now="$(date +%s.%N)" -v since="$since" -v manifest="$manifest" -v from="$from" 'BEGIN {
+        printf "watch: playing %s from %s s, on the screen %.2f s after the change (Ctrl+C stops)\n", manifest, from, now - since }'
+    else
+      echo "watch: playing $manifest from $from s (Ctrl+C stops)"
+    fi
+    show_faults &
   fi
+  start_spare
 }
 
+list_files
 last=$(stamp)
+start_spare
 build && start_player "$(date +%s.%N)"
-while sleep 0.2; do
+while sleep 0.05; do
   now=$(stamp)
   if [ "$now" != "$last" ]; then
     seen=$(date +%s.%N)
+    [ "${now%%$'\n'*}" != "${last%%$'\n'*}" ] && list_files && now=$(stamp)
     last=$now
     echo "watch: a file changed"
+    # The save's own time, unless the clock of the file's folder is off.
+    since=$(awk -v saved="$(saved_at "$now")" -v seen="$seen" 'BEGIN {
+      print (saved <= seen && saved > seen - 5) ? saved : seen }')
     if build; then
-      [ -s "$moment" ] && from=$(head -n 1 "$moment")
-      stop_player
-      start_player "$seen"
+      [ -n "$shown" ] && [ -s "$work/moment-$shown" ] && from=$(head -n 1 "$work/moment-$shown")
+      start_player "$since"
     fi
   fi
   if [ -n "$player" ] && ! kill -0 "$player" 2>/dev/null; then

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "tests/pack/test_files.h"
+#include "tests/support/picture_variants.h"
 #include "tools/pack/block_writer.h"
 #include "tools/pack/commands.h"
 #include "tools/pack/manifest.h"
@@ -82,6 +83,8 @@ const BadManifest kBadManifests[] = {
      "ZOMK_R1.picture_file: payload of 1025 bytes in "},
     {"missing payload file", "[ZOMK_L0]\npicture_file = \"gone.png\"\n", "ZOMK_L0.picture_file: "},
     {"payload file is a folder", "[ZOMK_L0]\npicture_file = \".\"\n", "is a folder"},
+    {"a picture whose data does not decode", "[ZOMK_L0]\npicture_file = \"damaged.png\"\n",
+     "ZOMK_L0.picture_file: an 8-bit palette PNG whose data does not decode (damaged or cut short)"},
     {"payload given inline", "[ZOMK_L0]\npicture = \"logo.png\"\n",
      "ZOMK_L0.picture: this payload comes from a file: give picture_file"},
     {"text and its file", "[ZOMK_ST]\ntitle = \"a\"\ntitle_file = \"t1024.txt\"\n",
@@ -100,6 +103,7 @@ class BadInputTest : public testing::TestWithParam<BadManifest> {
     WriteText(dir_ / "nd3201.txt", std::string(3201, 'n'));
     WriteText(dir_ / "big.txt", std::string(12000, 'b'));
     WriteBytes(dir_ / "r1025.bin", CountingBytes(1025));
+    WriteBytes(dir_ / "damaged.png", DamagedPalettePng());
     fixture_files_ = dir_.Files();
   }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "tests/pack/test_files.h"
+#include "tests/support/picture_variants.h"
 #include "tests/support/pictures.h"
 #include "tools/pack/block_writer.h"
 #include "tools/pack/commands.h"
@@ -26,6 +27,7 @@ class PatchTest : public testing::Test {
     WriteBytes(exe_, original_);
     fs::permissions(exe_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
     WriteText(dir_ / "logo.png", TestPicture(16, 8, 0xFF2080C0));
+    WriteBytes(dir_ / "damaged.png", DamagedPalettePng());
     WriteText(manifest_, "[ZOMK_ST]\nscreen_height = 480\n[ZOMK_L0]\npicture_file = \"logo.png\"\n");
   }
 
@@ -51,7 +53,7 @@ TEST_F(PatchTest, ChangesOnlyTheBlocksBytesAndKeepsTheMode) {
   EXPECT_EQ(ReadInt32LE(patched.data() + kBefore + 12), 0);
   EXPECT_EQ(fs::status(exe_).permissions() & fs::perms::all,
             fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
-  EXPECT_EQ(dir_.Files(), (std::vector<std::string>{"intro.exe", "logo.png", "m.toml"}));
+  EXPECT_EQ(dir_.Files(), (std::vector<std::string>{"damaged.png", "intro.exe", "logo.png", "m.toml"}));
 }
 
 // The file is replaced by one of the same owner, group and mode, also
@@ -85,6 +87,8 @@ TEST_F(PatchTest, RefusalsLeaveTheFileAsItWas) {
       {"bad manifest", original_, "[ZOMK_ST]\nscreen_width = \"wide\"\n",
        "ZOMK_ST.screen_width: expected an integer"},
       {"missing payload", original_, "[ZOMK_L0]\npicture_file = \"gone.png\"\n", "ZOMK_L0.picture_file:"},
+      {"a picture whose data does not decode", original_, "[ZOMK_L0]\npicture_file = \"damaged.png\"\n",
+       "ZOMK_L0.picture_file: an 8-bit palette PNG whose data does not decode"},
       {"no block", CountingBytes(kTemplateBlockSize + 10), "", "no template block found"},
       {"a tag missing",
        [&] {
@@ -102,7 +106,7 @@ TEST_F(PatchTest, RefusalsLeaveTheFileAsItWas) {
     const std::string error = PatchCommand(exe_, manifest_);
     EXPECT_NE(error.find(c.message), std::string::npos) << error;
     EXPECT_TRUE(ReadBytes(exe_) == c.exe);
-    EXPECT_EQ(dir_.Files(), (std::vector<std::string>{"intro.exe", "logo.png", "m.toml"}));
+    EXPECT_EQ(dir_.Files(), (std::vector<std::string>{"damaged.png", "intro.exe", "logo.png", "m.toml"}));
   }
 }
 

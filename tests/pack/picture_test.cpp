@@ -47,12 +47,18 @@ TEST(Pictures, WhatTheToolCannotDecodeIsRefusedWithTheReasonOrKeptWhenNotMeasure
   std::vector<uint8_t> dxt2(128, 0);
   for (int i = 0; i < 4; ++i) dxt2[i] = "DDS "[i], dxt2[84 + i] = "DXT2"[i];
   dxt2[80] = 0x4;
+  std::vector<uint8_t> huge = DamagedPalettePng();  // its header made to say 10000 x 10000
+  for (int at : {16, 20}) huge[at + 2] = 0x27, huge[at + 3] = 0x10;
   const Case cases[] = {
       {CountingBytes(300), "not a picture: the player reads PNG, JPEG, BMP, TGA and DDS files"},
       {{0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 1, 2, 3},
        "a damaged PNG, which the player's loader refuses, and which this tool cannot decode"},
       {dxt2, ""},
       {NoisePng(16385, 2), "a 1-bit palette PNG of 16385 x 2, a side longer than the player's loader takes (16384)"},
+      // The header tells a form the loader reads; the data does not decode.
+      {DamagedPalettePng(),
+       "an 8-bit palette PNG whose data does not decode (damaged or cut short): the player would leave it off"},
+      {huge, "an 8-bit palette PNG of 10000 x 10000, more pixels than the player's loader takes (62914560)"},
   };
   for (const Case& c : cases) {
     const Result<PreparedPicture> prepared = PreparePicture(c.bytes);

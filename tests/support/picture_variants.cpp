@@ -436,6 +436,16 @@ std::vector<uint8_t> NoisePng(int width, int height) {
   return Ended(png, raw);
 }
 
+std::vector<uint8_t> DamagedPalettePng() {
+  Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  Chunk(png, "IHDR", {0, 0, 0, 4, 0, 0, 0, 4, 8, 3, 0, 0, 0});
+  Chunk(png, "PLTE", {250, 200, 10, 20, 40, 220});
+  // A zlib header, then a block of the reserved type 3.
+  Chunk(png, "IDAT", {0x78, 0x9c, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff});
+  Chunk(png, "IEND", {});
+  return png;
+}
+
 std::vector<uint8_t> DecodeRgba(const std::vector<uint8_t>& bytes, int* width, int* height) {
   int w = 0, h = 0, channels = 0;
   stbi_uc* pixels = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels, 4);

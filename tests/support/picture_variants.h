@@ -31,6 +31,10 @@ std::vector<PictureVariant> PictureVariants(const std::string& scratch_dir);
 // larger as 8-bit RGB.
 std::vector<uint8_t> NoisePng(int width, int height);
 
+// An 8-bit palette PNG of 4 x 4 whose header and palette read but whose
+// pixel data does not inflate: its form is one the loader reads.
+std::vector<uint8_t> DamagedPalettePng();
+
 // Decodes a picture with stb_image to RGBA; empty when it cannot.
 std::vector<uint8_t> DecodeRgba(const std::vector<uint8_t>& bytes, int* width = nullptr, int* height = nullptr);
 

@@ -2,10 +2,14 @@
 // formats as stb gives them, and our own DDS and run-length BMP.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "engine/picture_decoding.h"
+#include "tests/support/picture_variants.h"
 #include "tests/support/pictures.h"
 
 namespace {
@@ -81,6 +85,31 @@ TEST(Dds, TexelsOfAnyMasksWidenedToEightBits) {
                        {0x03, 0x02, 0x01, 0x80, 0x06, 0x05, 0x04, 0xFF}))
                 .argb,
             (std::vector<uint32_t>{0x80010203, 0xFF040506}));
+}
+
+// Every variant authors' programs write, measured and decoded to the
+// pixels of a correct decoding (a top-down BMP too, whose height the file
+// gives as a negative number).
+TEST(Pictures, EveryVariantDecodesToItsPixels) {
+  std::string scratch = testing::TempDir() + "variants-XXXXXX";
+  ASSERT_NE(mkdtemp(scratch.data()), nullptr);
+  const std::vector<PictureVariant> variants = PictureVariants(scratch);
+  std::filesystem::remove_all(scratch);
+  for (const PictureVariant& v : variants) {
+    SCOPED_TRACE(v.file);
+    int w = 0, h = 0;
+    EXPECT_TRUE(PictureSize(v.bytes.data(), v.bytes.size(), &w, &h));
+    EXPECT_EQ(w, kVariantWidth);
+    EXPECT_EQ(h, kVariantHeight);
+    DecodedPicture picture;
+    ASSERT_TRUE(DecodePicture(v.bytes.data(), v.bytes.size(), &picture));
+    ASSERT_EQ(picture.argb.size(), v.rgba.size() / 4);
+    std::vector<uint8_t> rgba;
+    for (uint32_t p : picture.argb)
+      rgba.insert(rgba.end(), {static_cast<uint8_t>(p >> 16), static_cast<uint8_t>(p >> 8), static_cast<uint8_t>(p),
+                               static_cast<uint8_t>(p >> 24)});
+    EXPECT_LE(LargestDifference(rgba, v.rgba), v.tolerance);
+  }
 }
 
 TEST(Pictures, DamagedTruncatedAndOversizedFilesAreRefused) {

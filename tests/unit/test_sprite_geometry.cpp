@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -57,6 +59,34 @@ TEST(SpriteQuads, TheSourceRectangleWithItsCentreAtThePositionThroughTheTransfor
   EXPECT_NEAR(c[1].y, 64, 1e-4f);
   EXPECT_EQ(c[2].u, 1.0f) << "the whole texture";
   EXPECT_EQ(c[2].v, 1.0f);
+}
+
+// A draw's transform without a turn skips the matrix product; it must be
+// the product's bits exactly (signs of zeros too), in every build: a
+// sprite lands where it always did. Turns, centres, infinities and NaN
+// take the product itself.
+TEST(SpriteQuads, ATransformWithoutATurnHasTheProductsBitsExactly) {
+  const float inf = std::numeric_limits<float>::infinity();
+  const float values[] = {0.0f,   -0.0f, 1.0f,    -2.5f,   0.37f, 1234.567f, -1e-40f, 1e-40f,
+                          3e38f, -3e38f, 1e-30f, -960.5f, inf,   -inf,      std::numeric_limits<float>::quiet_NaN()};
+  const Vec2 centre{3.0f, -4.0f};
+  int cases = 0;
+  for (const float angle : {0.0f, -0.0f, 0.7f})
+    for (const bool centred : {false, true})
+      for (const float a : values)
+        for (const float b : values) {
+          const Vec2 v{a, b}, w{b, -a};
+          for (const Vec2* scaling : {&v, &w, static_cast<const Vec2*>(nullptr)})
+            for (const Vec2* translation : {&w, &v, static_cast<const Vec2*>(nullptr)}) {
+              const Vec2* at = centred ? &centre : nullptr;
+              const Matrix4 quick = Transformation2D(at, angle, scaling, at, angle, translation);
+              const Matrix4 product = Transformation2DProduct(at, angle, scaling, at, angle, translation);
+              ++cases;
+              if (std::memcmp(&quick, &product, sizeof quick) != 0)
+                ADD_FAILURE() << "angle " << angle << " centred " << centred << " values " << a << ", " << b;
+            }
+        }
+  EXPECT_EQ(cases, 3 * 2 * 15 * 15 * 9);
 }
 
 // A font whose character c is c - 60 pixels wide, drawn 1 pixel left of

@@ -263,9 +263,11 @@ CaptureRun RunScripted(const TempDir& dir, const std::string& arguments, const s
 }  // namespace
 
 CaptureRun RunCapture(const TempDir& dir, const std::string& template_path, const std::vector<std::string>& script,
-                      const std::string& run_name) {
-  return RunScripted(dir, Quote(Win32Dir() + "/marquee-capture.exe") + " --template " + Quote(template_path), script,
-                     run_name, true);
+                      const std::string& run_name, const std::string& options) {
+  return RunScripted(dir,
+                     Quote(Win32Dir() + "/marquee-capture.exe") + " --template " + Quote(template_path) +
+                         (options.empty() ? "" : " " + options),
+                     script, run_name, true);
 }
 
 CaptureRun RunLinuxCapture(const TempDir& dir, const std::string& template_path, const std::vector<std::string>& script,

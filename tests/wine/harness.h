@@ -77,7 +77,7 @@ Image LoadPng(const std::string& path);
 
 struct CaptureRun {
   // The exit status; a run that Wine's server killed after its complete
-  // report counts with the exit code it reported (see RunWithCaptureHost).
+  // report counts with the exit code it reported (see RunScripted).
   int status = -1;
   std::map<std::string, std::string> report;  // the last line of each key
   std::vector<std::string> lines;              // the whole report
@@ -89,10 +89,10 @@ struct CaptureRun {
   std::string FramePath(int frame) const;
 };
 
-// Runs marquee-capture.exe on a template with script lines, on the test's
-// screen.
+// Runs marquee-capture.exe on a template with script lines (and more
+// options, already quoted for the shell), on the test's screen.
 CaptureRun RunCapture(const TempDir& dir, const std::string& template_path, const std::vector<std::string>& script,
-                      const std::string& run_name = "capture");
+                      const std::string& run_name = "capture", const std::string& options = "");
 
 // An X server of its own, 1024 x 768 like every test screen: the Wine
 // processes of one prefix share their idea of the screen, so every screen

@@ -222,9 +222,9 @@ TEST(CaptureTool, AnAnimatedSceneGivesTheSameFramesEveryRun) {
 // The sprite pass batches the draws of a sprite that share their blend
 // factors: the pictures are the same as with a flush after every draw, and
 // the batch draws only where the factors change (19 of the 78 draws a
-// frame: the runs of the first sprite after its first) and at each End, of
-// the three sprites, which draws what is left and gives the device its
-// state back, as does the engine font's batch once a frame).
+// frame: the runs of the first sprite after its first) and at each
+// sprite's end, which draws what is left; the device gets its state back
+// once a pass, as it does once from the engine font's batch a frame.
 TEST(Sprites, BatchedDrawsGiveTheSamePicturesAsAFlushEach) {
   REQUIRE_WINE();
   TempDir dir;
@@ -237,8 +237,8 @@ TEST(Sprites, BatchedDrawsGiveTheSamePicturesAsAFlushEach) {
   EXPECT_EQ(batched.Report("failed_calls"), "0") << batched.Report("failed_call");
   const std::vector<std::string> batched_calls = batched.ReportAll("calls");
   const std::vector<std::string> unbatched_calls = unbatched.ReportAll("calls");
-  EXPECT_EQ(batched_calls, (std::vector<std::string>{"DrawIndexedPrimitiveUP 660", "IDirect3DStateBlock9::Apply 120"}));
-  EXPECT_EQ(unbatched_calls, (std::vector<std::string>{"DrawIndexedPrimitiveUP 2340", "IDirect3DStateBlock9::Apply 120"}));
+  EXPECT_EQ(batched_calls, (std::vector<std::string>{"DrawIndexedPrimitiveUP 660", "IDirect3DStateBlock9::Apply 60"}));
+  EXPECT_EQ(unbatched_calls, (std::vector<std::string>{"DrawIndexedPrimitiveUP 2340", "IDirect3DStateBlock9::Apply 60"}));
   for (int frame : {1, 10, 30}) {
     const Image a = batched.Frame(frame), b = unbatched.Frame(frame);
     ASSERT_FALSE(a.empty()) << frame;

@@ -4,7 +4,7 @@
 //   marquee-capture.exe [--template FILE] [--script FILE] [-e LINE]...
 //                       [--out DIR] [--fps N] [--capture FRAMES]
 //                       [--answer yes|no] [--stop FRAME] [--from SECONDS]
-//                       [--live] [--moment FILE]
+//                       [--live] [--moment FILE] [--standby FILE]
 //
 // FILE is a raw template block or an executable that carries one; without
 // --template the shipped block is used. Each -e is one script line (see
@@ -26,6 +26,7 @@
 #include "app/template_embedded.h"
 #include "app/template_find.h"
 #include "app/template_slots.h"
+#include "engine/core.h"
 #include "tools/capture/capture_script.h"
 #include "tools/capture/host_capture.h"
 #include "tools/version.h"
@@ -65,12 +66,25 @@ int Fail(const std::string& message) {
 
 std::vector<uint8_t> template_bytes;
 
+constexpr DWORD kStandbyPollMs = 2;
+
+// Waits until the file at `path` can be read, and reads it; false when
+// its folder is gone.
+bool WaitForFile(const std::string& path, std::string& text) {
+  const std::string folder = path.substr(0, path.find_last_of('\\'));
+  for (;;) {
+    if (ReadFile(path, text)) return true;
+    if (GetFileAttributesA(folder.c_str()) == INVALID_FILE_ATTRIBUTES) return false;
+    Sleep(kStandbyPollMs);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (PrintedVersion(argc, argv, "marquee-capture")) return 0;
   CaptureScript script;
-  std::string template_path, out_dir = ".", error;
+  std::string template_path, out_dir = ".", standby_file, error;
   std::vector<std::string> lines;
   for (int i = 1; i < argc; ++i) {
     const std::string option = argv[i];
@@ -92,6 +106,8 @@ int main(int argc, char** argv) {
       lines.push_back(value);
     } else if (option == "--moment") {
       script.moment_file = WindowsPath(value);
+    } else if (option == "--standby") {
+      standby_file = WindowsPath(value);
     } else if (option == "--fps" || option == "--capture" || option == "--answer" || option == "--stop" ||
                option == "--from") {
       lines.push_back(option.substr(2) + " " + value);
@@ -101,6 +117,12 @@ int main(int argc, char** argv) {
   }
   for (const std::string& line : lines)
     if (!ParseScriptLine(line, script, error)) return Fail("'" + line + "': " + error);
+  if (!standby_file.empty()) {
+    PrepareEngineObjects();
+    std::string go;
+    if (!WaitForFile(standby_file, go)) return Fail("the folder of " + standby_file + " is gone");
+    if (!ParseScriptText(go, script, error)) return Fail(standby_file + ": " + error);
+  }
   if (const std::string problem = ScriptProblem(script); !problem.empty()) return Fail(problem);
 
   if (template_path.empty()) {

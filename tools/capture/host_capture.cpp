@@ -506,13 +506,19 @@ void HostFrameDone() {
   const int frame = capture.frames_done.load() + 1;
   if (frame == 1) capture.first_frame_ms = MillisecondsSinceProcessStart();
   if (MemorySampledAt(capture.script, frame)) capture.memory_lines.push_back(MemoryLine(frame));
-  if (capture.follow) capture.follow();
+  // The main window keeps its place while the frames before the moment
+  // run unshown: the overlay follows it from the last of them on.
+  if (capture.follow && frame + 1 >= FirstShownFrame(capture.script)) capture.follow();
   if (capture.script.capture_frames.Contains(frame)) {
     SaveFrame(frame);
     if (capture.script.compose) SaveDesktop(frame);
   }
-  capture.window = DescribeWindow();
-  capture.overlay = DescribeOverlay();
+  // Neither window moves while the frames run unshown: the system is asked
+  // at the first frame and from the last unshown one on.
+  if (frame == 1 || frame + 1 >= FirstShownFrame(capture.script)) {
+    capture.window = DescribeWindow();
+    capture.overlay = DescribeOverlay();
+  }
   capture.layers = LayerReportLines();
   capture.frames_done.store(frame);
   FeedMusicUntilNow();

@@ -9,8 +9,6 @@
 Result<PreparedPicture> PreparePicture(std::vector<uint8_t> bytes) {
   using Out = Result<PreparedPicture>;
   const PictureForm form = ClassifyPicture(bytes.data(), bytes.size());
-  if (form.loader == LoaderVerdict::kReads) return Out::Ok({std::move(bytes), "", ""});
-
   int width = 0, height = 0;
   const bool measured = PictureHeaderSize(bytes.data(), bytes.size(), &width, &height);
   // A small file may stand for a huge picture: measured before it is decoded.
@@ -21,8 +19,17 @@ Result<PreparedPicture> PreparePicture(std::vector<uint8_t> bytes) {
     return Out::Fail(form.Name() + " of " + std::to_string(width) + " x " + std::to_string(height) +
                      ", a side longer than the player's loader takes (" + std::to_string(kLargestPictureSide) + ")");
   DecodedPicture picture;
-  if (!measured || !DecodePicture(bytes.data(), bytes.size(), &picture)) {
-    if (picture.out_of_memory) throw std::bad_alloc();  // the tool's message says so
+  const bool decoded = measured && DecodePicture(bytes.data(), bytes.size(), &picture);
+  if (!decoded && picture.out_of_memory) throw std::bad_alloc();  // the tool's message says so
+  // The form is told by the header alone: a picture kept as it is must
+  // decode too, or the player leaves it off.
+  if (form.loader == LoaderVerdict::kReads) {
+    if (!decoded)
+      return Out::Fail(form.Name() +
+                       " whose data does not decode (damaged or cut short): the player would leave it off");
+    return Out::Ok({std::move(bytes), "", ""});
+  }
+  if (!decoded) {
     if (form.format.empty())
       return Out::Fail("not a picture: the player reads PNG, JPEG, BMP, TGA and DDS files");
     if (form.loader == LoaderVerdict::kNotMeasured)
