@@ -7,11 +7,19 @@
 #define MARQUEE_STRINGIFY2(x) #x
 #define MARQUEE_STRINGIFY(x) MARQUEE_STRINGIFY2(x)
 
-asm(".section .rdata,\"dr\"\n"
+#ifdef _WIN32
+#define MARQUEE_READ_ONLY_SECTION ".section .rdata,\"dr\"\n"
+#define MARQUEE_SYMBOL(name) "_" name
+#else
+#define MARQUEE_READ_ONLY_SECTION ".section .rodata\n"
+#define MARQUEE_SYMBOL(name) name
+#endif
+
+asm(MARQUEE_READ_ONLY_SECTION
     ".balign 16\n"
-    "_marquee_template_block:\n"
+    MARQUEE_SYMBOL("marquee_template_block") ":\n"
     ".incbin \"" MARQUEE_STRINGIFY(MARQUEE_TEMPLATE_BIN) "\"\n"
-    "_marquee_template_block_end:\n"
+    MARQUEE_SYMBOL("marquee_template_block_end") ":\n"
     ".text\n");
 
 extern "C" const uint8_t marquee_template_block[];

@@ -2,24 +2,15 @@
 # MARQUEE_FUZZ, the fuzz targets alone.
 enable_testing()
 
-include(cmake/openmpt.cmake)
-
 # The layers and the program's flow, for the native tests, benchmarks and
 # fuzzing, over the tests' engine stand-in and fake host: the whole program
 # runs headless (tests/support/headless_show.h).
-add_library(marquee_effects STATIC ${MARQUEE_EFFECTS})
-target_link_libraries(marquee_effects PUBLIC marquee_logic)
+include(cmake/program_over_music.cmake)
 # The engine without a device (engine/blank): the program's host is linked
 # by whoever uses it.
 add_library(marquee_blank_engine STATIC engine/blank/blank_textures.cpp engine/blank/blank_display.cpp engine/blank/blank_effects.cpp
   engine/blank/blank_meshes.cpp engine/blank/blank_windows.cpp engine/blank/blank_pictures.cpp)
 target_link_libraries(marquee_blank_engine PUBLIC marquee_logic marquee_hlsl)
-add_library(marquee_app_native STATIC app/startup.cpp app/main_loop.cpp app/endings.cpp app/music.cpp
-  app/diagnostics.cpp app/layer_report.cpp)
-# The music library is compiled with the tree's own flags: in the fuzz
-# tree the fuzzer sees inside the module loaders, and the sanitizers check
-# them.
-target_link_libraries(marquee_app_native PUBLIC marquee_effects modplug)
 
 if(MARQUEE_FUZZ)
   add_subdirectory(tools/pack)
@@ -35,8 +26,10 @@ add_subdirectory(tools/hlsl)
 add_subdirectory(tools/damage)
 add_subdirectory(tests)
 # The 32-bit tree (build/native32, cmake/linux-i386.cmake) runs the
-# platform-free tests as the player runs that code; the benchmarks and the
-# Wine tests (which run the 32-bit player itself) are the 64-bit tree's.
+# platform-free tests as the player runs that code; the benchmarks, the Wine
+# tests (which run the 32-bit player itself) and the Linux player on the
+# second engine are the 64-bit tree's.
 if(NOT CMAKE_SIZEOF_VOID_P EQUAL 4)
   add_subdirectory(tests/bench)
+  include(cmake/linux_player.cmake)
 endif()

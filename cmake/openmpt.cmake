@@ -37,6 +37,8 @@ target_compile_options(openmpt PRIVATE -w)
 if(WIN32)
   target_compile_definitions(openmpt PRIVATE UNICODE _UNICODE)
   target_link_libraries(openmpt INTERFACE ole32 rpcrt4)
+elseif(EMSCRIPTEN)
+  # The page's program has no threads; Emscripten links its own C++ library.
 else()
   find_package(Threads REQUIRED)
   # The C++ library right after it: the standard templates it calls are

@@ -18,11 +18,15 @@ packages=(
   xvfb xauth imagemagick xdotool x11-utils xcompmgr
   libgtest-dev libgmock-dev libbenchmark-dev valgrind clang libclang-rt-14-dev
   libtomlplusplus-dev nlohmann-json3-dev libcli11-dev libstb-dev zlib1g-dev
+  # the Linux player: GLFW, OpenGL ES through Mesa, OpenAL
+  libglfw3-dev libgles-dev libegl-dev libopenal-dev libgl1-mesa-dri libglx-mesa0 libegl-mesa0
   # the native tests and the fuzzers as 32-bit programs, as the player runs the platform-free code
   g++-multilib libgtest-dev:i386 zlib1g-dev:i386
   assimp-utils  # test-only: the reference reader the model readers are compared with
   libz-mingw-w64-dev  # the compressed X models the player reads (linked in statically)
   ffmpeg  # marquee-pack preview --video
+  # the web page: Emscripten (its GLFW, OpenAL and WebGL 2 are built in), and the browser it is tested in
+  emscripten chromium python3
 )
 
 as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }

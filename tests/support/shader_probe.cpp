@@ -253,7 +253,7 @@ std::string VertexProbePixelShader(const hlsl::IrSemantic& output) {
 }
 
 std::vector<ProbePoint> InterpretVertexProbe(const hlsl::EffectDescription& effect, const VertexProbe& probe, int& components,
-                                             std::string& error) {
+                                             std::string& error, VertexProbeInputs input) {
   const hlsl::CompiledShader& shader = effect.shaders[probe.shader];
   const hlsl::IrProgram& ir = *shader.program;
   const hlsl::UniformValues uniforms = hlsl::InterpreterUniforms(shader, VertexProbeValues(effect));
@@ -265,7 +265,7 @@ std::vector<ProbePoint> InterpretVertexProbe(const hlsl::EffectDescription& effe
   std::vector<int> hits(static_cast<std::size_t>(kProbeWidth) * kProbeHeight, 0);
   for (int k = 0; k < kVertexProbeColumns * kVertexProbeRows && position >= 0; ++k) {
     std::vector<hlsl::Float4> inputs;
-    for (const hlsl::IrSemantic& s : ir.inputs) inputs.push_back(VertexProbeInput(s.name, s.index, k));
+    for (const hlsl::IrSemantic& s : ir.inputs) inputs.push_back(input(s.name, s.index, k));
     const hlsl::ShaderRunResult run = hlsl::RunShader(ir, uniforms, inputs, 1);
     if (!run.error.empty()) {
       error = run.error;

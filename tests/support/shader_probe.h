@@ -20,6 +20,19 @@ constexpr int kProbeTextureSize = 32;
 // What a discarded pixel keeps: the clear colour.
 constexpr uint32_t kProbeClear = 0xFF204060;
 
+// The corpus files (tests/hlsl/corpus) whose pixel shaders the
+// differential tests draw, on the Direct3D device and through the GLSL
+// back end.
+inline constexpr const char* kPixelProbeCorpus[] = {
+    "blur.fx",   "dense_blur.fx", "dense_lighting.fx", "dense_preshader.fx", "dense_trig.fx",
+    "layer.fx",  "object3d.fx",   "phong.fx",          "raster.fx",          "shadow.fx",
+    "sm3.fx",    "shader_arrays.fx", "sampler_blocks.fx", "language.fx"};
+
+// The corpus files whose vertex shaders the differential tests draw, on
+// the Direct3D device and through the GLSL back end.
+inline constexpr const char* kVertexProbeCorpus[] = {"dense_lighting.fx", "dense_preshader.fx", "language.fx",
+                                                     "object3d.fx",       "phong.fx",           "shadow.fx"};
+
 // The effect's pixel shaders that the probe can draw (2D samplers only), in
 // the order of the effect's shader list.
 std::vector<int> ProbeShaders(const hlsl::EffectDescription& effect);
@@ -76,8 +89,11 @@ struct ProbePoint {
   int x = 0, y = 0;
   uint32_t colour = 0;
 };
+// `input` gives point k's value of an input (VertexProbeInput unless the
+// drawing side feeds its points otherwise).
+using VertexProbeInputs = hlsl::Float4 (*)(const std::string& semantic, int index, int point);
 std::vector<ProbePoint> InterpretVertexProbe(const hlsl::EffectDescription& effect, const VertexProbe& probe, int& components,
-                                             std::string& error);
+                                             std::string& error, VertexProbeInputs input = VertexProbeInput);
 
 // A pass whose shaders read values of parameters alone (its preshaders'):
 // "turn" x "place" turns the quad, "tint", "brightness" and "angle" colour

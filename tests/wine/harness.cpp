@@ -218,10 +218,11 @@ Image CaptureRun::Frame(int frame) const { return LoadPng(FramePath(frame)); }
 
 namespace {
 
-// Runs a program of the Windows build that uses the capture host, and reads
+// Runs a program that takes the capture tool's script on the test's screen
+// (a program of the Windows build under Wine, or a native one), and reads
 // its report.
-CaptureRun RunWithCaptureHost(const TempDir& dir, const std::string& arguments, const std::vector<std::string>& script,
-                              const std::string& run_name) {
+CaptureRun RunScripted(const TempDir& dir, const std::string& arguments, const std::vector<std::string>& script,
+                       const std::string& run_name, bool wine) {
   CaptureRun run;
   run.out_dir = dir.File(run_name);
   fs::create_directories(run.out_dir);
@@ -229,9 +230,11 @@ CaptureRun RunWithCaptureHost(const TempDir& dir, const std::string& arguments, 
   // of the full-HD shipped intro takes 75 to 95 s to its end on a busy
   // machine (over 120 s at a load of 120), so it sits just inside ctest's
   // own 300 s a test.
-  std::string command = "timeout 280 wine " + arguments + " --out " + Quote(WinePath(run.out_dir));
+  std::string command = "timeout 280 " + std::string(wine ? "wine " : "") + arguments + " --out " +
+                        Quote(wine ? WinePath(run.out_dir) : run.out_dir);
   for (const std::string& line : script) command += " -e " + Quote(line);
-  const std::string output = Shell(WithPrefix(WithDisplay(TestScreen(), command)), &run.status);
+  command = WithDisplay(TestScreen(), command);
+  const std::string output = Shell(wine ? WithPrefix(command) : command, &run.status);
   std::ifstream report(run.out_dir + "/report.txt");
   std::string line;
   while (std::getline(report, line)) {
@@ -261,14 +264,25 @@ CaptureRun RunWithCaptureHost(const TempDir& dir, const std::string& arguments, 
 
 CaptureRun RunCapture(const TempDir& dir, const std::string& template_path, const std::vector<std::string>& script,
                       const std::string& run_name, const std::string& options) {
-  return RunWithCaptureHost(dir,
-                            Quote(Win32Dir() + "/marquee-capture.exe") + " --template " + Quote(template_path) +
-                                (options.empty() ? "" : " " + options),
-                            script, run_name);
+  return RunScripted(dir,
+                     Quote(Win32Dir() + "/marquee-capture.exe") + " --template " + Quote(template_path) +
+                         (options.empty() ? "" : " " + options),
+                     script, run_name, true);
+}
+
+CaptureRun RunLinuxCapture(const TempDir& dir, const std::string& template_path, const std::vector<std::string>& script,
+                           const std::string& run_name) {
+  return RunScripted(dir, Quote(MARQUEE_LINUX_PLAYER) + " " + Quote(template_path), script, run_name, false);
+}
+
+CaptureRun RunWebCapture(const TempDir& dir, const std::string& page_dir, const std::vector<std::string>& script,
+                         const std::string& run_name) {
+  return RunScripted(dir, Quote(std::string(MARQUEE_SOURCE_DIR) + "/tests/web/run_page.sh") + " " + Quote(page_dir),
+                     script, run_name, false);
 }
 
 CaptureRun RunScene(const TempDir& dir, const std::string& scene, const std::vector<std::string>& script) {
-  return RunWithCaptureHost(dir, Quote(Win32Dir() + "/engine-scenes.exe") + " " + Quote(scene), script, scene);
+  return RunScripted(dir, Quote(Win32Dir() + "/engine-scenes.exe") + " " + Quote(scene), script, scene, true);
 }
 
 XServer::XServer() {

@@ -1,5 +1,6 @@
 // Running the Windows programs under Wine from native tests: templates
-// built with the authoring tool, the capture tool with a script, the real
+// built with the authoring tool, the capture tool with a script (and the
+// Linux player with the same script, to compare with), the real
 // player in the background, its window seen through the X tools, and the
 // captured frames as pixels.
 //
@@ -76,7 +77,7 @@ Image LoadPng(const std::string& path);
 
 struct CaptureRun {
   // The exit status; a run that Wine's server killed after its complete
-  // report counts with the exit code it reported (see RunWithCaptureHost).
+  // report counts with the exit code it reported (see RunScripted).
   int status = -1;
   std::map<std::string, std::string> report;  // the last line of each key
   std::vector<std::string> lines;              // the whole report
@@ -106,6 +107,18 @@ struct XServer {
   std::string display;
   pid_t pid = -1;
 };
+
+// Runs the Linux player (marquee-linux) on a template with the same script
+// lines, natively on the test's screen: it writes what the capture tool
+// writes.
+CaptureRun RunLinuxCapture(const TempDir& dir, const std::string& template_path, const std::vector<std::string>& script,
+                           const std::string& run_name = "linux");
+
+// Runs the web page in `page_dir` (marquee-pack web) scripted with the same
+// lines in headless Chromium (tests/web/run_page.sh): the page's program
+// sends back what the capture tool writes.
+CaptureRun RunWebCapture(const TempDir& dir, const std::string& page_dir, const std::vector<std::string>& script,
+                         const std::string& run_name = "web");
 
 // Runs one scene of engine-scenes.exe (see engine_scenes.cpp) with script
 // lines, on the test's screen.

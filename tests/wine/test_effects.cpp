@@ -303,16 +303,14 @@ TEST_P(VertexDifferential, TheDeviceAndTheInterpreterPlaceAndColourThePoints) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, VertexDifferential,
-                         testing::Values("dense_lighting.fx", "dense_preshader.fx", "language.fx", "object3d.fx", "phong.fx", "shadow.fx"),
+                         testing::ValuesIn(kVertexProbeCorpus),
                          [](const testing::TestParamInfo<const char*>& info) {
                            std::string name = info.param;
                            return name.substr(0, name.find('.'));
                          });
 
 INSTANTIATE_TEST_SUITE_P(Corpus, Differential,
-                         testing::Values("blur.fx", "dense_blur.fx", "dense_lighting.fx", "dense_preshader.fx", "dense_trig.fx",
-                                         "layer.fx", "object3d.fx", "phong.fx", "raster.fx", "shadow.fx", "sm3.fx",
-                                         "shader_arrays.fx", "sampler_blocks.fx", "language.fx"),
+                         testing::ValuesIn(kPixelProbeCorpus),
                          [](const testing::TestParamInfo<const char*>& info) {
                            std::string name = info.param;
                            return name.substr(0, name.find('.'));

@@ -59,8 +59,12 @@ bool ReadFile(const std::string& path, std::string& bytes) {
   return !file.bad() && bytes.size() <= kLargestFile;
 }
 
+// Says why the run cannot start and lets go of what the engine has made so
+// far, as the end of a run does: a standby makes the system's objects
+// before it reads its script.
 int Fail(const std::string& message) {
   std::fprintf(stderr, "marquee-capture: %s\n", message.c_str());
+  EndEngine();
   return 2;
 }
 

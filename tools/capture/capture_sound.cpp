@@ -50,9 +50,9 @@ void WriteWavHeader(FILE* file, uint32_t data_bytes) {
 
 }  // namespace
 
-void StartSoundRecording(const std::string& out_dir, bool wav) {
+void StartSoundRecording(const std::string& wav_path, bool wav) {
   if (!wav) return;
-  sound.wav = std::fopen((out_dir + "\\music.wav").c_str(), "wb");
+  sound.wav = std::fopen(wav_path.c_str(), "wb");
   if (sound.wav) WriteWavHeader(sound.wav, 0);
 }
 
@@ -66,18 +66,24 @@ void RecordSoundUntil(uint32_t ms_since_start) {
   const uint64_t until = static_cast<uint64_t>(ms_since_start) * kSoundStreamRate / 1000;
   if (until <= sound.recorded_frames) return;
   std::vector<uint8_t> piece((until - sound.recorded_frames) * kSoundStreamFrameBytes, 0);
-  if (sound.playing) {
-    const uint32_t size = static_cast<uint32_t>(sound.stream.size());
-    for (size_t at = 0; at < piece.size();) {
-      const size_t run = std::min<size_t>(piece.size() - at, size - sound.cursor);
-      std::memcpy(piece.data() + at, sound.stream.data() + sound.cursor, run);
-      at += run;
-      sound.cursor = static_cast<uint32_t>((sound.cursor + run) % size);
-    }
-  }
+  TakeSoundStream(piece.data(), piece.size());
   if (sound.wav) std::fwrite(piece.data(), 1, piece.size(), sound.wav);
   if (sound.sink) sound.sink(piece.data(), piece.size());
   sound.recorded_frames = until;
+}
+
+void TakeSoundStream(uint8_t* out, size_t bytes) {
+  if (!sound.playing || sound.stream.empty()) {
+    std::memset(out, 0, bytes);
+    return;
+  }
+  const uint32_t size = static_cast<uint32_t>(sound.stream.size());
+  for (size_t at = 0; at < bytes;) {
+    const size_t run = std::min<size_t>(bytes - at, size - sound.cursor);
+    std::memcpy(out + at, sound.stream.data() + sound.cursor, run);
+    at += run;
+    sound.cursor = static_cast<uint32_t>((sound.cursor + run) % size);
+  }
 }
 
 void CountMusicFeederStart() { ++sound.feeder_starts; }

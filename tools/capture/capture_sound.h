@@ -11,12 +11,13 @@
 // machine's.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
-// Starts the recording; `out_dir` is a Windows path. Without `wav` nothing
+// Starts the recording into the file at `wav_path`. Without `wav` nothing
 // is written (a live run plays what it records instead).
-void StartSoundRecording(const std::string& out_dir, bool wav = true);
+void StartSoundRecording(const std::string& wav_path, bool wav = true);
 // Where each recorded piece goes too (a live run's sound), or nowhere.
 void SetSoundSink(void (*sink)(const uint8_t* pcm, size_t bytes));
 // A call the script made fail; the sound object's refusal takes the stream
@@ -25,6 +26,10 @@ void NoteRefusedCall(const char* what);
 // Moves the play cursor on and records up to `ms_since_start` of virtual
 // time.
 void RecordSoundUntil(uint32_t ms_since_start);
+// Takes the next `bytes` from the play cursor on, which moves past them
+// (silence while the stream does not play): what a real sound output
+// plays next (the second engine's player feeds its output so).
+void TakeSoundStream(uint8_t* out, size_t bytes);
 // Completes music.wav, and the report's lines about the music:
 // `music_starts` (how often the stream started playing, then the first
 // frame of the recording it played at, for each start) and

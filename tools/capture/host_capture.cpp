@@ -403,7 +403,7 @@ void ConfigureCapture(const CaptureScript& script, const std::string& out_dir) {
   frame_cost.startup_wanted = true;
   for (const std::string& name : script.counted_calls) capture.call_counts[name] = 0;
   engine.sprite_flush_each_draw = script.unbatched;
-  StartSoundRecording(out_dir, !script.live);
+  StartSoundRecording(out_dir + "\\music.wav", !script.live);
   if (script.live) SetSoundSink(PlayLiveSound);
   ApplyEvents(1);
 }

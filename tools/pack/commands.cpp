@@ -22,11 +22,6 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-
-// The block of a manifest, refused when the player would make no 3D object
-// of its enabled object slot or an effect source does not compile (unless
-// that is accepted).
 Result<std::vector<uint8_t>> CheckedBlock(const fs::path& manifest, BuildOptions options,
                                           CommandMessages* messages) {
   Result<BuiltBlock> built = BuildBlock(manifest, ManifestOptions{options.keep_bytes});
@@ -63,6 +58,8 @@ std::vector<InputFile> ManifestInputs(const fs::path& manifest) {
   if (files.ok()) inputs.insert(inputs.end(), files.value->begin(), files.value->end());
   return inputs;
 }
+
+namespace {
 
 // Refuses to patch a file that is not the author's to rewrite as a whole:
 // one without any write permission (the tool's own rule, so that it holds

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tools/pack/block_writer.h"
+#include "tools/pack/file_io.h"
 #include "tools/pack/result.h"
 
 struct BuildOptions {
@@ -28,6 +29,14 @@ struct CommandMessages {
   std::vector<std::string> notes;
   std::vector<std::string> warnings;
 };
+
+// The block of a manifest, refused when the player would make no 3D object
+// of its enabled object slot or an effect source does not compile (unless
+// `options` accept that); the notes and warnings go to `messages`.
+Result<std::vector<uint8_t>> CheckedBlock(const std::filesystem::path& manifest, BuildOptions options,
+                                          CommandMessages* messages);
+// The manifest and every file it names, as RefuseOutputOverInput takes them.
+std::vector<InputFile> ManifestInputs(const std::filesystem::path& manifest);
 
 // Writes the block that `manifest` describes to `output`, which must not be
 // the manifest or a file it names. Every effect

@@ -212,3 +212,9 @@ void RefuseOutputOverInput(const fs::path& output, const std::vector<InputFile>&
                       what + " over it");
   }
 }
+
+fs::path OwnBuildFolder() {
+  std::error_code ec;
+  const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  return ec ? fs::path() : self.parent_path().parent_path();
+}

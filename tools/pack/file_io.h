@@ -71,3 +71,7 @@ struct InputFile {
 // of `inputs`: "OUT: is ROLE (PATH); refusing to write WHAT over it".
 void RefuseOutputOverInput(const std::filesystem::path& output, const std::vector<InputFile>& inputs,
                            const std::string& what);
+
+// The build folder the running tool was built in (build/, holding the
+// trees: the tool is build/native/marquee-pack); empty when unknown.
+std::filesystem::path OwnBuildFolder();

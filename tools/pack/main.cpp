@@ -11,6 +11,7 @@
 #include "tools/pack/manual.h"
 #include "tools/pack/near_names.h"
 #include "tools/pack/preview.h"
+#include "tools/pack/web_page.h"
 #include "tools/version.h"
 
 namespace {
@@ -79,6 +80,15 @@ int main(int argc, char** argv) try {
   AddBuildFlags(build, options);
   AddLayerOptions(build, only, without);
 
+  std::string web_dir, web_player;
+  CLI::App* web = app.add_subcommand("web", "Write a folder that plays the intro on a web page.");
+  web->add_option("MANIFEST", manifest, "The manifest (TOML)")->required();
+  web->add_option("-o,--output", web_dir, "The folder to write index.html, the program and the template into")
+      ->required();
+  web->add_option("--player", web_player, "The folder holding marquee-web.js and marquee-web.wasm (default: the build's)");
+  AddBuildFlags(web, options);
+  AddLayerOptions(web, only, without);
+
   CLI::App* patch = app.add_subcommand("patch", "Rewrite the template block inside an executable.");
   patch->add_option("EXE", exe, "The executable (or a raw block file)")->required();
   patch->add_option("MANIFEST", manifest, "The manifest (TOML)")->required();
@@ -140,6 +150,10 @@ int main(int argc, char** argv) try {
   CommandMessages messages;
   if (*build) {
     const std::string error = BuildCommand(manifest, output, options, &messages);
+    return Report(error, messages);
+  }
+  if (*web) {
+    const std::string error = WebCommand(manifest, web_dir, web_player, options, &messages);
     return Report(error, messages);
   }
   if (*patch) {

@@ -97,12 +97,6 @@ Plan MakePlan(const PreviewOptions& options, double seconds) {
   return plan;
 }
 
-fs::path OwnBuildFolder() {
-  std::error_code ec;
-  const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-  return ec ? fs::path() : self.parent_path().parent_path();
-}
-
 // A process in a group of its own, with these variables added to the
 // environment and its output in `log`.
 pid_t Start(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env, const fs::path& log,
