@@ -39,6 +39,7 @@ void EndEngine() {
   // What lives on the device: users before what they use (sprites draw
   // textures, effects hold them, background images are copied from them).
   ReleaseSprites();
+  ReleaseEffectStrip();
   ReleaseEffects();
   ReleaseTextureShaders();
   ReleaseMeshes();

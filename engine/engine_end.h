@@ -23,6 +23,7 @@ void ReleaseCounted(ReleasedKind& kind, Interface*& object) {
 }
 
 void ReleaseSprites();           // textures_sprites.cpp: the sprite batch's state block, and the draw queue
+void ReleaseEffectStrip();       // render_pipeline.cpp: the vertex buffer effects are drawn over to a texture
 void ReleaseEffects();           // effects.cpp: our effects' shaders and textures, the platform's effects
 void ReleaseTextureShaders();    // texture_shaders.cpp
 void ReleaseMeshes();            // meshes.cpp: with the cameras and lights

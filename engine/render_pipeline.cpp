@@ -4,6 +4,8 @@
 
 #include "engine/background_images.h"
 #include "engine/device_check.h"
+#include "engine/device_resources.h"
+#include "engine/engine_end.h"
 #include "engine/surface_copy.h"
 #include "engine/draw_queues.h"
 #include "engine/engine_state.h"
@@ -82,6 +84,40 @@ void DrawStrip(void* buffer) {
   d->SetStreamSource(0, static_cast<IDirect3DVertexBuffer9*>(buffer), 0, sizeof(StripVertex));
   d->SetFVF(D3DFVF_XYZ | D3DFVF_TEX1);
   DEVICE_CALL("DrawPrimitive", d->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2));
+}
+
+// The strip's vertex buffer, made at the first render and kept: its
+// vertices never change, and each Lock and Unlock of a buffer waits for
+// the device to finish everything it was given. It lives in the default
+// pool, so a reset loses it; the next render makes it again.
+IDirect3DVertexBuffer9* strip_buffer = nullptr;
+bool strip_registered = false;
+
+void LoseStripBuffer(void*) {
+  if (strip_buffer) strip_buffer->Release();
+  strip_buffer = nullptr;
+}
+
+// 0 with the buffer made and filled, else the render's result: 5 when it
+// cannot be made, 4 when it cannot be filled.
+int MakeStripBuffer(IDirect3DDevice9* device) {
+  if (strip_buffer) return 0;
+  IDirect3DVertexBuffer9* buffer = nullptr;
+  if (!DEVICE_CALL("CreateVertexBuffer", device->CreateVertexBuffer(sizeof kStrip, D3DUSAGE_WRITEONLY,
+                                                                    D3DFVF_XYZ | D3DFVF_TEX1, D3DPOOL_DEFAULT,
+                                                                    &buffer, nullptr)))
+    return 5;
+  void* vertices = nullptr;
+  if (!DEVICE_CALL("IDirect3DVertexBuffer9::Lock", buffer->Lock(0, sizeof kStrip, &vertices, 0))) {
+    buffer->Release();
+    return 4;
+  }
+  std::memcpy(vertices, kStrip, sizeof kStrip);
+  DEVICE_CALL("IDirect3DVertexBuffer9::Unlock", buffer->Unlock());
+  strip_buffer = buffer;
+  if (!strip_registered) RegisterDeviceResource(LoseStripBuffer, [](void*) {}, nullptr);
+  strip_registered = true;
+  return 0;
 }
 
 }  // namespace
@@ -312,18 +348,7 @@ int RenderEffectToTexture(Handle texture, Handle effect) {
   record->format = D3DFMT_X8R8G8B8;
   RegisterRenderTarget(*record);
 
-  IDirect3DVertexBuffer9* buffer = nullptr;
-  if (!DEVICE_CALL("CreateVertexBuffer", device->CreateVertexBuffer(sizeof kStrip, D3DUSAGE_WRITEONLY,
-                                                                    D3DFVF_XYZ | D3DFVF_TEX1, D3DPOOL_DEFAULT,
-                                                                    &buffer, nullptr)))
-    return 5;
-  void* vertices = nullptr;
-  if (!DEVICE_CALL("IDirect3DVertexBuffer9::Lock", buffer->Lock(0, sizeof kStrip, &vertices, 0))) {
-    buffer->Release();
-    return 4;
-  }
-  std::memcpy(vertices, kStrip, sizeof kStrip);
-  DEVICE_CALL("IDirect3DVertexBuffer9::Unlock", buffer->Unlock());
+  if (const int failed = MakeStripBuffer(device)) return failed;
 
   D3DMATRIX world, view, projection;
   device->GetTransform(D3DTS_WORLD, &world);
@@ -352,7 +377,7 @@ int RenderEffectToTexture(Handle texture, Handle effect) {
       device->GetRenderState(D3DRS_FOGENABLE, &fog);
       device->SetRenderState(D3DRS_FOGENABLE, FALSE);
       if (DEVICE_CALL("BeginScene", device->BeginScene())) {
-        RunEffectPasses(*effect_record, DrawStrip, buffer);
+        RunEffectPasses(*effect_record, DrawStrip, strip_buffer);
         DEVICE_CALL("EndScene", device->EndScene());
       }
       device->SetRenderState(D3DRS_FOGENABLE, fog);
@@ -362,9 +387,13 @@ int RenderEffectToTexture(Handle texture, Handle effect) {
     if (back_buffer) back_buffer->Release();
     device->SetViewport(&saved_viewport);
   }
-  buffer->Release();
   device->SetTransform(D3DTS_WORLD, &world);
   device->SetTransform(D3DTS_VIEW, &view);
   device->SetTransform(D3DTS_PROJECTION, &projection);
   return 1;
+}
+
+void ReleaseEffectStrip() {
+  ReleaseCounted(RecordRelease("effect_strip"), strip_buffer);
+  strip_registered = false;
 }

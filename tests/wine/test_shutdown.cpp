@@ -20,9 +20,9 @@ namespace {
 
 // The kinds of the engine's end, in its order.
 const std::vector<std::string> kReleaseOrder = {
-    "sprites",       "effects", "texture_shaders", "meshes",          "background_surfaces", "shadow_surface",
-    "textures",      "fonts",   "input_devices",   "device",          "layered_windows",     "pictures",
-    "main_window",   "sound",   "input",           "direct3d"};
+    "sprites", "effect_strip", "effects", "texture_shaders", "meshes", "background_surfaces",
+    "shadow_surface", "textures", "fonts", "input_devices", "device", "layered_windows", "pictures",
+    "main_window", "sound", "input", "direct3d"};
 
 struct Released {
   std::vector<std::string> kinds;
@@ -75,19 +75,19 @@ TEST(Shutdown, EveryObjectIsReleasedLastMadeFirstAndNothingIsLeftAlive) {
        Packed(dir, top / "content/manifest.toml", "content"),
        {"close 100", "stop 2400"},
        "program",
-       {{"meshes", 1}, {"background_surfaces", 2}, {"fonts", 1}, {"device", 1}, {"layered_windows", 1},
-        {"pictures", 1}, {"main_window", 1}, {"sound", 1}, {"input", 1}, {"direct3d", 1}},
+       {{"effect_strip", 1}, {"meshes", 1}, {"background_surfaces", 2}, {"fonts", 1}, {"device", 1},
+        {"layered_windows", 1}, {"pictures", 1}, {"main_window", 1}, {"sound", 1}, {"input", 1}, {"direct3d", 1}},
        {{"sprites", 1}, {"effects", 3}, {"textures", 100}}},
       // Shadows, a device lost and reset, and the end after the last frame.
       {"the heavy example",
        Packed(dir, top / "examples/heavy/manifest.toml", "heavy"),
        {"lose 100 3", "stop 150"},
        "frames",
-       {{"shadow_surface", 1}, {"meshes", 1}, {"device", 1}, {"direct3d", 1}},
+       {{"effect_strip", 1}, {"shadow_surface", 1}, {"meshes", 1}, {"device", 1}, {"direct3d", 1}},
        {{"effects", 3}}},
       // Ended before the engine started: nothing to release.
       {"no screen", BuildTemplate(dir, SettingsManifest(no_screen), "no-screen"), {}, "program",
-       {{"device", 0}, {"main_window", 0}, {"sound", 0}, {"input", 0}, {"direct3d", 0}}, {}},
+       {{"effect_strip", 0}, {"device", 0}, {"main_window", 0}, {"sound", 0}, {"input", 0}, {"direct3d", 0}}, {}},
       // The real keyboard and mouse.
       {"input devices", "scene input_poll_failure", {"stop 2"}, "frames", {{"input_devices", 2}, {"input", 1}}, {}},
   };
